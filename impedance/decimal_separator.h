@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+// The decimal separator in force for reading and writing numbers: one
+// character, held as its bytes (one byte in an ANSI code page, up to four in
+// UTF-8). It is process-wide and used from the user-interface thread only.
+// Until it is set it is ".".
+const std::string& DecimalSeparator();
+
+// Takes exactly one character (a complete UTF-8 sequence, or one byte).
+// Throws std::invalid_argument for an empty text or more than one character.
+void SetDecimalSeparator(const std::string& separator);
+
+// The first character of the decimal symbol of the user's regional settings,
+// or "." when they name none. On Linux the settings are the locale named by
+// LC_ALL, then LC_NUMERIC, then LANG; the process's own C locale is left as it
+// is. On Windows they are the user's locale. Never throws.
+std::string RegionalDecimalSeparator();

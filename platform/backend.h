@@ -1,0 +1,84 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "form_definition.h"
+#include "impedance/strings.h"
+
+// What a window toolkit backend provides to the form classes of forms.h.
+// Exactly one backend is linked into a program (platform/qt on Linux,
+// platform/win32 on Windows); it defines Backend::Instance(). Nothing here
+// names a toolkit type, and no exception may leave a callback into the
+// toolkit: the form layer hands backends callbacks that catch everything.
+namespace backend {
+
+// The native counterpart of one control of a form.
+class NativeControl {
+public:
+    virtual ~NativeControl() = default;
+
+    // An edit's text or a button's or label's caption; a memo's lines
+    // joined by "\n".
+    virtual std::string Text() const = 0;
+    virtual void SetText(std::string_view text) = 0;
+
+    // A memo's lines, shown by the memo as they change; nullptr for a
+    // control that is not a memo.
+    virtual TStrings* Lines() = 0;
+
+    virtual void SetFocus() = 0;
+    virtual bool Focused() const = 0;
+};
+
+// The native window of one form.
+class NativeForm {
+public:
+    virtual ~NativeForm() = default;
+
+    // Makes the native control that `control` describes, on this form, in
+    // creation order. `clicked` is called on the user-interface thread each
+    // time a button is activated; it is empty for other controls.
+    virtual std::unique_ptr<NativeControl> CreateControl(const ControlDefinition& control,
+                                                         std::function<void()> clicked) = 0;
+
+    virtual void SetPosition(TPosition position) = 0;
+    virtual std::string Caption() const = 0;
+    virtual void Close() = 0;
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    // The backend linked into this program.
+    static Backend& Instance();
+
+    // Starts the toolkit. From here on the decimal separator in force
+    // (impedance/decimal_separator.h) is the regional one, read now and
+    // again whenever the system announces a change of regional settings.
+    virtual void Initialize() = 0;
+
+    // Makes the (hidden) native window for a form definition. With
+    // `ownTaskbarButton` the window carries a taskbar button of its own.
+    virtual std::unique_ptr<NativeForm> CreateForm(const FormDefinition& form,
+                                                   bool ownTaskbarButton) = 0;
+
+    // Shows `mainForm` and processes messages until it is closed.
+    virtual void Run(NativeForm& mainForm) = 0;
+
+    // A modal message box owned by the active form, with the stop icon and
+    // a single OK button; `text` is shown as plain text. Returns after OK.
+    virtual void ShowErrorBox(std::string_view caption, std::string_view text) = 0;
+
+    // The full path of this program's executable file.
+    virtual std::string ExecutablePath() const = 0;
+
+    // The text of a resource the executable carries, such as "TFORM1".
+    // Throws Exception when it carries none of that name.
+    virtual std::string ResourceText(std::string_view name) const = 0;
+};
+
+} // namespace backend

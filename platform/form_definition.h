@@ -1,0 +1,56 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The settings of a form and its controls as a form definition text states
+// them (the format is described at the top of Unit1.form). This is data only:
+// it creates no window and knows no toolkit.
+
+enum TFormBorderStyle { bsSizeable, bsDialog };
+enum TPosition { poDesigned, poScreenCenter };
+enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
+
+struct FontDefinition {
+    std::string name = "Tahoma";
+    int height = -11;               // negative: character height in pixels at PixelsPerInch
+    std::string color = "clWindowText";
+};
+
+struct ControlDefinition {
+    int line = 0;                   // of its "object" line, for messages
+    std::string name;               // "Memo1"
+    std::string className;          // "TMemo", "TEdit", "TButton", "TLabel"
+    int left = 0, top = 0, width = 0, height = 0;
+    int tabOrder = -1;              // -1: not a tab stop (labels)
+    bool visible = true;
+    std::string caption;            // TButton, TLabel
+    std::string text;               // TEdit
+    std::vector<std::string> lines; // TMemo
+    bool wordWrap = true;           // TMemo
+    TScrollStyle scrollBars = ssNone; // TMemo
+    std::string onClick;            // handler name, TButton; empty: none
+};
+
+struct FormDefinition {
+    std::string name;               // "Form1"
+    std::string className;          // "TForm1"
+    std::string caption;
+    TFormBorderStyle borderStyle = bsSizeable;
+    TPosition position = poDesigned;
+    int left = 0, top = 0, clientWidth = 0, clientHeight = 0;
+    std::string color = "clBtnFace";
+    FontDefinition font;
+    int pixelsPerInch = 96;
+    int textHeight = 13;
+    std::string onCreate;           // handler name; empty: none
+    std::vector<ControlDefinition> controls; // in creation order
+};
+
+// Parses a form definition text.
+// Throws Exception (impedance/errors.h) with a message that names the line,
+// e.g. "TFORM1 line 12: unknown property 'Colour'", for a syntax error, an
+// unknown property or control class, or a value of the wrong kind. Handler
+// names are not checked here: the form that binds them does that.
+FormDefinition ParseFormDefinition(std::string_view resourceName, std::string_view text);

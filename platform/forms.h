@@ -1,0 +1,208 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <new>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "form_definition.h"
+#include "impedance/strings.h"
+
+// The window classes the program is written against: the application object,
+// forms laid out by a form definition the executable carries, and their
+// controls. They hold no toolkit type: the linked backend (backend.h) makes
+// the native windows behind them. They do not lay out, draw or read input
+// themselves; the backend does.
+
+namespace backend {
+class NativeControl;
+class NativeForm;
+}
+
+class TObject {
+public:
+    virtual ~TObject() = default;
+};
+
+using TNotifyEvent = std::function<void(TObject* sender)>;
+
+// An object with a name and an owner. The owner frees what it owns.
+class TComponent : public TObject {
+public:
+    explicit TComponent(TComponent* owner) : owner_(owner) {}
+    TComponent* Owner() const { return owner_; }
+    const std::string& Name() const { return name_; }
+
+protected:
+    void SetName(std::string name) { name_ = std::move(name); }
+
+private:
+    TComponent* owner_;
+    std::string name_;
+};
+
+// A control on a form, made from one entry of the form definition.
+class TControl : public TComponent {
+public:
+    TControl(TComponent* owner, const ControlDefinition& definition,
+             std::unique_ptr<backend::NativeControl> native);
+    ~TControl() override;
+
+    const ControlDefinition& Definition() const { return definition_; }
+    void SetFocus();
+    bool Focused() const;
+
+protected:
+    backend::NativeControl& Native() const { return *native_; }
+
+private:
+    ControlDefinition definition_;
+    std::unique_ptr<backend::NativeControl> native_;
+};
+
+class TButton : public TControl {
+public:
+    using TControl::TControl;
+    std::string Caption() const;
+    // Runs OnClick as a user's click does, failures going to the central
+    // handler.
+    void Click();
+    TNotifyEvent OnClick;
+};
+
+class TEdit : public TControl {
+public:
+    using TControl::TControl;
+    std::string Text() const;
+    void SetText(std::string_view text);
+};
+
+class TLabel : public TControl {
+public:
+    using TControl::TControl;
+    std::string Caption() const;
+};
+
+// A multi-line text box; Lines() are its lines as the user sees them.
+class TMemo : public TControl {
+public:
+    using TControl::TControl;
+    TStrings& Lines();
+};
+
+// A field or handler of a form class that its definition refers to by name.
+struct PublishedField {
+    template <class Control>
+    PublishedField(std::string fieldName, Control** field)
+        : name(std::move(fieldName)),
+          assign([field](TControl* control) {
+              *field = dynamic_cast<Control*>(control);
+              return *field != nullptr;
+          }) {}
+    std::string name;
+    std::function<bool(TControl*)> assign; // false: the control is of another class
+};
+
+struct PublishedHandler {
+    std::string name;
+    TNotifyEvent handler;
+};
+
+// A form: one top-level window with the controls its definition lists.
+// A form class calls LoadDefinition from its constructor; the application
+// object runs OnCreate once the constructor has finished.
+class TForm : public TComponent {
+public:
+    explicit TForm(TComponent* owner);
+    ~TForm() override;
+
+    void SetPosition(TPosition position);
+    TPosition Position() const { return position_; }
+    std::string Caption() const;
+    void Close();
+
+    TNotifyEvent OnCreate;
+
+    backend::NativeForm& Native() const { return *native_; }
+    const std::vector<std::unique_ptr<TControl>>& Controls() const { return controls_; }
+
+protected:
+    // Loads the definition the executable carries under `resourceName`,
+    // makes the native window and the controls, assigns each control to the
+    // field of its name and binds each handler name to its handler.
+    // Throws Exception naming the definition's line for an unknown control
+    // class, a field of another class, or an unknown handler.
+    void LoadDefinition(std::string_view resourceName,
+                        const std::vector<PublishedField>& fields,
+                        const std::vector<PublishedHandler>& handlers);
+
+private:
+    friend class TApplication;
+    TPosition position_ = poDesigned;
+    std::unique_ptr<backend::NativeForm> native_;
+    std::vector<std::unique_ptr<TControl>> controls_;
+};
+
+// The application object: starts the toolkit, owns the forms, runs the
+// message loop and shows every failure that leaves an event handler.
+class TApplication : public TComponent {
+public:
+    TApplication();
+    ~TApplication() override;
+
+    void Initialize();
+
+    // When true, the main form's own window carries the taskbar button.
+    bool MainFormOnTaskBar = false;
+
+    // Creates a form of class Form, owned by this object. `reference` points
+    // to the new form before its constructor runs, so OnCreate and the
+    // constructor can reach it; the first form created is the main form.
+    template <class Form>
+    void CreateForm(Form*& reference) {
+        void* storage = ::operator new(sizeof(Form));
+        reference = static_cast<Form*>(storage);
+        Form* form = nullptr;
+        try {
+            form = new (storage) Form(this);
+        } catch (...) {
+            ::operator delete(storage);
+            reference = nullptr;
+            throw;
+        }
+        Adopt(std::unique_ptr<TForm>(form));
+    }
+
+    // Shows the main form and processes messages until it is closed.
+    void Run();
+
+    // The executable's file name without its directory, cut at its first
+    // "." and lower case after the first character: "PROJECT1.EXE" gives
+    // "Project1", "my.tool.exe" gives "my".
+    const std::string& Title() const { return title_; }
+
+    TForm* MainForm() const { return mainForm_; }
+
+    // Runs `event` and hands anything it throws to ShowException. Every
+    // event from the toolkit goes through here.
+    void Dispatch(const std::function<void()>& event) noexcept;
+
+    // The central error box: caption Title(), text the failure's message
+    // with "." appended as DisplayedMessage (impedance/errors.h) says.
+    void ShowException(const std::exception& failure);
+
+private:
+    void Adopt(std::unique_ptr<TForm> form);
+
+    std::string title_;
+    TForm* mainForm_ = nullptr;
+    std::vector<std::unique_ptr<TForm>> forms_;
+};
+
+// The application object, made before the program's first own step.
+extern TApplication* Application;
+
+// The title rule of TApplication::Title, for a full path.
+std::string ApplicationTitleFromPath(std::string_view executablePath);

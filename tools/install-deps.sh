@@ -1,0 +1,36 @@
+#!/bin/sh
+# Installs every Debian 12 package the project needs to build, test and run.
+# Idempotent: packages already present are left alone, and apt is only asked
+# when something is missing.
+set -eu
+
+PACKAGES="
+  build-essential cmake ninja-build pkg-config git
+  libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev llvm
+  libmpfr-dev libgmp-dev
+  g++-multilib qemu-user
+  qt6-base-dev qt6-base-dev-tools libgl-dev
+  fonts-wine fontconfig
+  xvfb x11-utils x11-apps xdotool imagemagick
+  g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64
+  wine64
+  dpkg-dev file time
+"
+
+missing=""
+for p in $PACKAGES; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then
+    missing="$missing $p"
+  fi
+done
+
+if [ -n "$missing" ]; then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  echo "install-deps: installing:$missing"
+  $SUDO apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends $missing
+else
+  echo "install-deps: all packages present"
+fi
