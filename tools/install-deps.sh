@@ -15,7 +15,7 @@ PACKAGES="
   xvfb x11-utils x11-apps xdotool imagemagick
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64
   wine64
-  dpkg-dev file time
+  dpkg-dev file time locales
 "
 
 missing=""

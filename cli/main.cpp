@@ -1,0 +1,85 @@
+#include <cstdio>
+#include <exception>
+#include <stdexcept>
+
+#include "batch.h"
+#include "impedance/decimal_separator.h"
+#include "options.h"
+
+namespace {
+
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+int Fail(const std::string& message, int status)
+{
+    std::fprintf(stderr, "cable-impedance: %s\n", message.c_str());
+    return status;
+}
+
+void UseSeparator(const Options& options)
+{
+    if (!options.separator) {
+        SetDecimalSeparator(RegionalDecimalSeparator());
+        return;
+    }
+    try {
+        SetDecimalSeparator(*options.separator);
+    } catch (const std::invalid_argument&) {
+        throw UsageError("--separator takes exactly one character, not '" + *options.separator + "'");
+    }
+}
+
+// Prints the result lines on stdout and a failure on stderr.
+int Calculate(const Options& options)
+{
+    TStringList lines;
+    const auto failure = RunCommand(options.command, options.inductance, options.capacitance, lines);
+    for (int i = 0; i < lines.Count(); ++i) {
+        const std::string line = lines.Get(i);
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fputc('\n', stdout);
+    }
+    if (std::fflush(stdout) != 0)
+        return Fail("cannot write the result", kExitFailure);
+    if (failure) {
+        std::fputs("cable-impedance: ", stderr);
+        std::fwrite(failure->data(), 1, failure->size(), stderr);
+        std::fputc('\n', stderr);
+        return kExitFailure;
+    }
+    return 0;
+}
+
+int Run(const Options& options)
+{
+    switch (options.action) {
+    case Options::Action::Help:
+        std::fputs(kHelp, stdout);
+        return std::fflush(stdout) == 0 ? 0 : kExitFailure;
+    case Options::Action::Version:
+        std::puts(CABLE_VERSION);
+        return std::fflush(stdout) == 0 ? 0 : kExitFailure;
+    case Options::Action::Batch:
+        UseSeparator(options);
+        return RunBatch(options.command, stdin, stdout) ? 0 : Fail("cannot read stdin or write stdout", kExitFailure);
+    case Options::Action::Calculate:
+        UseSeparator(options);
+        return Calculate(options);
+    }
+    return kExitFailure;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    try {
+        return Run(ParseOptions(argc, argv));
+    } catch (const UsageError& error) {
+        std::fprintf(stderr, "cable-impedance: %s\n%s", error.what(), kUsage);
+        return kExitUsage;
+    } catch (const std::exception& error) {
+        return Fail(error.what(), kExitFailure);
+    }
+}

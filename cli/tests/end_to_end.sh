@@ -1,0 +1,92 @@
+#!/bin/sh
+# Runs the built cable-impedance and compares its output, error output and
+# exit status with what they must be.
+# Usage: end_to_end.sh [EMULATOR] TOOL
+set -u
+tool="$*"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+failures=0
+checks=0
+environment=""
+
+# check NAME EXPECTED_STATUS EXPECTED_STDOUT EXPECTED_STDERR -- ARGS...
+# (stdin from $work/in when it exists; $environment prefixes the command)
+check() {
+  name="$1" status="$2" out="$3" err="$4"
+  shift 5
+  if [ -f "$work/in" ]; then
+    $environment $tool "$@" <"$work/in" >"$work/out" 2>"$work/err"
+  else
+    $environment $tool "$@" </dev/null >"$work/out" 2>"$work/err"
+  fi
+  got_status=$?
+  got_out="$(cat "$work/out")"
+  got_err="$(cat "$work/err")"
+  checks=$((checks + 1))
+  ok=1
+  [ "$got_status" = "$status" ] || ok=0
+  [ "$got_out" = "$out" ] || ok=0
+  [ "$err" = "*" ] || [ "$got_err" = "$err" ] || ok=0
+  if [ "$ok" -eq 0 ]; then
+    failures=$((failures + 1))
+    printf 'FAIL %s\n  status: %s (want %s)\n  stdout: %s\n  want:   %s\n  stderr: %s\n  want:   %s\n' \
+      "$name" "$got_status" "$status" "$got_out" "$out" "$got_err" "$err"
+  fi
+}
+
+tab="$(printf '\t')"
+nl='
+'
+
+check "example with ." 0 "55.1329989851134${nl}Round - 55 Ohm" "" -- --separator=. 207 68.1
+check "example with ," 0 "55,1329989851134${nl}Round - 55 Ohm" "" -- --separator=, 207 68,1
+check "guarded" 0 "Square Root: 55.1329989851134${nl}Rounded Value: 55 Ohm" "" -- --guarded --separator=. 207 68.1
+check "guarded zero capacitance" 0 "Error: Division by zero" "" -- --guarded --separator=. 207 68,1
+check "not a number" 1 "" "cable-impedance: '68,1' is not a valid floating point value." -- --separator=. 207 68,1
+check "division by zero" 1 "" "cable-impedance: Floating point division by zero." -- --separator=. 5 0
+check "lines before a failure stay" 1 "3.16227766016838E26" "cable-impedance: Invalid floating point operation." -- --separator=. 1e30 1e-20
+check "negative text after --" 1 "" "cable-impedance: Invalid floating point operation." -- --separator=. -- -207 68.1
+check "multi-byte separator" 0 "55٫1329989851134${nl}Round - 55 Ohm" "" -- --separator=٫ 207 68٫1
+check "separator of two characters" 2 "" "*" -- --separator=ab 207 68.1
+check "one text" 2 "" "*" -- 207
+check "unknown option" 2 "" "*" -- --bogus 207 68.1
+check "version" 0 "1.0.0.0" "" -- --version
+check "separator from the locale when none is given" 0 "55.1329989851134${nl}Round - 55 Ohm" "" -- 207 68.1
+
+# A German locale, built here, puts "," in force when no separator is given.
+if localedef -i de_DE -f UTF-8 "$work/de_DE.UTF-8" 2>/dev/null; then
+  environment="env LOCPATH=$work LC_ALL=de_DE.UTF-8"
+  check "separator from a German locale" 0 "55,1329989851134${nl}Round - 55 Ohm" "" -- 207 68,1
+  environment=""
+else
+  echo "skipped: the German locale could not be built (localedef)"
+fi
+
+printf '207\t68.1\n5\t0\n' >"$work/in"
+check "batch example" 0 "55.1329989851134${tab}Round - 55 Ohm${nl}error: Floating point division by zero." "" -- --batch --separator=.
+printf '207\t68.1\r\n 250 \t 100 \n1e30\t1e-20\n250\nx\ty\tz\n\n100\t100' >"$work/in"
+check "batch: CR, spaces, failures, no TAB, extra TAB, blank line, no final newline" 0 \
+"55.1329989851134${tab}Round - 55 Ohm
+50${tab}Round - 50 Ohm
+3.16227766016838E26${tab}error: Invalid floating point operation.
+error: '' is not a valid floating point value.
+error: 'x' is not a valid floating point value.
+error: '' is not a valid floating point value.
+31.6227766016838${tab}Round - 32 Ohm" "" -- --batch --separator=.
+printf '207\t68,1\n' >"$work/in"
+check "batch guarded" 0 "Error: Division by zero" "" -- --batch --guarded --separator=.
+rm -f "$work/in"
+
+# A stream far longer than the tool's buffers: every line gets its answer.
+i=0
+: >"$work/in"
+while [ $i -lt 20000 ]; do printf '250\t100\n'; i=$((i + 1)); done >"$work/in"
+$tool --batch --separator=. <"$work/in" >"$work/out" 2>"$work/err"
+checks=$((checks + 1))
+if [ $? -ne 0 ] || [ "$(wc -l <"$work/out")" -ne 20000 ] || [ "$(sort -u "$work/out")" != "50${tab}Round - 50 Ohm" ]; then
+  failures=$((failures + 1)); echo "FAIL long batch stream"
+fi
+
+echo "$((checks - failures)) passed, $failures failed"
+[ "$failures" -eq 0 ]
