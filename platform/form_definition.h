@@ -31,6 +31,7 @@ struct ControlDefinition {
     bool wordWrap = true;           // TMemo
     TScrollStyle scrollBars = ssNone; // TMemo
     std::string onClick;            // handler name, TButton; empty: none
+    int onClickLine = 0;            // of the OnClick line, for messages
 };
 
 struct FormDefinition {
@@ -45,6 +46,7 @@ struct FormDefinition {
     int pixelsPerInch = 96;
     int textHeight = 13;
     std::string onCreate;           // handler name; empty: none
+    int onCreateLine = 0;           // of the OnCreate line, for messages
     std::vector<ControlDefinition> controls; // in creation order
 };
 

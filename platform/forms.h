@@ -160,6 +160,9 @@ public:
     // Creates a form of class Form, owned by this object. `reference` points
     // to the new form before its constructor runs, so OnCreate and the
     // constructor can reach it; the first form created is the main form.
+    // A form that cannot be made (a faulty definition) ends the program:
+    // the message goes to the standard error stream and to the error box,
+    // and the exit status is EXIT_FAILURE.
     template <class Form>
     void CreateForm(Form*& reference) {
         void* storage = ::operator new(sizeof(Form));
@@ -170,7 +173,7 @@ public:
         } catch (...) {
             ::operator delete(storage);
             reference = nullptr;
-            throw;
+            EndAfterFailedStart();
         }
         Adopt(std::unique_ptr<TForm>(form));
     }
@@ -195,6 +198,10 @@ public:
 
 private:
     void Adopt(std::unique_ptr<TForm> form);
+    // ShowException for a message; swallows a failure of the box itself.
+    void ShowError(const std::string& message) noexcept;
+    // Reports the exception being handled and ends the process.
+    [[noreturn]] void EndAfterFailedStart() noexcept;
 
     std::string title_;
     TForm* mainForm_ = nullptr;
