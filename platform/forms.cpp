@@ -1,0 +1,230 @@
+#include "forms.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+
+#include "backend.h"
+#include "impedance/errors.h"
+
+namespace {
+
+TApplication theApplication;
+
+// The message of the exception being handled.
+std::string CurrentExceptionMessage()
+{
+    try {
+        throw;
+    } catch (const std::exception& failure) {
+        return failure.what();
+    } catch (...) {
+        return "Unknown exception";
+    }
+}
+
+} // namespace
+
+TApplication* Application = &theApplication;
+
+TControl::TControl(TComponent* owner, const ControlDefinition& definition,
+                   std::unique_ptr<backend::NativeControl> native)
+    : TComponent(owner), definition_(definition), native_(std::move(native))
+{
+    SetName(definition.name);
+}
+
+TControl::~TControl() = default;
+
+void TControl::SetFocus()
+{
+    native_->SetFocus();
+}
+
+bool TControl::Focused() const
+{
+    return native_->Focused();
+}
+
+std::string TButton::Caption() const
+{
+    return Native().Text();
+}
+
+void TButton::Click()
+{
+    Application->Dispatch([this] {
+        if (OnClick)
+            OnClick(this);
+    });
+}
+
+std::string TEdit::Text() const
+{
+    return Native().Text();
+}
+
+void TEdit::SetText(std::string_view text)
+{
+    Native().SetText(text);
+}
+
+std::string TLabel::Caption() const
+{
+    return Native().Text();
+}
+
+TStrings& TMemo::Lines()
+{
+    return *Native().Lines();
+}
+
+TForm::TForm(TComponent* owner) : TComponent(owner) {}
+
+TForm::~TForm() = default;
+
+void TForm::SetPosition(TPosition position)
+{
+    position_ = position;
+    native_->SetPosition(position);
+}
+
+std::string TForm::Caption() const
+{
+    return native_->Caption();
+}
+
+void TForm::Close()
+{
+    native_->Close();
+}
+
+void TForm::LoadDefinition(std::string_view resourceName,
+                           const std::vector<PublishedField>& fields,
+                           const std::vector<PublishedHandler>& handlers)
+{
+    backend::Backend& backend = backend::Backend::Instance();
+    const FormDefinition definition = ParseFormDefinition(resourceName, backend.ResourceText(resourceName));
+    const std::string where(resourceName);
+
+    const auto handler = [&](const std::string& name, int line) {
+        const auto found = std::find_if(handlers.begin(), handlers.end(),
+                                        [&](const PublishedHandler& h) { return h.name == name; });
+        if (found == handlers.end())
+            throw Exception(where + " line " + std::to_string(line) + ": unknown handler '" + name + "'");
+        return found->handler;
+    };
+
+    SetName(definition.name);
+    // The first form made is the main form.
+    const bool mainForm = Application->MainForm() == nullptr;
+    native_ = backend.CreateForm(definition, mainForm && Application->MainFormOnTaskBar);
+    position_ = definition.position;
+    if (!definition.onCreate.empty())
+        OnCreate = handler(definition.onCreate, definition.onCreateLine);
+
+    for (const ControlDefinition& control : definition.controls) {
+        const std::size_t index = controls_.size();
+        std::function<void()> clicked;
+        if (control.className == "TButton")
+            clicked = [this, index] { static_cast<TButton&>(*controls_[index]).Click(); };
+        auto native = native_->CreateControl(control, std::move(clicked));
+        // ParseFormDefinition admits these four classes only.
+        if (control.className == "TButton") {
+            auto button = std::make_unique<TButton>(this, control, std::move(native));
+            if (!control.onClick.empty())
+                button->OnClick = handler(control.onClick, control.onClickLine);
+            controls_.push_back(std::move(button));
+        } else if (control.className == "TEdit") {
+            controls_.push_back(std::make_unique<TEdit>(this, control, std::move(native)));
+        } else if (control.className == "TLabel") {
+            controls_.push_back(std::make_unique<TLabel>(this, control, std::move(native)));
+        } else {
+            controls_.push_back(std::make_unique<TMemo>(this, control, std::move(native)));
+        }
+    }
+
+    for (const PublishedField& field : fields) {
+        const auto control = std::find_if(controls_.begin(), controls_.end(),
+                                          [&](const auto& c) { return c->Name() == field.name; });
+        if (control == controls_.end())
+            throw Exception(where + ": no control named '" + field.name + "'");
+        if (!field.assign(control->get()))
+            throw Exception(where + " line " + std::to_string((*control)->Definition().line) + ": " +
+                            field.name + " is a " + (*control)->Definition().className +
+                            ", not of its field's class");
+    }
+}
+
+TApplication::TApplication()
+    : TComponent(nullptr), title_(ApplicationTitleFromPath(backend::Backend::Instance().ExecutablePath()))
+{
+}
+
+TApplication::~TApplication() = default;
+
+void TApplication::Initialize()
+{
+    backend::Backend::Instance().Initialize();
+}
+
+void TApplication::Run()
+{
+    if (mainForm_)
+        backend::Backend::Instance().Run(mainForm_->Native());
+}
+
+void TApplication::Dispatch(const std::function<void()>& event) noexcept
+{
+    try {
+        event();
+    } catch (...) {
+        ShowError(CurrentExceptionMessage());
+    }
+}
+
+void TApplication::ShowException(const std::exception& failure)
+{
+    backend::Backend::Instance().ShowErrorBox(title_, DisplayedMessage(failure.what()));
+}
+
+void TApplication::ShowError(const std::string& message) noexcept
+{
+    try {
+        ShowException(Exception(message));
+    } catch (...) {
+        // The error box itself failed (no memory left): nothing remains to show it with.
+    }
+}
+
+void TApplication::EndAfterFailedStart() noexcept
+{
+    const std::string message = CurrentExceptionMessage();
+    std::cerr << title_ << ": " << message << std::endl;
+    ShowError(message);
+    std::exit(EXIT_FAILURE);
+}
+
+void TApplication::Adopt(std::unique_ptr<TForm> form)
+{
+    TForm& adopted = *form;
+    forms_.push_back(std::move(form));
+    if (!mainForm_)
+        mainForm_ = &adopted;
+    if (adopted.OnCreate)
+        Dispatch([&adopted] { adopted.OnCreate(&adopted); });
+}
+
+std::string ApplicationTitleFromPath(std::string_view executablePath)
+{
+    // Both separators, so that Windows paths read the same everywhere.
+    const std::size_t slash = executablePath.find_last_of("/\\");
+    std::string_view name = slash == std::string_view::npos ? executablePath : executablePath.substr(slash + 1);
+    name = name.substr(0, name.find('.'));
+    std::string title(name);
+    // ASCII letters only: the bytes of other characters stay as they are.
+    for (std::size_t i = 1; i < title.size(); ++i)
+        if (title[i] >= 'A' && title[i] <= 'Z')
+            title[i] = static_cast<char>(title[i] - 'A' + 'a');
+    return title;
+}
