@@ -1,0 +1,48 @@
+// The toolkit's floor for the start-up benchmark: a bare Qt 6 Widgets
+// program that shows the calculator's six widgets with their texts, font and
+// positions, written straight against Qt. It computes nothing and reads no
+// form definition; whatever the calculator costs beyond this is its own.
+#include <QApplication>
+#include <QFile>
+#include <QFont>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QWidget>
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    const QString tahoma = "/usr/share/wine/fonts/tahoma.ttf";
+    if (QFile::exists(tahoma))
+        QFontDatabase::addApplicationFont(tahoma);
+    QFont font("Tahoma");
+    font.setPixelSize(11);
+    application.setFont(font);
+
+    QWidget window;
+    window.setWindowTitle(" cable impedance calculator");
+    window.setFixedSize(191, 126);
+
+    QLabel label("L(nh)/C(pf)", &window);
+    label.setGeometry(62, 102, 54, 13);
+    QPlainTextEdit memo(&window);
+    memo.setGeometry(2, 2, 185, 89);
+    memo.setPlainText("Calculation formula:\nsqrt(L_nh*10^(-9) / Cap_pf*10^(-12))\n\n"
+                      "Insert L-inductivity on nH\nInsert C-capacition on pF\n"
+                      "Calculator by C.I., https://www.example.org/cable-impedance");
+    QPushButton calculate("calculate", &window);
+    calculate.setGeometry(2, 97, 57, 25);
+    QLineEdit inductance("207", &window);
+    inductance.setGeometry(123, 99, 31, 21);
+    QLineEdit capacitance("68,1", &window);
+    capacitance.setGeometry(156, 99, 31, 21);
+    QPushButton hidden("Button2", &window);
+    hidden.setGeometry(123, 71, 75, 25);
+    hidden.hide();
+
+    window.show();
+    return application.exec();
+}

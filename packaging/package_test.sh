@@ -1,0 +1,82 @@
+#!/bin/sh
+# package_test.sh BUILD_DIR X11_WINDOW
+# Builds the Debian package of BUILD_DIR, installs it on this machine with
+# dpkg, checks what it put where, runs the installed tool, starts the
+# installed window program the way its desktop entry does on the display in
+# DISPLAY (with-xvfb.sh) and closes it; then removes the package again,
+# whatever the outcome. Needs root: exits 77 (skipped) without it. Runs one
+# at a time on a machine (a lock in /tmp), since dpkg is machine-wide.
+set -u
+build="$1"
+X11_WINDOW="$2"
+. "$(dirname "$0")/../tests/linux-window/window-lib.sh"
+
+if [ "$(id -u)" -ne 0 ] || ! command -v dpkg >/dev/null; then
+    echo "package test: skipped, installing a package needs root and dpkg"
+    exit 77
+fi
+exec 9>/tmp/cable-impedance-package-test.lock
+if ! flock -w 600 9; then
+    echo "FAIL: another package test held the lock for 10 minutes"
+    exit 1
+fi
+if dpkg-query -W -f='${Status}' cable-impedance 2>/dev/null | grep -q "ok installed"; then
+    echo "FAIL: cable-impedance is already installed here; remove it first (dpkg -r cable-impedance)"
+    exit 1
+fi
+
+failures=0
+# check WHAT ACTUAL EXPECTED
+check() {
+    if [ "$2" = "$3" ]; then
+        echo "ok: $1"
+    else
+        printf 'FAIL: %s\n  got:      %s\n  expected: %s\n' "$1" "$2" "$3"
+        failures=$((failures + 1))
+    fi
+}
+
+work="$(mktemp -d)"
+pid=""
+trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null; dpkg -r cable-impedance >/dev/null 2>&1; rm -rf "$work"' EXIT
+
+if ! cpack -G DEB -B "$work" --config "$build/CPackConfig.cmake" >"$work/cpack.log" 2>&1; then
+    cat "$work/cpack.log"
+    echo "FAIL: cpack could not build the package"
+    exit 1
+fi
+package="$(ls "$work"/cable-impedance_*.deb)"
+case "$(dpkg-deb -f "$package" Depends)" in
+    *libqt6widgets6*qt6-qpa-plugins* | *qt6-qpa-plugins*libqt6widgets6*) depends=ok ;;
+    *) depends="$(dpkg-deb -f "$package" Depends)" ;;
+esac
+check "depends on the Qt widgets library and its X11 plugin" "$depends" ok
+check "recommends" "$(dpkg-deb -f "$package" Recommends)" fonts-wine
+
+if ! dpkg -i "$package"; then
+    echo "FAIL: dpkg -i $package"
+    exit 1
+fi
+for file in /usr/lib/cable-impedance/Project1 /usr/bin/cable-impedance \
+    /usr/share/applications/cable-impedance.desktop /usr/share/icons/hicolor/24x24/apps/cable-impedance.png; do
+    check "installed $file" "$([ -f "$file" ] && dpkg -S "$file" 2>/dev/null)" "cable-impedance: $file"
+done
+program="$(sed -n 's/^Exec=//p' /usr/share/applications/cable-impedance.desktop)"
+check "desktop entry starts" "$program" /usr/lib/cable-impedance/Project1
+check "installed tool computes" "$(/usr/bin/cable-impedance --separator=. 207 68.1 | tr '\n' ' ')" \
+    "55.1329989851134 Round - 55 Ohm "
+
+if start_calculator "$program"; then
+    check "installed program's window" "$(xprop -id "$window" -notype WM_NAME)" "WM_NAME = \"$MAIN_TITLE\""
+    exit_code=0
+    close_calculator || exit_code=$?
+    check "exit code after closing" "$exit_code" 0
+else
+    check "installed program's window" "none within 10 s" "a window titled \"$MAIN_TITLE\""
+fi
+
+if [ "$failures" -ne 0 ]; then
+    echo "package test: $failures check(s) failed"
+    exit 1
+fi
+echo "package test: all checks passed"
