@@ -69,6 +69,11 @@ public:
     // Shows `mainForm` and processes messages until it is closed.
     virtual void Run(NativeForm& mainForm) = 0;
 
+    // Stops the toolkit, once every form is freed; nothing of the backend is
+    // used afterwards. It runs before the process's exit, while the
+    // toolkit's own global objects still exist.
+    virtual void Shutdown() {}
+
     // A modal message box owned by the active form, with the stop icon and
     // a single OK button; `text` is shown as plain text. Returns after OK.
     virtual void ShowErrorBox(std::string_view caption, std::string_view text) = 0;

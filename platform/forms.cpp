@@ -172,6 +172,14 @@ void TApplication::Run()
 {
     if (mainForm_)
         backend::Backend::Instance().Run(mainForm_->Native());
+    Shutdown();
+}
+
+void TApplication::Shutdown()
+{
+    mainForm_ = nullptr;
+    forms_.clear();
+    backend::Backend::Instance().Shutdown();
 }
 
 void TApplication::Dispatch(const std::function<void()>& event) noexcept

@@ -178,8 +178,13 @@ public:
         Adopt(std::unique_ptr<TForm>(form));
     }
 
-    // Shows the main form and processes messages until it is closed.
+    // Shows the main form and processes messages until it is closed; then
+    // Shutdown.
     void Run();
+
+    // The end of the program: frees the forms, then stops the toolkit.
+    // Nothing of the window classes may be used afterwards.
+    void Shutdown();
 
     // The executable's file name without its directory, cut at its first
     // "." and lower case after the first character: "PROJECT1.EXE" gives
