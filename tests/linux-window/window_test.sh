@@ -56,12 +56,13 @@ Round - 55 Ohm"
 calculate "$window" 207 68.1
 check "207 nH and 68.1 pF computed into the memo" "$(copied_text "$window" "$MEMO_AT" "$result")" "$result"
 
-# A failure shows a box captioned with the application title, owned by the
-# main window; Enter presses its OK button.
+# A failure shows a modal box captioned with the application title, owned
+# by the main window; Enter presses its OK button.
 calculate "$window" 207 abc
 if box="$(wait_for_window Project1)"; then
     check "error box owned by the main window" \
         "$(xprop -id "$box" WM_TRANSIENT_FOR)" "$(printf 'WM_TRANSIENT_FOR(WINDOW): window id # 0x%x' "$window")"
+    check "error box is modal" "$(xprop -id "$box" -notype _NET_WM_STATE)" "_NET_WM_STATE = _NET_WM_STATE_MODAL"
     xdo windowfocus --sync "$box"
     xdo key Return
     wait_for_window_gone Project1 || check "error box closed by Enter" "still open" "closed"

@@ -1,13 +1,14 @@
 #!/bin/sh
 # with-xvfb.sh COMMAND [ARG...]
 # Runs COMMAND with DISPLAY set to an Xvfb server of its own: 1024x768 at
-# 24 bits and 96 dpi, no window manager. The server picks a free display
-# number itself (-displayfd), so parallel runs never collide. Exits with
-# COMMAND's code and stops the server whatever the outcome.
+# 24 bits and 96 dpi, a white root window, no window manager. The server
+# picks a free display number itself (-displayfd), so parallel runs never
+# collide. Exits with COMMAND's code and stops the server whatever the
+# outcome.
 set -eu
 
 work="$(mktemp -d)"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp -noreset \
+Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -wr -nolisten tcp -noreset \
     3>"$work/display" 2>"$work/xvfb.log" &
 server=$!
 trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; rm -rf "$work"' EXIT
