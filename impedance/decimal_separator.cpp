@@ -1,0 +1,85 @@
+#include "impedance/decimal_separator.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <langinfo.h>
+#include <locale.h>
+#endif
+
+namespace {
+
+std::string& Separator()
+{
+    static std::string separator = ".";
+    return separator;
+}
+
+// The length of the UTF-8 sequence that starts `text`, or 0 when it does not
+// start with a complete, well-formed one.
+std::size_t Utf8SequenceLength(const std::string& text)
+{
+    const unsigned char lead = static_cast<unsigned char>(text[0]);
+    const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    if (length == 0 || text.size() < length)
+        return 0;
+    for (std::size_t i = 1; i < length; ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
+            return 0;
+    return length;
+}
+
+}  // namespace
+
+const std::string& DecimalSeparator()
+{
+    return Separator();
+}
+
+void SetDecimalSeparator(const std::string& separator)
+{
+    if (separator.size() != 1 && (separator.empty() || Utf8SequenceLength(separator) != separator.size()))
+        throw std::invalid_argument("a decimal separator is exactly one character");
+    Separator() = separator;
+}
+
+#if defined(_WIN32)
+
+std::string RegionalDecimalSeparator()
+{
+    char symbol[8] = {};
+    if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, symbol, sizeof symbol) == 0 || symbol[0] == '\0')
+        return ".";
+    return std::string(1, symbol[0]);
+}
+
+#else
+
+std::string RegionalDecimalSeparator()
+{
+    const char* name = nullptr;
+    for (const char* variable : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && value[0] != '\0') {
+            name = value;
+            break;
+        }
+    }
+    if (name == nullptr)
+        return ".";
+    // A locale object of our own: the process's C locale stays as it is.
+    const locale_t locale = newlocale(LC_NUMERIC_MASK, name, static_cast<locale_t>(0));
+    if (locale == static_cast<locale_t>(0))
+        return ".";
+    const std::string symbol = nl_langinfo_l(RADIXCHAR, locale);
+    freelocale(locale);
+    if (symbol.empty())
+        return ".";
+    const std::size_t length = Utf8SequenceLength(symbol);
+    return symbol.substr(0, length == 0 ? 1 : length);
+}
+
+#endif

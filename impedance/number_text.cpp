@@ -1,0 +1,380 @@
+#include "impedance/number_text.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+
+#include "impedance/bigint.h"
+#include "impedance/errors.h"
+#include "impedance/x87.h"
+
+namespace {
+
+// The x87 extended format: a value is significand * 2^lsb with a 64-bit
+// significand whose top bit is set, or a denormal with lsb at its minimum.
+constexpr std::int64_t kExponentBias = 16383;
+constexpr std::int64_t kMinLsb = 1 - kExponentBias - 63;  // -16445: the smallest denormal is 2^-16445
+constexpr std::int64_t kMaxTopBit = kExponentBias;        // the largest finite value is below 2^16384
+
+constexpr std::uint64_t kTopBit = std::uint64_t{1} << 63;
+
+// significand * 2^lsb, exactly; takes a significand with its top bit set, or
+// lsb == kMinLsb (a denormal or zero).
+long double FromParts(std::uint64_t significand, std::int64_t lsb)
+{
+    const std::uint16_t signExponent = (significand & kTopBit) ? static_cast<std::uint16_t>(lsb + 63 + kExponentBias) : 0;
+    unsigned char bytes[sizeof(long double)] = {};
+    std::memcpy(bytes, &significand, 8);
+    std::memcpy(bytes + 8, &signExponent, 2);
+    long double value;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+}
+
+// A nonzero integer below 2^64 as an extended value (always exact).
+long double FromInteger(std::uint64_t integer)
+{
+    const int shift = std::countl_zero(integer);
+    return FromParts(integer << shift, -shift);
+}
+
+// 10^0 .. 10^27, the powers of ten that extended holds exactly.
+constexpr int kMaxExactPowerOfTen = 27;
+constexpr std::array<long double, kMaxExactPowerOfTen + 1> kPowersOfTen = [] {
+    std::array<long double, kMaxExactPowerOfTen + 1> powers{};
+    long double power = 1;
+    for (long double& p : powers) {
+        p = power;
+        power *= 10;
+    }
+    return powers;
+}();
+
+constexpr std::uint64_t kPowerOfTen15 = 1000000000000000u;
+constexpr std::uint64_t kPowerOfTen17 = 100000000000000000u;
+constexpr std::uint64_t kPowerOfTen18 = 1000000000000000000u;
+
+// The parts of a text that follows the number syntax.
+struct DecimalText {
+    bool negative = false;
+    std::string_view whole;     // digits before the separator
+    std::string_view fraction;  // digits after it
+    int exponent = 0;
+};
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string_view DigitRun(std::string_view text, std::size_t& pos)
+{
+    const std::size_t start = pos;
+    while (pos < text.size() && IsDigit(text[pos]))
+        ++pos;
+    return text.substr(start, pos - start);
+}
+
+bool Scan(std::string_view text, std::string_view separator, DecimalText& out)
+{
+    std::size_t pos = 0;
+    while (pos < text.size() && text[pos] == ' ')
+        ++pos;
+    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-'))
+        out.negative = text[pos++] == '-';
+    const std::size_t mantissaStart = pos;
+    out.whole = DigitRun(text, pos);
+    if (!separator.empty() && text.substr(pos, separator.size()) == separator) {
+        pos += separator.size();
+        out.fraction = DigitRun(text, pos);
+    }
+    if (pos == mantissaStart)
+        return false;
+    if (pos < text.size() && (text[pos] == 'E' || text[pos] == 'e')) {
+        ++pos;
+        bool negativeExponent = false;
+        if (pos < text.size() && (text[pos] == '+' || text[pos] == '-'))
+            negativeExponent = text[pos++] == '-';
+        int exponent = 0;
+        // "1E0499" takes every digit; in "1E5000" the last "0" is left over.
+        while (pos < text.size() && IsDigit(text[pos]) && exponent < 500)
+            exponent = exponent * 10 + (text[pos++] - '0');
+        out.exponent = negativeExponent ? -exponent : exponent;
+    }
+    while (pos < text.size() && text[pos] == ' ')
+        ++pos;
+    return pos == text.size();
+}
+
+// The significant digits of a number text, read across the separator.
+class SignificantDigits {
+public:
+    explicit SignificantDigits(const DecimalText& text) : whole_(text.whole), fraction_(text.fraction)
+    {
+        const std::size_t total = whole_.size() + fraction_.size();
+        first_ = 0;
+        while (first_ < total && At(first_) == '0')
+            ++first_;
+        last_ = total;
+        while (last_ > first_ && At(last_ - 1) == '0')
+            --last_;
+        // The value is Digits() * 10^exponent_.
+        exponent_ = std::int64_t{text.exponent} - static_cast<std::int64_t>(fraction_.size()) +
+                    static_cast<std::int64_t>(total - last_);
+    }
+
+    std::int64_t Count() const { return static_cast<std::int64_t>(last_ - first_); }
+    std::int64_t Exponent() const { return exponent_; }
+
+    // The first `count` significant digits as an integer, in `accumulate`
+    // steps: a uint64 for up to 19 digits, a BigInt for more.
+    template <typename Accumulate>
+    void Take(std::int64_t count, Accumulate accumulate) const
+    {
+        for (std::size_t i = first_; i < first_ + static_cast<std::size_t>(count); ++i)
+            accumulate(static_cast<std::uint32_t>(At(i) - '0'));
+    }
+
+private:
+    char At(std::size_t i) const { return i < whole_.size() ? whole_[i] : fraction_[i - whole_.size()]; }
+
+    std::string_view whole_;
+    std::string_view fraction_;
+    std::size_t first_ = 0;
+    std::size_t last_ = 0;
+    std::int64_t exponent_ = 0;
+};
+
+// Decimal texts of up to 19 digits times a power of ten that extended holds
+// exactly: one correctly rounded x87 multiplication or division.
+bool ReadShort(const SignificantDigits& digits, long double& magnitude)
+{
+    if (digits.Count() > 19)
+        return false;
+    std::uint64_t integer = 0;
+    digits.Take(digits.Count(), [&](std::uint32_t d) { integer = integer * 10 + d; });
+    std::int64_t exponent = digits.Exponent();
+    // 123E30 is 123000E27: shift the excess into the integer while it stays exact.
+    if (exponent > kMaxExactPowerOfTen && digits.Count() + (exponent - kMaxExactPowerOfTen) <= 19) {
+        for (; exponent > kMaxExactPowerOfTen; --exponent)
+            integer *= 10;
+    }
+    if (exponent < -kMaxExactPowerOfTen || exponent > kMaxExactPowerOfTen)
+        return false;
+    const long double exact = FromInteger(integer);
+    magnitude = exponent >= 0 ? Multiply(exact, kPowersOfTen[static_cast<std::size_t>(exponent)])
+                              : Divide(exact, kPowersOfTen[static_cast<std::size_t>(-exponent)]);
+    return true;
+}
+
+// Any decimal text, exactly: the quotient of two big integers rounded to a
+// 64-bit significand. Digits beyond kKeptDigits are replaced by one sticky
+// "1": no midpoint between two extended values has that many significant
+// digits (at most about 11,500), so the rounding cannot change.
+bool ReadLong(const SignificantDigits& digits, long double& magnitude)
+{
+    constexpr std::int64_t kKeptDigits = 12000;
+    BigInt numerator;
+    std::int64_t exponent = digits.Exponent();
+    const std::int64_t kept = std::min(digits.Count(), kKeptDigits);
+    digits.Take(kept, [&](std::uint32_t d) { numerator.MultiplyAdd(10, d); });
+    if (kept < digits.Count()) {
+        numerator.MultiplyAdd(10, 1);
+        exponent += digits.Count() - kept - 1;
+    }
+    BigInt denominator(1);
+    if (exponent >= 0)
+        numerator.MultiplyByPowerOfTen(static_cast<std::size_t>(exponent));
+    else
+        denominator.MultiplyByPowerOfTen(static_cast<std::size_t>(-exponent));
+
+    // top: the exponent of the value's highest bit, 2^top <= value < 2^(top+1).
+    std::int64_t top = static_cast<std::int64_t>(numerator.BitLength()) - static_cast<std::int64_t>(denominator.BitLength());
+    {
+        BigInt a = numerator;
+        BigInt b = denominator;
+        if (top >= 0)
+            b.ShiftLeft(static_cast<std::size_t>(top));
+        else
+            a.ShiftLeft(static_cast<std::size_t>(-top));
+        if (Compare(a, b) < 0)
+            --top;
+    }
+    if (top > kMaxTopBit)
+        return false;
+
+    std::int64_t lsb = std::max(top - 63, kMinLsb);
+    if (lsb < 0)
+        numerator.ShiftLeft(static_cast<std::size_t>(-lsb));
+    RoundingQuotient q;
+    if (exponent >= 0)
+        q = DivideByPowerOfTwo(numerator, static_cast<std::size_t>(std::max<std::int64_t>(lsb, 0)));
+    else {
+        if (lsb > 0)
+            denominator.ShiftLeft(static_cast<std::size_t>(lsb));
+        q = Divide(numerator, denominator);
+    }
+    std::uint64_t significand = q.quotient;
+    if (RoundsUp(q)) {
+        if (significand == ~std::uint64_t{0}) {
+            significand = kTopBit;
+            ++lsb;
+        } else {
+            ++significand;
+        }
+    }
+    if ((significand & kTopBit) && lsb + 63 > kMaxTopBit)
+        return false;
+    magnitude = FromParts(significand, lsb);
+    return true;
+}
+
+// floor(significand * 2^lsb / 10^power) and its remainder against half.
+RoundingQuotient ScaleByPowerOfTen(std::uint64_t significand, std::int64_t lsb, std::int64_t power)
+{
+    BigInt numerator(significand);
+    if (power <= 0) {
+        numerator.MultiplyByPowerOfTen(static_cast<std::size_t>(-power));
+        if (lsb <= 0)
+            return DivideByPowerOfTwo(numerator, static_cast<std::size_t>(-lsb));
+        numerator.ShiftLeft(static_cast<std::size_t>(lsb));
+        return {numerator.Bits64(0), Remainder::BelowHalf};
+    }
+    BigInt denominator(1);
+    denominator.MultiplyByPowerOfTen(static_cast<std::size_t>(power));
+    if (lsb >= 0)
+        numerator.ShiftLeft(static_cast<std::size_t>(lsb));
+    else
+        denominator.ShiftLeft(static_cast<std::size_t>(-lsb));
+    return Divide(numerator, denominator);
+}
+
+// floor(p * log10(2)) for |p| below 2^20, from a 32-bit fixed-point log10(2).
+std::int64_t FloorLog10OfPowerOfTwo(std::int64_t p)
+{
+    return (p * 1292913986) >> 32;
+}
+
+}  // namespace
+
+bool ReadNumber(std::string_view text, std::string_view separator, long double& value)
+{
+    DecimalText scanned;
+    if (!Scan(text, separator, scanned))
+        return false;
+    const SignificantDigits digits(scanned);
+    long double magnitude = 0;
+    // The value lies in [10^(count-1+exponent), 10^(count+exponent)). The
+    // largest extended is about 1.19E4932, half the smallest about 1.82E-4951.
+    if (digits.Count() == 0 || digits.Count() + digits.Exponent() <= -4951) {
+        value = scanned.negative ? -0.0L : 0.0L;
+        return true;
+    }
+    if (digits.Count() - 1 + digits.Exponent() >= 4933)
+        return false;
+    if (!ReadShort(digits, magnitude) && !ReadLong(digits, magnitude))
+        return false;
+    value = scanned.negative ? -magnitude : magnitude;
+    return true;
+}
+
+long double ReadNumberStrict(std::string_view text, std::string_view separator)
+{
+    long double value;
+    if (!ReadNumber(text, separator, value)) {
+        std::string message = "'";
+        message.append(text);
+        message += "' is not a valid floating point value";
+        throw EConvertError(std::move(message));
+    }
+    return value;
+}
+
+long double ReadNumberLenient(std::string_view text, std::string_view separator)
+{
+    long double value;
+    return ReadNumber(text, separator, value) ? value : 0.0L;
+}
+
+void WriteNumber(std::string& out, long double value, std::string_view separator)
+{
+    std::uint64_t significand;
+    std::uint16_t signExponent;
+    std::memcpy(&significand, &value, 8);
+    std::memcpy(&signExponent, reinterpret_cast<const unsigned char*>(&value) + 8, 2);
+    const bool negative = (signExponent & 0x8000u) != 0;
+    const std::int64_t biased = signExponent & 0x7FFF;
+    if (biased == 0x7FFF) {
+        out += (significand << 1) != 0 ? "NAN" : negative ? "-INF" : "INF";
+        return;
+    }
+    if (significand == 0) {
+        out += '0';
+        return;
+    }
+    const std::int64_t lsb = std::max<std::int64_t>(biased, 1) - kExponentBias - 63;
+    const std::int64_t top = std::bit_width(significand) - 1 + lsb;
+
+    // exponent: value = 0.d1d2... * 10^exponent with d1 != 0. The estimate is
+    // exact or one too small, so the 18-digit quotient stays below 2^64.
+    std::int64_t exponent = FloorLog10OfPowerOfTwo(top) + 1;
+    RoundingQuotient scaled;
+    for (;;) {
+        scaled = ScaleByPowerOfTen(significand, lsb, exponent - 18);
+        if (scaled.quotient >= kPowerOfTen18)
+            ++exponent;
+        else if (scaled.quotient < kPowerOfTen17)
+            --exponent;
+        else
+            break;
+    }
+    std::uint64_t digits18 = scaled.quotient + (RoundsUp(scaled) ? 1 : 0);
+    if (digits18 == kPowerOfTen18) {
+        digits18 = kPowerOfTen17;
+        ++exponent;
+    }
+    std::uint64_t digits15 = digits18 / 1000 + (digits18 % 1000 >= 500 ? 1 : 0);
+    if (digits15 == kPowerOfTen15) {
+        digits15 = kPowerOfTen15 / 10;
+        ++exponent;
+    }
+
+    char digits[15];
+    for (int i = 14; i >= 0; --i) {
+        digits[i] = static_cast<char>('0' + digits15 % 10);
+        digits15 /= 10;
+    }
+    std::size_t count = 15;
+    while (digits[count - 1] == '0')
+        --count;
+
+    if (negative)
+        out += '-';
+    if (exponent >= -3 && exponent <= 15) {
+        if (exponent <= 0) {
+            out += '0';
+            out += separator;
+            out.append(static_cast<std::size_t>(-exponent), '0');
+            out.append(digits, count);
+        } else {
+            const std::size_t whole = static_cast<std::size_t>(exponent);
+            out.append(digits, std::min(count, whole));
+            if (count > whole) {
+                out += separator;
+                out.append(digits + whole, count - whole);
+            } else {
+                out.append(whole - count, '0');
+            }
+        }
+        return;
+    }
+    out += digits[0];
+    if (count > 1) {
+        out += separator;
+        out.append(digits + 1, count - 1);
+    }
+    out += 'E';
+    char written[24];
+    const auto end = std::to_chars(written, written + sizeof written, exponent - 1).ptr;
+    out.append(written, static_cast<std::size_t>(end - written));
+}

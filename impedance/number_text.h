@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Reading and writing numbers with a given decimal separator (one character,
+// possibly several UTF-8 bytes). These are the pieces the commands and the
+// public number services (numbers.h) share; callers hold an X87Environment
+// (x87.h). Texts are bytes and never interpreted beyond the syntax below.
+
+// Reads the whole text by the number syntax, left to right:
+//   spaces (code 32 only), an optional "+" or "-", digits with an optional
+//   separator and more digits (at least one character: "5", "5.", ".5" and
+//   "." are numbers), an optional "E"/"e" with an optional sign and digits
+//   (taken while the exponent so far is below 500; an empty run is 0, so "2e"
+//   is 2), spaces, the end.
+//   " 207 " -> 207   "1E500" -> 1e500   "1E5000", "\t1", "1,5" with ".", "INF", "0x10" -> no number
+// The value is the decimal text correctly rounded to extended precision
+// (nearest, ties to even, denormals included); one that rounds beyond the
+// extended range is no number. Returns whether the text is a number; value
+// is set only then. Never throws; time is linear in the text's length.
+bool ReadNumber(std::string_view text, std::string_view separator, long double& value);
+
+// ReadNumber, or throws EConvertError "'<text>' is not a valid floating point
+// value" with the text exactly as passed.
+long double ReadNumberStrict(std::string_view text, std::string_view separator);
+
+// ReadNumber, or 0 for a text that is no number. Never throws.
+long double ReadNumberLenient(std::string_view text, std::string_view separator);
+
+// Appends the general format with 15 significant digits. The value is first
+// rounded exactly to 18 significant digits (ties to even), then cut to 15,
+// rounding up when the 16th digit is 5 or more; trailing zeros are dropped.
+// With V = 0.d1d2...dk * 10^E:
+//   E from -3 to 15 is fixed notation:  50 -> "50"   0.0001 -> "0.0001"
+//                                       123456789012345 -> "123456789012345"
+//   otherwise scientific:               0.00001 -> "1E-5"   1E15 -> "1E15"
+//                                       3.16227766016838E26
+// Either zero is "0"; a negative value starts with "-"; never a "+".
+// Infinities and NaNs, which no command produces, are "INF", "-INF", "NAN".
+void WriteNumber(std::string& out, long double value, std::string_view separator);

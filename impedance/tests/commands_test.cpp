@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "impedance/errors.h"
+#include "impedance/impedance.h"
+#include "test_support.h"
+
+namespace {
+
+using Command = void (*)(std::string_view, std::string_view, TStrings&);
+
+enum class Failure { None, ConvertError, ZeroDivide, InvalidOp, Overflow };
+
+struct Outcome {
+    std::vector<std::string> lines;
+    Failure failure = Failure::None;
+    std::string message;
+};
+
+Outcome RunCommand(Command command, std::string_view inductance, std::string_view capacitance)
+{
+    TStringList lines;
+    lines.Add("left over from an earlier run");
+    Outcome outcome;
+    try {
+        command(inductance, capacitance, lines);
+    } catch (const EConvertError& e) {
+        outcome.failure = Failure::ConvertError;
+        outcome.message = e.Message();
+    } catch (const EZeroDivide& e) {
+        outcome.failure = Failure::ZeroDivide;
+        outcome.message = e.Message();
+    } catch (const EInvalidOp& e) {
+        outcome.failure = Failure::InvalidOp;
+        outcome.message = e.Message();
+    } catch (const EOverflow& e) {
+        outcome.failure = Failure::Overflow;
+        outcome.message = e.Message();
+    }
+    outcome.lines = LinesOf(lines);
+    return outcome;
+}
+
+// Replaces every "." with the separator under test.
+std::string WithSeparator(std::string text, const std::string& separator)
+{
+    for (std::size_t pos = 0; (pos = text.find('.', pos)) != std::string::npos; pos += separator.size())
+        text.replace(pos, 1, separator);
+    return text;
+}
+
+struct Case {
+    const char* inductance;
+    const char* capacitance;
+    std::vector<std::string> strictLines;
+    Failure strictFailure;
+    std::vector<std::string> guardedLines;
+    Failure guardedFailure;
+};
+
+const char* const kNotANumber = "' is not a valid floating point value";
+
+// Written with "." as the separator; each run puts the separator under test
+// in its place, in the texts and in the lines.
+const std::vector<Case> kCases = {
+    {"207", "68.1", {"55.1329989851134", "Round - 55 Ohm"}, Failure::None,
+     {"Square Root: 55.1329989851134", "Rounded Value: 55 Ohm"}, Failure::None},
+    {"250", "100", {"50", "Round - 50 Ohm"}, Failure::None,
+     {"Square Root: 50", "Rounded Value: 50 Ohm"}, Failure::None},
+    {"100", "100", {"31.6227766016838", "Round - 32 Ohm"}, Failure::None,
+     {"Square Root: 31.6227766016838", "Rounded Value: 32 Ohm"}, Failure::None},
+    // Exact halves round to the even integer.
+    {"250", "40000", {"2.5", "Round - 2 Ohm"}, Failure::None,
+     {"Square Root: 2.5", "Rounded Value: 2 Ohm"}, Failure::None},
+    {"121", "4000", {"5.5", "Round - 6 Ohm"}, Failure::None,
+     {"Square Root: 5.5", "Rounded Value: 6 Ohm"}, Failure::None},
+    {"0", "5", {"0", "Round - 0 Ohm"}, Failure::None, {"Square Root: 0", "Rounded Value: 0 Ohm"}, Failure::None},
+    {"5", "0", {}, Failure::ZeroDivide, {"Error: Division by zero"}, Failure::None},
+    {"0", "0", {}, Failure::InvalidOp, {"Error: Division by zero"}, Failure::None},
+    // C * 1E-12 is below the smallest denormal double: held as double it is 0.
+    {"1", "1e-320", {}, Failure::ZeroDivide, {"Error: Division by zero"}, Failure::None},
+    {"-207", "68.1", {}, Failure::InvalidOp, {}, Failure::InvalidOp},
+    {"-207", "-68.1", {"55.1329989851134", "Round - 55 Ohm"}, Failure::None,
+     {"Square Root: 55.1329989851134", "Rounded Value: 55 Ohm"}, Failure::None},
+    // The root is above 2^63: the first line stays, rounding fails.
+    {"1e30", "1e-20", {"3.16227766016838E26"}, Failure::InvalidOp, {"Square Root: 3.16227766016838E26"},
+     Failure::InvalidOp},
+    {"1e-10", "1000", {"1E-5", "Round - 0 Ohm"}, Failure::None,
+     {"Square Root: 1E-5", "Rounded Value: 0 Ohm"}, Failure::None},
+    {" 207 ", "68.1 ", {"55.1329989851134", "Round - 55 Ohm"}, Failure::None,
+     {"Square Root: 55.1329989851134", "Rounded Value: 55 Ohm"}, Failure::None},
+    // A tab is not a space: no number (0 for the lenient reading).
+    {"\t207", "68.1", {}, Failure::ConvertError, {"Square Root: 0", "Rounded Value: 0 Ohm"}, Failure::None},
+    // Beyond double range when held as double; the lenient reading keeps
+    // extended precision, and 1e400 * 1E-9 is still beyond double range.
+    {"1e400", "1", {}, Failure::Overflow, {}, Failure::Overflow},
+    {"1e309", "1e300", {}, Failure::Overflow, {"Square Root: 1000000", "Rounded Value: 1000000 Ohm"}, Failure::None},
+    // q beyond double range.
+    {"1e300", "1e-300", {}, Failure::Overflow, {}, Failure::Overflow},
+};
+
+const char* MessageOf(Failure failure)
+{
+    switch (failure) {
+    case Failure::ZeroDivide: return "Floating point division by zero";
+    case Failure::InvalidOp: return "Invalid floating point operation";
+    case Failure::Overflow: return "Floating point overflow";
+    default: return "";
+    }
+}
+
+class CommandTable : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(CommandTable, LinesAndFailuresOfBothCommands)
+{
+    const std::string& separator = GetParam();
+    SeparatorScope scope(separator);
+    for (const Case& c : kCases) {
+        const std::string inductance = WithSeparator(c.inductance, separator);
+        const std::string capacitance = WithSeparator(c.capacitance, separator);
+        SCOPED_TRACE("inductance \"" + inductance + "\", capacitance \"" + capacitance + "\"");
+        std::vector<std::string> strictLines;
+        for (const std::string& line : c.strictLines)
+            strictLines.push_back(WithSeparator(line, separator));
+        std::vector<std::string> guardedLines;
+        for (const std::string& line : c.guardedLines)
+            guardedLines.push_back(WithSeparator(line, separator));
+
+        const Outcome strict = RunCommand(CalculateImpedance, inductance, capacitance);
+        EXPECT_EQ(strict.lines, strictLines);
+        EXPECT_EQ(strict.failure, c.strictFailure);
+        const std::string expectedMessage =
+            c.strictFailure == Failure::ConvertError ? "'" + inductance + kNotANumber : MessageOf(c.strictFailure);
+        EXPECT_EQ(strict.message, expectedMessage);
+
+        const Outcome guarded = RunCommand(CalculateImpedanceGuarded, inductance, capacitance);
+        EXPECT_EQ(guarded.lines, guardedLines);
+        EXPECT_EQ(guarded.failure, c.guardedFailure);
+        EXPECT_EQ(guarded.message, MessageOf(c.guardedFailure));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Separators, CommandTable, ::testing::Values(".", ",", kArabicSeparator),
+                         [](const auto& info) { return std::to_string(info.index); });
+
+TEST(Commands, TheOtherSeparatorIsNoNumber)
+{
+    SeparatorScope scope(".");
+    const Outcome strict = RunCommand(CalculateImpedance, "207", "68,1");
+    EXPECT_EQ(strict.failure, Failure::ConvertError);
+    EXPECT_EQ(strict.message, "'68,1' is not a valid floating point value");
+    EXPECT_TRUE(strict.lines.empty());
+    EXPECT_EQ(RunCommand(CalculateImpedanceGuarded, "207", "68,1").lines,
+              std::vector<std::string>{"Error: Division by zero"});
+}
+
+TEST(Commands, CommaSeparatorReadsTheStoredTexts)
+{
+    SeparatorScope scope(",");
+    EXPECT_EQ(RunCommand(CalculateImpedance, "207", "68,1").lines,
+              (std::vector<std::string>{"55,1329989851134", "Round - 55 Ohm"}));
+    // "1,000" is 1 with ",", and no number with ".".
+    EXPECT_EQ(RunCommand(CalculateImpedance, "1,000", "1000").lines,
+              (std::vector<std::string>{"1", "Round - 1 Ohm"}));
+    SeparatorScope dot(".");
+    EXPECT_EQ(RunCommand(CalculateImpedance, "1,000", "1000").failure, Failure::ConvertError);
+}
+
+TEST(Commands, StrictReadingStopsAtTheInductance)
+{
+    // Both texts are invalid: the message names the inductance only, so the
+    // capacitance was never read.
+    const Outcome both = RunCommand(CalculateImpedance, "abc", "xyz");
+    EXPECT_EQ(both.message, "'abc' is not a valid floating point value");
+    EXPECT_TRUE(both.lines.empty());
+    // The inductance is held as double (and overflows) before the capacitance is read.
+    EXPECT_EQ(RunCommand(CalculateImpedance, "1e400", "xyz").failure, Failure::Overflow);
+    EXPECT_EQ(RunCommand(CalculateImpedance, "1e300", "xyz").message, "'xyz' is not a valid floating point value");
+}
+
+TEST(Commands, MessageQuotesTheTextAsPassed)
+{
+    const std::string text("1\0002\xFF%s%n", 8);
+    const Outcome outcome = RunCommand(CalculateImpedance, "207", text);
+    EXPECT_EQ(outcome.message, "'" + text + kNotANumber);
+}
+
+TEST(Commands, DisplayedMessageAddsAFullStop)
+{
+    EXPECT_EQ(DisplayedMessage("Floating point overflow"), "Floating point overflow.");
+    EXPECT_EQ(DisplayedMessage("'68,1' is not a valid floating point value"),
+              "'68,1' is not a valid floating point value.");
+    EXPECT_EQ(DisplayedMessage("ends."), "ends.");
+    EXPECT_EQ(DisplayedMessage("ends-"), "ends-");
+    EXPECT_EQ(DisplayedMessage("ends/"), "ends/.");
+    EXPECT_EQ(DisplayedMessage("\xC3\xA9"), "\xC3\xA9.");  // the last byte compares as unsigned
+    EXPECT_EQ(DisplayedMessage(""), "");
+}
+
+}  // namespace

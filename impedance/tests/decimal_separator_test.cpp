@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <locale.h>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "impedance/decimal_separator.h"
+#include "test_support.h"
+
+namespace {
+
+TEST(DecimalSeparator, SetTakesExactlyOneCharacter)
+{
+    SeparatorScope scope(".");
+    for (const std::string& accepted : {std::string(","), std::string("\xB7"), kArabicSeparator,
+                                        std::string("\xE2\x80\xA4"), std::string("\xF0\x9F\x98\x80")}) {
+        SetDecimalSeparator(accepted);
+        EXPECT_EQ(DecimalSeparator(), accepted);
+    }
+    for (const std::string& rejected : {std::string(), std::string(".."), std::string("ab"),
+                                        kArabicSeparator + kArabicSeparator, std::string("\xD9x")}) {
+        EXPECT_THROW(SetDecimalSeparator(rejected), std::invalid_argument) << rejected;
+    }
+    EXPECT_EQ(DecimalSeparator(), "\xF0\x9F\x98\x80");
+}
+
+// Runs with LC_ALL, LC_NUMERIC and LANG of its own and puts the previous
+// values back. The locales de_DE.UTF-8 and ps_AF.UTF-8 come from LOCPATH,
+// which the test set-up fills with localedef; without them those tests skip.
+class Regional : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* name : kVariables) {
+            const char* value = std::getenv(name);
+            saved_.emplace_back(value ? std::optional<std::string>(value) : std::nullopt);
+            unsetenv(name);
+        }
+    }
+    void TearDown() override
+    {
+        for (std::size_t i = 0; i < saved_.size(); ++i) {
+            if (saved_[i])
+                setenv(kVariables[i], saved_[i]->c_str(), 1);
+            else
+                unsetenv(kVariables[i]);
+        }
+    }
+
+    static bool Available(const char* name)
+    {
+        const locale_t locale = newlocale(LC_NUMERIC_MASK, name, static_cast<locale_t>(0));
+        if (locale == static_cast<locale_t>(0))
+            return false;
+        freelocale(locale);
+        return true;
+    }
+
+    static constexpr const char* kVariables[] = {"LC_ALL", "LC_NUMERIC", "LANG"};
+    std::vector<std::optional<std::string>> saved_;
+};
+
+TEST_F(Regional, DotWithoutAUsableSetting)
+{
+    EXPECT_EQ(RegionalDecimalSeparator(), ".");
+    setenv("LANG", "", 1);
+    EXPECT_EQ(RegionalDecimalSeparator(), ".");
+    for (const char* name : {"C", "POSIX", "C.UTF-8", "xx_NOWHERE.UTF-8", "../../etc"}) {
+        setenv("LC_ALL", name, 1);
+        EXPECT_EQ(RegionalDecimalSeparator(), ".") << name;
+    }
+}
+
+TEST_F(Regional, FirstNonEmptyOfLcAllLcNumericLang)
+{
+    if (!Available("de_DE.UTF-8") || !Available("ps_AF.UTF-8"))
+        GTEST_SKIP() << "locales de_DE.UTF-8 and ps_AF.UTF-8 not found (LOCPATH)";
+    setenv("LANG", "de_DE.UTF-8", 1);
+    EXPECT_EQ(RegionalDecimalSeparator(), ",");
+    setenv("LC_NUMERIC", "ps_AF.UTF-8", 1);
+    EXPECT_EQ(RegionalDecimalSeparator(), kArabicSeparator);  // one character, two bytes
+    setenv("LC_ALL", "", 1);
+    EXPECT_EQ(RegionalDecimalSeparator(), kArabicSeparator);
+    setenv("LC_ALL", "C", 1);
+    EXPECT_EQ(RegionalDecimalSeparator(), ".");
+}
+
+TEST_F(Regional, LeavesTheProcessLocaleAlone)
+{
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    setenv("LC_ALL", "de_DE.UTF-8", 1);
+    RegionalDecimalSeparator();
+    EXPECT_EQ(std::setlocale(LC_ALL, nullptr), before);
+    EXPECT_STREQ(std::localeconv()->decimal_point, ".");
+}
+
+}  // namespace

@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "impedance/errors.h"
+#include "impedance/numbers.h"
+#include "test_support.h"
+
+namespace {
+
+bool SameBits(long double a, long double b)
+{
+    return std::memcmp(&a, &b, 10) == 0;
+}
+
+struct ReadCase {
+    std::string text;
+    long double value;
+};
+
+// Literals are converted by the compiler, correctly rounded to extended.
+const std::vector<ReadCase> kAccepted = {
+    {"5", 5},
+    {"5.", 5},
+    {".5", 0.5L},
+    {".", 0},
+    {"+.", 0},
+    {"-5", -5},
+    {"+5", 5},
+    {"   5  ", 5},
+    {"007", 7},
+    {"2e", 2},
+    {"2E+", 2},
+    {"2e-", 2},
+    {"1e3", 1000},
+    {"1E-3", 1e-3L},
+    {"68.1", 68.1L},
+    {"0.1", 0.1L},
+    {"1.5e+3", 1500},
+    {"123456789012345678901234567890", 123456789012345678901234567890.0L},
+    // Exponent digits are taken while the exponent is below 500.
+    {"1E0499", 1e499L},
+    {"1E500", 1e500L},
+    {"1E501", 1e501L},
+    {"1e" + std::string(1000, '0') + "1", 10},
+    {"1E4932", 1e4932L},
+    // The largest extended, and a text just below the midpoint above it.
+    {"1.18973149535723176502e4932", LDBL_MAX},
+    {"1.18973149535723176505e4932", LDBL_MAX},
+    {"3.36210314311209350626e-4932", LDBL_MIN},
+    // Denormals: the smallest, and around half of it (ties go to even 0).
+    {"3.6451995318824746025e-4951", LDBL_TRUE_MIN},
+    {"1.8225997659412373013e-4951", LDBL_TRUE_MIN},
+    {"1.8225997659412373012e-4951", 0},
+    {"1e-4940", 1e-4940L},
+    {"1e-4999", 0},
+    {".e1", 0},
+    // 1 + 2^-64 is the midpoint between 1 and the next extended: a tie goes
+    // to the even 1; a nonzero digit far beyond it goes up.
+    {"1.0000000000000000000542101086242752217003726400434970855712890625", 1},
+    {"1.0000000000000000000542101086242752217003726400434970855712890625" + std::string(20000, '0') + "1",
+     1 + 0x1p-63L},
+    {"1" + std::string(4000, '0') + "e-4000", 1},
+    {"0." + std::string(4000, '0') + "1e4001", 1},
+};
+
+const std::vector<std::string> kRejected = {
+    "",      " ",      "+",     "-",        "+-1",     "--1",     "1 2",  "\t1",    "1\t",   "1\n",
+    "1,5",   "1.2.3",  "E5",    "e",        "1e-5000",     "1e1e1",   "1e5.5", "1+",    "5 .",   "1 000",
+    "1'000", "INF",    "inf",   "NAN",      "0x10",    "1E5000",  "1E5010", "1E4999", "1e4933", "1e-5010",
+    "\xD9\xA1", "\xEF\xBC\x95", "1e" + std::string(1000, '9'), "1e-" + std::string(1000, '9'),
+};
+
+TEST(Reading, AcceptedTexts)
+{
+    SeparatorScope scope(".");
+    for (const ReadCase& c : kAccepted) {
+        SCOPED_TRACE("text \"" + c.text.substr(0, 80) + "\"");
+        long double value = -1;
+        ASSERT_TRUE(TryStrToFloat(c.text, value));
+        EXPECT_TRUE(SameBits(value, c.value)) << static_cast<double>(value);
+        EXPECT_TRUE(SameBits(StrToFloat(c.text), c.value));
+        EXPECT_TRUE(SameBits(StrToFloatDef(c.text, 42), c.value));
+    }
+}
+
+TEST(Reading, NegativeZeroKeepsItsSign)
+{
+    long double value = 1;
+    ASSERT_TRUE(TryStrToFloat("-0", value));
+    EXPECT_EQ(value, 0);
+    EXPECT_TRUE(std::signbit(value));
+}
+
+TEST(Reading, RejectedTexts)
+{
+    SeparatorScope scope(".");
+    for (const std::string& text : kRejected) {
+        SCOPED_TRACE("text \"" + text.substr(0, 80) + "\"");
+        long double value = 42;
+        EXPECT_FALSE(TryStrToFloat(text, value));
+        EXPECT_EQ(value, 42);
+        EXPECT_EQ(StrToFloatDef(text, 0), 0);
+        try {
+            StrToFloat(text);
+            ADD_FAILURE() << "no EConvertError";
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(e.Message(), "'" + text + "' is not a valid floating point value");
+        }
+    }
+}
+
+TEST(Reading, SeparatorInForce)
+{
+    SeparatorScope comma(",");
+    EXPECT_EQ(StrToFloat("1,000"), 1);
+    EXPECT_EQ(StrToFloat("68,1"), 68.1L);
+    EXPECT_EQ(StrToFloatDef("68.1", 0), 0);
+    SeparatorScope arabic(kArabicSeparator);
+    EXPECT_EQ(StrToFloat("68" + kArabicSeparator + "1"), 68.1L);
+    EXPECT_EQ(StrToFloat(kArabicSeparator + "5"), 0.5L);
+    // Half of the separator is not the separator.
+    EXPECT_EQ(StrToFloatDef("68\xD9" "1", 0), 0);
+    EXPECT_EQ(StrToFloatDef("68,1", 0), 0);
+}
+
+struct WriteCase {
+    long double value;
+    const char* text;
+};
+
+const std::vector<WriteCase> kWritten = {
+    {0.0L, "0"},
+    {-0.0L, "0"},
+    {50, "50"},
+    {100, "100"},
+    {10, "10"},
+    {1.5L, "1.5"},
+    {-2.5L, "-2.5"},
+    {0.1L, "0.1"},
+    {68.1L, "68.1"},
+    // Fixed notation for E from -3 to 15, scientific outside.
+    {0.0001L, "0.0001"},
+    {0.001234L, "0.001234"},
+    {0.00001L, "1E-5"},
+    {-0.000012345L, "-1.2345E-5"},
+    {123456789012345.0L, "123456789012345"},
+    {100000000000000.0L, "100000000000000"},
+    {1e15L, "1E15"},
+    {1234567890123456.0L, "1.23456789012346E15"},
+    {1e100L, "1E100"},
+    {1.25e-100L, "1.25E-100"},
+    {3.16227766016838e26L, "3.16227766016838E26"},
+    // Rounding up carries into a new digit.
+    {999999999999999.5L, "1E15"},
+    {0.000999999999999999999L, "0.001"},
+    {LDBL_MAX, "1.18973149535723E4932"},
+    {LDBL_MIN, "3.36210314311209E-4932"},
+    {LDBL_TRUE_MIN, "3.64519953188247E-4951"},
+    // The 18-digit step rounds ties to even: ...499|5 goes up to ...500,
+    // which the cut to 15 digits rounds up; ...498|5 stays at ...498.
+    {1000000000000004995.0L, "1.00000000000001E18"},
+    {1000000000000004985.0L, "1E18"},
+    // Exact digits 1.00000000000000499600...: correct rounding to 15 digits
+    // gives 1, but 18 digits give ...500, which the cut rounds up.
+    {1.000000000000004996L, "1.00000000000001"},
+    {1.000000000000004994L, "1"},
+};
+
+TEST(Writing, GeneralFormatWith15Digits)
+{
+    SeparatorScope scope(".");
+    for (const WriteCase& c : kWritten)
+        EXPECT_EQ(FloatToStr(c.value), c.text) << "for " << static_cast<double>(c.value);
+}
+
+TEST(Writing, SeparatorInForce)
+{
+    SeparatorScope comma(",");
+    EXPECT_EQ(FloatToStr(55.1329989851134L), "55,1329989851134");
+    EXPECT_EQ(FloatToStr(0.0001L), "0,0001");
+    EXPECT_EQ(FloatToStr(1.25e-100L), "1,25E-100");
+    EXPECT_EQ(FloatToStr(50), "50");
+    SeparatorScope arabic(kArabicSeparator);
+    EXPECT_EQ(FloatToStr(1.5L), "1" + kArabicSeparator + "5");
+    EXPECT_EQ(FloatToStr(0.0001L), "0" + kArabicSeparator + "0001");
+}
+
+TEST(Writing, ValuesNoCommandProduces)
+{
+    EXPECT_EQ(FloatToStr(HUGE_VALL), "INF");
+    EXPECT_EQ(FloatToStr(-HUGE_VALL), "-INF");
+    EXPECT_EQ(FloatToStr(std::nanl("")), "NAN");
+}
+
+}  // namespace

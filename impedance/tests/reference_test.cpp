@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <mpfr.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "impedance/numbers.h"
+#include "test_support.h"
+
+// Number reading and writing against MPFR's exact arithmetic, over many
+// random values.
+namespace {
+
+long double FromParts(std::uint64_t significand, std::uint16_t signExponent)
+{
+    unsigned char bytes[sizeof(long double)] = {};
+    std::memcpy(bytes, &significand, 8);
+    std::memcpy(bytes + 8, &signExponent, 2);
+    long double value;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+}
+
+bool SameBits(long double a, long double b)
+{
+    return std::memcmp(&a, &b, 10) == 0;
+}
+
+struct Decimal {
+    bool negative = false;
+    std::string digits;  // no leading or trailing zeros
+    long exponent = 0;   // value = 0.digits * 10^exponent
+    bool operator==(const Decimal&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Decimal& d)
+{
+    return out << (d.negative ? "-" : "") << "0." << d.digits << "E" << d.exponent;
+}
+
+// What the writer must produce: the exact value rounded to 18 digits, ties
+// to even, then cut to 15 digits, rounding up from a 16th digit of 5.
+Decimal Reference(long double x)
+{
+    mpfr_t v;
+    mpfr_init2(v, 64);
+    mpfr_set_ld(v, x, MPFR_RNDN);
+    mpfr_exp_t exponent;
+    char* text = mpfr_get_str(nullptr, &exponent, 10, 18, v, MPFR_RNDN);
+    mpfr_clear(v);
+    Decimal d;
+    std::string digits = text;
+    mpfr_free_str(text);
+    if (digits[0] == '-') {
+        d.negative = true;
+        digits.erase(0, 1);
+    }
+    // Cut to 15 digits with the carry of rounding up.
+    const bool up = digits.compare(15, 3, "500") >= 0;
+    digits.resize(15);
+    if (up) {
+        int i = 14;
+        for (; i >= 0 && digits[static_cast<std::size_t>(i)] == '9'; --i)
+            digits[static_cast<std::size_t>(i)] = '0';
+        if (i < 0) {
+            digits.insert(digits.begin(), '1');
+            ++exponent;
+        } else {
+            ++digits[static_cast<std::size_t>(i)];
+        }
+    }
+    while (!digits.empty() && digits.back() == '0')
+        digits.pop_back();
+    d.digits = digits;
+    d.exponent = exponent;
+    return d;
+}
+
+// Parses the writer's text back into digits and exponent, and checks the
+// notation: fixed for exponents -3 to 15, scientific otherwise.
+Decimal Parse(const std::string& written)
+{
+    Decimal d;
+    std::string text = written;
+    if (!text.empty() && text[0] == '-') {
+        d.negative = true;
+        text.erase(0, 1);
+    }
+    long scientific = 0;
+    const std::size_t e = text.find('E');
+    const bool isScientific = e != std::string::npos;
+    if (isScientific) {
+        scientific = std::strtol(text.c_str() + e + 1, nullptr, 10);
+        text.resize(e);
+    }
+    const std::size_t dot = text.find('.');
+    const std::string whole = text.substr(0, dot);
+    const std::string fraction = dot == std::string::npos ? "" : text.substr(dot + 1);
+    std::string digits = whole + fraction;
+    long exponent = static_cast<long>(whole.size()) + scientific;
+    std::size_t lead = 0;
+    while (lead < digits.size() && digits[lead] == '0')
+        ++lead;
+    exponent -= static_cast<long>(lead);
+    digits.erase(0, lead);
+    d.digits = digits;
+    d.exponent = exponent;
+    const bool fixedRange = d.exponent >= -3 && d.exponent <= 15;
+    EXPECT_EQ(isScientific, !fixedRange) << written;
+    if (isScientific) {
+        EXPECT_EQ(whole.size(), 1u) << written;
+    }
+    EXPECT_FALSE(!fraction.empty() && fraction.back() == '0') << written;
+    return d;
+}
+
+void ExpectWrittenExactly(long double x)
+{
+    const std::string written = FloatToStr(x);
+    EXPECT_EQ(Parse(written), Reference(x)) << "written " << written;
+}
+
+TEST(Reference, WritingRandomBitPatterns)
+{
+    SeparatorScope scope(".");
+    std::mt19937_64 random(20240601);
+    for (int i = 0; i < 20000; ++i) {
+        const std::uint64_t bits = random();
+        const std::uint16_t biased = static_cast<std::uint16_t>(random() % 0x7FFF);
+        // Normal values have the top significand bit; denormals (biased 0) lack it.
+        const std::uint64_t significand = biased == 0 ? bits >> 1 : bits | (std::uint64_t{1} << 63);
+        if (significand == 0)
+            continue;
+        const std::uint16_t sign = (random() & 1) ? 0x8000 : 0;
+        const long double x = FromParts(significand, static_cast<std::uint16_t>(biased | sign));
+        ExpectWrittenExactly(x);
+        if (HasFailure())
+            return;
+    }
+}
+
+TEST(Reference, WritingTypicalMagnitudes)
+{
+    SeparatorScope scope(".");
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 100000; ++i) {
+        // Around 1E-6 to 1E6, where impedances and their roundings lie.
+        const std::uint16_t biased = static_cast<std::uint16_t>(0x3FFF - 20 + static_cast<int>(random() % 41));
+        const long double x = FromParts(random() | (std::uint64_t{1} << 63), biased);
+        ExpectWrittenExactly(x);
+        if (HasFailure())
+            return;
+    }
+}
+
+// MPFR configured as the x87 extended format: 64-bit precision, the
+// exponent range of extended, denormals by mpfr_subnormalize.
+class ExtendedRange {
+public:
+    ExtendedRange() : emin_(mpfr_get_emin()), emax_(mpfr_get_emax())
+    {
+        mpfr_set_emin(-16444);
+        mpfr_set_emax(16384);
+    }
+    ~ExtendedRange()
+    {
+        mpfr_set_emin(emin_);
+        mpfr_set_emax(emax_);
+    }
+
+private:
+    mpfr_exp_t emin_;
+    mpfr_exp_t emax_;
+};
+
+std::string RandomText(std::mt19937_64& random)
+{
+    std::string text;
+    if (random() % 2)
+        text += '-';
+    const int digits = 1 + static_cast<int>(random() % 25);
+    const int point = static_cast<int>(random() % static_cast<unsigned>(digits + 1));
+    for (int i = 0; i < digits; ++i) {
+        if (i == point)
+            text += '.';
+        text += static_cast<char>('0' + random() % 10);
+    }
+    long exponent;
+    switch (random() % 4) {
+    case 0: exponent = static_cast<long>(random() % 60) - 30; break;                     // typical
+    case 1: exponent = static_cast<long>(random() % 9900) - 4960; break;                 // anywhere
+    case 2: exponent = 4900 + static_cast<long>(random() % 40); break;                   // near overflow
+    default: exponent = -4980 + static_cast<long>(random() % 50); break;                 // denormals
+    }
+    text += 'e';
+    text += std::to_string(exponent);
+    return text;
+}
+
+TEST(Reference, ReadingRandomShortTexts)
+{
+    SeparatorScope scope(".");
+    ExtendedRange range;
+    std::mt19937_64 random(99);
+    mpfr_t v;
+    mpfr_init2(v, 64);
+    for (int i = 0; i < 100000; ++i) {
+        const std::string text = RandomText(random);
+        // mpfr_strtofr returns the ternary value that mpfr_subnormalize needs
+        // to avoid rounding twice (mpfr_set_str does not).
+        char* end = nullptr;
+        int ternary = mpfr_strtofr(v, text.c_str(), &end, 10, MPFR_RNDN);
+        ASSERT_EQ(*end, '\0') << text;
+        ternary = mpfr_subnormalize(v, ternary, MPFR_RNDN);
+        long double value = 0;
+        const bool read = TryStrToFloat(text, value);
+        if (mpfr_inf_p(v)) {
+            EXPECT_FALSE(read) << text;
+        } else {
+            ASSERT_TRUE(read) << text;
+            const long double expected = mpfr_get_ld(v, MPFR_RNDN);
+            EXPECT_TRUE(SameBits(value, expected)) << text;
+        }
+        if (HasFailure())
+            break;
+    }
+    mpfr_clear(v);
+}
+
+}  // namespace

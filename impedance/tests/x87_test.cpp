@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#include "impedance/errors.h"
+#include "impedance/impedance.h"
+#include "impedance/numbers.h"
+#include "impedance/scale_factors.h"
+#include "impedance/x87.h"
+#include "test_support.h"
+
+namespace {
+
+bool SameBits(long double a, long double b)
+{
+    return std::memcmp(&a, &b, 10) == 0;
+}
+
+// The floating-point state a caller can observe.
+struct FpuState {
+    std::uint16_t control = 0;
+    std::uint16_t flags = 0;
+    std::uint32_t mxcsr = 0;
+
+    bool operator==(const FpuState&) const = default;
+};
+
+FpuState Capture()
+{
+    FpuState state;
+    std::uint16_t status;
+    asm volatile("fnstcw %0" : "=m"(state.control));
+    asm volatile("fnstsw %0" : "=m"(status));
+    state.flags = status & 0x3F;
+#if defined(__SSE__)
+    asm volatile("stmxcsr %0" : "=m"(state.mxcsr));
+#endif
+    return state;
+}
+
+void Install(const FpuState& state)
+{
+    std::uint32_t image[7];
+    asm volatile("fnstenv %0" : "=m"(image));
+    image[0] = (image[0] & 0xFFFF0000u) | state.control;
+    image[1] = (image[1] & ~0x3Fu) | state.flags;
+    asm volatile("fldenv %0" : : "m"(image));
+#if defined(__SSE__)
+    asm volatile("ldmxcsr %0" : : "m"(state.mxcsr));
+#endif
+}
+
+// Round down, 53-bit precision, all x87 exceptions masked; the invalid and
+// inexact flags raised; SSE rounding up with its invalid flag raised.
+constexpr FpuState kUnusual = {0x067F, 0x21, 0x5F81};
+
+class CallerState : public ::testing::Test {
+protected:
+    void SetUp() override { normal_ = Capture(); }
+    void TearDown() override { Install(normal_); }
+
+    FpuState AfterRunning(void (*command)(std::string_view, std::string_view, TStrings&), const char* inductance,
+                          const char* capacitance)
+    {
+        Install(kUnusual);
+        try {
+            command(inductance, capacitance, lines_);
+        } catch (const Exception&) {
+            threw_ = true;
+        }
+        const FpuState after = Capture();
+        Install(normal_);
+        return after;
+    }
+
+    FpuState Expected() const
+    {
+        FpuState expected = kUnusual;
+#if !defined(__SSE__)
+        expected.mxcsr = 0;
+#endif
+        return expected;
+    }
+
+    FpuState normal_;
+    TStringList lines_;
+    bool threw_ = false;
+};
+
+TEST_F(CallerState, RestoredAfterAResult)
+{
+    EXPECT_EQ(AfterRunning(CalculateImpedance, "207", "68.1"), Expected());
+    EXPECT_FALSE(threw_);
+    // The caller's 53-bit precision and downward rounding did not reach the computation.
+    EXPECT_EQ(LinesOf(lines_), (std::vector<std::string>{"55.1329989851134", "Round - 55 Ohm"}));
+    EXPECT_EQ(AfterRunning(CalculateImpedanceGuarded, "207", "68.1"), Expected());
+    EXPECT_EQ(LinesOf(lines_), (std::vector<std::string>{"Square Root: 55.1329989851134", "Rounded Value: 55 Ohm"}));
+}
+
+TEST_F(CallerState, RestoredAfterAFailure)
+{
+    EXPECT_EQ(AfterRunning(CalculateImpedance, "5", "0"), Expected());
+    EXPECT_TRUE(threw_);
+    threw_ = false;
+    EXPECT_EQ(AfterRunning(CalculateImpedance, "207", "x"), Expected());
+    EXPECT_TRUE(threw_);
+    threw_ = false;
+    EXPECT_EQ(AfterRunning(CalculateImpedanceGuarded, "1e30", "1e-20"), Expected());
+    EXPECT_TRUE(threw_);
+}
+
+TEST_F(CallerState, ReadingIgnoresTheCallersPrecisionAndRounding)
+{
+    Install(kUnusual);
+    long double value = 0;
+    const bool read = TryStrToFloat("0.1", value);
+    const FpuState after = Capture();
+    Install(normal_);
+    EXPECT_TRUE(read);
+    EXPECT_TRUE(SameBits(value, 0.1L));
+    EXPECT_EQ(after, Expected());
+}
+
+TEST_F(CallerState, EnvironmentKeepsAValueOnTheRegisterStack)
+{
+    // A value computed under the guard and returned on the x87 stack must
+    // survive the restoration (its register stays in use).
+    const long double third = [] {
+        X87Environment environment;
+        return Divide(1, 3);
+    }();
+    EXPECT_TRUE(SameBits(third, 1.0L / 3.0L));
+    EXPECT_EQ(Capture().control, normal_.control);
+}
+
+TEST(X87Steps, StoredScaleFactorsEqualTheFormedPowers)
+{
+    X87Environment environment;
+    EXPECT_TRUE(SameBits(IntPower(10, -9), kNanoScale));
+    EXPECT_TRUE(SameBits(IntPower(10, -12), kPicoScale));
+    EXPECT_TRUE(SameBits(IntPower(10, 9), 1e9L));
+    EXPECT_TRUE(SameBits(IntPower(10, 12), 1e12L));
+    EXPECT_TRUE(SameBits(kNanoScale, 1e-9L));
+    EXPECT_TRUE(SameBits(kPicoScale, 1e-12L));
+}
+
+TEST(X87Steps, FaultsBecomeFailures)
+{
+    X87Environment environment;
+    EXPECT_THROW(Divide(5, 0), EZeroDivide);
+    EXPECT_THROW(Divide(0, 0), EInvalidOp);
+    EXPECT_THROW(SquareRoot(-1), EInvalidOp);
+    EXPECT_THROW(Multiply(LDBL_MAX, 2), EOverflow);
+    EXPECT_THROW(HoldAsDouble(1e309L), EOverflow);
+    EXPECT_THROW(RoundToInt64(0x1p63L), EInvalidOp);
+    EXPECT_THROW(RoundToInt64(-0x1p64L), EInvalidOp);
+    // Underflow, denormals and inexact results pass.
+    EXPECT_EQ(Multiply(LDBL_MIN, LDBL_MIN), 0);
+    EXPECT_TRUE(SameBits(Divide(1, 3), 1.0L / 3.0L));
+    EXPECT_TRUE(std::signbit(SquareRoot(-0.0L)));
+}
+
+TEST(X87Steps, HoldAsDoubleRoundsTo53Bits)
+{
+    X87Environment environment;
+    EXPECT_EQ(HoldAsDouble(1 + 0x1p-53L), 1);  // a tie, to even
+    EXPECT_EQ(HoldAsDouble(1 + 0x3p-54L), 1 + 0x1p-52L);
+    EXPECT_EQ(HoldAsDouble(68.1L), static_cast<long double>(68.1));
+    EXPECT_EQ(HoldAsDouble(1e-320L), static_cast<long double>(1e-320));  // a denormal double
+    EXPECT_EQ(HoldAsDouble(1e-330L), 0);
+}
+
+TEST(X87Steps, RoundingTiesToEven)
+{
+    X87Environment environment;
+    EXPECT_EQ(RoundToInt64(2.5L), 2);
+    EXPECT_EQ(RoundToInt64(5.5L), 6);
+    EXPECT_EQ(RoundToInt64(0.5L), 0);
+    EXPECT_EQ(RoundToInt64(-2.5L), -2);
+    EXPECT_EQ(RoundToInt64(55.1329989851134L), 55);
+    EXPECT_EQ(RoundToInt64(0x1p63L - 1), std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(RoundToInt64(-0x1p63L), std::numeric_limits<std::int64_t>::min());
+}
+
+}  // namespace
