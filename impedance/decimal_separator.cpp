@@ -6,7 +6,7 @@
 #if defined(_WIN32)
 #include <windows.h>
 #else
-#include <langinfo.h>
+#include <clocale>
 #include <locale.h>
 #endif
 
@@ -70,11 +70,15 @@ std::string RegionalDecimalSeparator()
     }
     if (name == nullptr)
         return ".";
-    // A locale object of our own: the process's C locale stays as it is.
+    // A locale object of our own, in use by this thread only for the one
+    // call: the process's C locale stays as it is. (localeconv rather than
+    // nl_langinfo_l(RADIXCHAR), which gives "." in statically linked programs.)
     const locale_t locale = newlocale(LC_NUMERIC_MASK, name, static_cast<locale_t>(0));
     if (locale == static_cast<locale_t>(0))
         return ".";
-    const std::string symbol = nl_langinfo_l(RADIXCHAR, locale);
+    const locale_t previous = uselocale(locale);
+    const std::string symbol = std::localeconv()->decimal_point;
+    uselocale(previous);
     freelocale(locale);
     if (symbol.empty())
         return ".";
