@@ -61,12 +61,11 @@ copied_text "$window" "$MEMO_AT" "55.1329989851134
 Round - 55 Ohm" >/dev/null
 # Leave the focus on the button, as after a click, with no text selected.
 click "$window" "$CALCULATE_AT"
-# shellcheck disable=SC2046 # bounds prints four words
+# bounds prints four words: X Y WIDTH HEIGHT
 grab $(bounds "$window") docs/screenshot-linux.png
 
 calculate "$window" 207 "68,1"
 box="$(wait_for_window Project1)" || { echo "screenshots: no error box" >&2; exit 1; }
-# shellcheck disable=SC2046
 grab $(bounds "$window" "$box") docs/screenshot-linux-error.png
 xdo windowfocus "$box"
 xdo key Return

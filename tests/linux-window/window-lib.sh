@@ -81,7 +81,7 @@ close_calculator() {
 
 # click WINDOW "X Y": a left click at client position X Y of WINDOW.
 click() {
-    # shellcheck disable=SC2086 # "X Y" are two words on purpose
+    # $2 is "X Y": two words on purpose
     xdo mousemove --window "$1" $2 click 1
 }
 
