@@ -10,7 +10,7 @@ PACKAGES="
   clang libclang-rt-14-dev llvm
   libmpfr-dev libgmp-dev
   g++-multilib qemu-user
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev libx11-dev
   fonts-wine fontconfig
   xvfb x11-utils x11-apps xdotool imagemagick
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64
