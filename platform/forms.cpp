@@ -210,6 +210,7 @@ void TApplication::EndAfterFailedStart() noexcept
     const std::string message = CurrentExceptionMessage();
     std::cerr << title_ << ": " << message << std::endl;
     ShowError(message);
+    Shutdown();
     std::exit(EXIT_FAILURE);
 }
 

@@ -1,0 +1,122 @@
+// The Qt 6 Widgets backend of the window classes: one QApplication, the
+// forms as native_form.h makes them, the error box, and the resources that
+// cable_add_application embeds (":/forms/<name>", ":/icons/MAINICON").
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include <QApplication>
+#include <QFile>
+#include <QFontDatabase>
+#include <QIcon>
+#include <QMessageBox>
+
+#include "impedance/decimal_separator.h"
+#include "impedance/errors.h"
+#include "utf8.h"
+#include "native_form.h"
+#include "platform/forms.h"
+
+namespace backend::qt {
+namespace {
+
+void ReadDecimalSeparator()
+{
+    SetDecimalSeparator(RegionalDecimalSeparator());
+}
+
+// The application object of Qt; it reads the decimal separator again when
+// the regional settings change.
+class RegionalApplication final : public QApplication {
+public:
+    using QApplication::QApplication;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::LocaleChange)
+            Application->Dispatch(ReadDecimalSeparator);
+        return QApplication::event(event);
+    }
+};
+
+// Debian's fonts-wine has Tahoma where fontconfig does not look.
+constexpr const char* tahomaFile = "/usr/share/wine/fonts/tahoma.ttf";
+constexpr const char* iconResource = ":/icons/MAINICON";
+
+class QtBackend final : public Backend {
+public:
+    void Initialize() override
+    {
+        // The program reads no command line: Qt gets the program's name only.
+        programPath_ = ExecutablePath();
+        arguments_ = {programPath_.data(), nullptr};
+        application_ = std::make_unique<RegionalApplication>(argumentCount_, arguments_.data());
+        // The loop ends when the main form closes (Run), not with the last window.
+        QApplication::setQuitOnLastWindowClosed(false);
+        if (QFile::exists(tahomaFile) && !QFontDatabase::hasFamily("Tahoma"))
+            QFontDatabase::addApplicationFont(tahomaFile);
+        if (QFile::exists(iconResource))
+            QApplication::setWindowIcon(QIcon(iconResource));
+        ReadDecimalSeparator();
+    }
+
+    // Every top-level widget has a taskbar entry of its own on X11 and
+    // Wayland, so `ownTaskbarButton` changes nothing here.
+    std::unique_ptr<NativeForm> CreateForm(const FormDefinition& form, bool /*ownTaskbarButton*/) override
+    {
+        return std::make_unique<QtForm>(form);
+    }
+
+    void Run(NativeForm& mainForm) override
+    {
+        FormWindow& window = static_cast<QtForm&>(mainForm).Window();
+        window.closed = [] { QCoreApplication::quit(); };
+        window.show();
+        QApplication::exec();
+    }
+
+    void Shutdown() override { application_.reset(); }
+
+    void ShowErrorBox(std::string_view caption, std::string_view text) override
+    {
+        QMessageBox box(QMessageBox::Critical, FromUtf8(caption), FromUtf8(text), QMessageBox::Ok,
+                        QApplication::activeWindow());
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+    }
+
+    // The file /proc/self/exe points to: a copy of the program gives the
+    // copy's name, a symbolic link the name of the file it leads to. Empty
+    // when the system does not say.
+    std::string ExecutablePath() const override
+    {
+        std::error_code error;
+        const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+        return error ? std::string() : path.string();
+    }
+
+    std::string ResourceText(std::string_view name) const override
+    {
+        QFile resource(":/forms/" + FromUtf8(name));
+        if (!resource.open(QIODevice::ReadOnly))
+            throw Exception("The program carries no resource " + std::string(name));
+        return resource.readAll().toStdString();
+    }
+
+private:
+    std::string programPath_;
+    int argumentCount_ = 1;
+    std::vector<char*> arguments_;
+    std::unique_ptr<RegionalApplication> application_;
+};
+
+} // namespace
+} // namespace backend::qt
+
+backend::Backend& backend::Backend::Instance()
+{
+    static qt::QtBackend instance;
+    return instance;
+}

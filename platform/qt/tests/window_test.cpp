@@ -1,0 +1,485 @@
+// The calculator's window with the Qt backend, driven as a user drives it.
+// Some checks need a process of their own (a copy of this executable under
+// another name, a start that fails, a message loop that ends): this program
+// then runs as such a child, chosen by CABLE_WINDOW_TEST_CHILD.
+
+#include <cstdlib>
+#include <functional>
+#include <iostream>
+#include <locale.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include "Unit1.h"
+#include "impedance/decimal_separator.h"
+#include "platform/qt/native_form.h"
+
+namespace {
+
+constexpr const char* childVariable = "CABLE_WINDOW_TEST_CHILD";
+
+QWidget& Window(TForm& form)
+{
+    return static_cast<backend::qt::QtForm&>(form.Native()).Window();
+}
+
+template <class Widget>
+Widget& Control(const char* name)
+{
+    auto* widget = Window(*Form1).findChild<Widget*>(name);
+    if (!widget)
+        qFatal("Form1 has no control %s", name);
+    return *widget;
+}
+
+QStringList Lines(TStrings& lines)
+{
+    QStringList texts;
+    for (int i = 0; i < lines.Count(); ++i)
+        texts << QString::fromStdString(lines.Get(i));
+    return texts;
+}
+
+void SetLines(TStrings& lines, const QStringList& texts)
+{
+    lines.Clear();
+    for (const QString& text : texts)
+        lines.Add(text.toStdString());
+}
+
+// As a click on it does for a user; the offscreen platform leaves no window
+// active once a message box has closed.
+bool Activate(QWidget& window)
+{
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
+}
+
+void TypeInto(QLineEdit& edit, const QString& text)
+{
+    edit.clear();
+    QTest::keyClicks(&edit, text);
+}
+
+// What a message box showed.
+struct SeenBox {
+    bool shown = false;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    qsizetype buttonCount = 0;
+    QString title;
+    QString text;
+    Qt::TextFormat format = Qt::AutoText;
+    QWidget* parent = nullptr;
+    bool modal = false;
+};
+
+// Records the next modal message box and closes it with its OK button.
+class BoxCloser {
+public:
+    explicit BoxCloser(std::function<void(const SeenBox&)> seen = {}) : report_(std::move(seen))
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Inspect(); });
+        timer_.start(5);
+    }
+
+    const SeenBox& Seen() const { return seen_; }
+
+private:
+    void Inspect()
+    {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        timer_.stop();
+        seen_ = {true, box->icon(), box->standardButtons(), box->buttons().size(), box->windowTitle(),
+                 box->text(), box->textFormat(), box->parentWidget(), box->isModal()};
+        if (report_)
+            report_(seen_);
+        if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+            ok->click();
+        else
+            box->done(0);
+    }
+
+    std::function<void(const SeenBox&)> report_;
+    QTimer timer_;
+    SeenBox seen_;
+};
+
+struct ChildResult {
+    bool finished = false;
+    QProcess::ExitStatus status = QProcess::CrashExit;
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+ChildResult RunChild(const QString& program, const char* role,
+                     const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+{
+    QProcessEnvironment childEnvironment = environment;
+    childEnvironment.insert(childVariable, role);
+    QProcess process;
+    process.setProcessEnvironment(childEnvironment);
+    process.start(program, {});
+    ChildResult result;
+    result.finished = process.waitForFinished(30000);
+    result.status = process.exitStatus();
+    result.exitCode = process.exitCode();
+    result.out = QString::fromUtf8(process.readAllStandardOutput());
+    result.err = QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
+
+QString ThisProgram()
+{
+    return QCoreApplication::applicationFilePath();
+}
+
+// A form whose definition names a property that no form has.
+class TFaulty : public TForm {
+public:
+    explicit TFaulty(TComponent* owner) : TForm(owner) { LoadDefinition("TFAULTY", {}, {}); }
+};
+
+int RunAsChild(const QByteArray& role)
+{
+    if (role == "title") {
+        std::cout << Application->Title() << std::endl;
+    } else if (role == "separator") {
+        std::cout << DecimalSeparator() << std::endl;
+    } else if (role == "faulty-definition") {
+        BoxCloser closer([](const SeenBox& box) {
+            std::cout << "box [" << box.title.toStdString() << "] " << box.text.toStdString() << std::endl;
+        });
+        TFaulty* faulty = nullptr;
+        Application->CreateForm(faulty);
+        std::cout << "the faulty form was made" << std::endl;
+    } else if (role == "close-main-form") {
+        Application->CreateForm(Form1);
+        QTimer::singleShot(0, [] { Form1->Close(); });
+        Application->Run();
+        std::cout << "the message loop ended" << std::endl;
+    } else {
+        std::cerr << "unknown child role " << role.toStdString() << std::endl;
+        return EXIT_FAILURE;
+    }
+    return EXIT_SUCCESS;
+}
+
+} // namespace
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        Application->MainFormOnTaskBar = true;
+        Application->CreateForm(Form1);
+        QVERIFY(Form1);
+        Window(*Form1).show();
+        QVERIFY(Activate(Window(*Form1)));
+    }
+
+    // First: it sees the memo as the start left it.
+    void memoHoldsTheInstructionsRightAfterStart()
+    {
+        const QStringList instructions = {"Calculation formula:",
+                                          "sqrt(L_nh*10^(-9) / Cap_pf*10^(-12))",
+                                          "",
+                                          "Insert L-inductivity on nH",
+                                          "Insert C-capacition on pF",
+                                          "Calculator by C.I., https://www.example.org/cable-impedance"};
+        QCOMPARE(Lines(Form1->Memo1->Lines()), instructions);
+        QCOMPARE(Control<QPlainTextEdit>("Memo1").toPlainText(), instructions.join('\n') + '\n');
+    }
+
+    void calculateComputesTheTypedValuesIntoTheMemo()
+    {
+        SetDecimalSeparator(".");
+        TypeInto(Control<QLineEdit>("Edit1"), "207");
+        TypeInto(Control<QLineEdit>("Edit2"), "68.1");
+        QTest::mouseClick(&Control<QPushButton>("Button1"), Qt::LeftButton);
+        QCOMPARE(Lines(Form1->Memo1->Lines()), QStringList({"55.1329989851134", "Round - 55 Ohm"}));
+    }
+
+    void hiddenButton2RunsTheGuardedCommand()
+    {
+        QVERIFY(Control<QPushButton>("Button2").isHidden());
+        SetDecimalSeparator(".");
+        Form1->Edit1->SetText("207");
+        Form1->Edit2->SetText("68,1");
+        Form1->Button2->Click();
+        QCOMPARE(Lines(Form1->Memo1->Lines()), QStringList({"Error: Division by zero"}));
+    }
+
+    void aFailureShowsTheErrorBoxAndTheWindowCarriesOn_data()
+    {
+        QTest::addColumn<QString>("inductance");
+        QTest::addColumn<QString>("capacitance");
+        QTest::addColumn<QStringList>("linesLeft");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("after one line") << "1e30" << "1e-20" << QStringList{"3.16227766016838E26"}
+                                        << "Invalid floating point operation.";
+        QTest::newRow("comma") << "207" << "68,1" << QStringList{}
+                               << "'68,1' is not a valid floating point value.";
+        QTest::newRow("bold markup") << "<b>x</b>" << "68.1" << QStringList{}
+                                     << "'<b>x</b>' is not a valid floating point value.";
+        QTest::newRow("image markup") << "1" << "<img src=\"x.png\">" << QStringList{}
+                                      << "'<img src=\"x.png\">' is not a valid floating point value.";
+    }
+
+    void aFailureShowsTheErrorBoxAndTheWindowCarriesOn()
+    {
+        QFETCH(QString, inductance);
+        QFETCH(QString, capacitance);
+        QFETCH(QStringList, linesLeft);
+        QFETCH(QString, message);
+        QVERIFY(Activate(Window(*Form1)));
+        SetDecimalSeparator(".");
+        TypeInto(Control<QLineEdit>("Edit1"), inductance);
+        TypeInto(Control<QLineEdit>("Edit2"), capacitance);
+
+        SeenBox box;
+        {
+            BoxCloser closer;
+            QTest::mouseClick(&Control<QPushButton>("Button1"), Qt::LeftButton);
+            box = closer.Seen();
+        }
+        QVERIFY(box.shown);
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(box.buttonCount, 1);
+        QCOMPARE(box.title, QString::fromStdString(Application->Title()));
+        QCOMPARE(box.format, Qt::PlainText);
+        QCOMPARE(box.text, message);
+        QCOMPARE(box.parent, &Window(*Form1));
+        QVERIFY(box.modal);
+
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(Lines(Form1->Memo1->Lines()), linesLeft);
+        QCOMPARE(Control<QLineEdit>("Edit1").text(), inductance);
+        QCOMPARE(Control<QLineEdit>("Edit2").text(), capacitance);
+
+        // The next command starts afresh.
+        TypeInto(Control<QLineEdit>("Edit1"), "207");
+        TypeInto(Control<QLineEdit>("Edit2"), "68.1");
+        QTest::mouseClick(&Control<QPushButton>("Button1"), Qt::LeftButton);
+        QCOMPARE(Lines(Form1->Memo1->Lines()), QStringList({"55.1329989851134", "Round - 55 Ohm"}));
+    }
+
+    void tabVisitsMemoButtonAndEditsAndNeverTheHiddenButton()
+    {
+        QVERIFY(Activate(Window(*Form1)));
+        Form1->Memo1->SetFocus();
+        QVERIFY(Form1->Memo1->Focused());
+        for (const char* next : {"Button1", "Edit1", "Edit2", "Memo1", "Button1"}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget()->objectName(), QString(next));
+        }
+        for (const char* previous : {"Memo1", "Edit2", "Edit1", "Button1"}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            QCOMPARE(QApplication::focusWidget()->objectName(), QString(previous));
+        }
+        QVERIFY(Form1->Button1->Focused());
+        QVERIFY(!Control<QPlainTextEdit>("Memo1").toPlainText().contains('\t'));
+    }
+
+    void enterMakesANewLineInTheMemoAndRunsNothingInAnEdit()
+    {
+        QVERIFY(Activate(Window(*Form1)));
+        SetDecimalSeparator(".");
+        Form1->Edit1->SetText("207");
+        Form1->Edit2->SetText("68.1");
+        SetLines(Form1->Memo1->Lines(), {"untouched"});
+        for (const char* edit : {"Edit1", "Edit2"}) {
+            Control<QLineEdit>(edit).setFocus();
+            QTest::keyClick(&Control<QLineEdit>(edit), Qt::Key_Return);
+            QTest::keyClick(&Control<QLineEdit>(edit), Qt::Key_Enter);
+        }
+        QCOMPARE(Lines(Form1->Memo1->Lines()), QStringList({"untouched"}));
+
+        QPlainTextEdit& memo = Control<QPlainTextEdit>("Memo1");
+        memo.setFocus();
+        memo.moveCursor(QTextCursor::Start);
+        memo.moveCursor(QTextCursor::EndOfLine);
+        QTest::keyClick(&memo, Qt::Key_Return);
+        QTest::keyClicks(&memo, "typed");
+        QCOMPARE(Lines(Form1->Memo1->Lines()), QStringList({"untouched", "typed"}));
+    }
+
+    void windowIsAFixedSizeNormalWindowWithACloseBox()
+    {
+        QWidget& window = Window(*Form1);
+        QCOMPARE(window.windowTitle(), QString(" cable impedance calculator"));
+        QCOMPARE(window.windowType(), Qt::Window);
+        QVERIFY(!window.parentWidget());
+        QVERIFY(!window.windowHandle()->transientParent());
+        const Qt::WindowFlags flags = window.windowFlags();
+        QVERIFY(flags.testFlag(Qt::WindowTitleHint));
+        QVERIFY(flags.testFlag(Qt::WindowSystemMenuHint));
+        QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+
+        const QSize size = window.size();
+        QCOMPARE(window.minimumSize(), size);
+        QCOMPARE(window.maximumSize(), size);
+        window.resize(size * 2);
+        QCOMPARE(window.size(), size);
+    }
+
+    void windowOpensCentredOnTheScreen()
+    {
+        QWidget& window = Window(*Form1);
+        const QRect screen = window.screen()->geometry();
+        const QRect frame = window.frameGeometry();
+        QVERIFY2(qAbs(frame.center().x() - screen.center().x()) <= 1 &&
+                     qAbs(frame.center().y() - screen.center().y()) <= 1,
+                 qPrintable(QString("window at %1,%2 %3x%4 on a screen of %5x%6")
+                                .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
+                                .arg(screen.width()).arg(screen.height())));
+    }
+
+    // QT_SCALE_FACTOR=2 doubles the device pixels: 382 x 252.
+    void clientAreaInDevicePixels()
+    {
+        const double factor = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
+                                  ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
+                                  : 1.0;
+        QWidget& window = Window(*Form1);
+        QCOMPARE(QSizeF(window.size()) * window.devicePixelRatioF(), QSizeF(191, 126) * factor);
+        QCOMPARE(QSizeF(Control<QPlainTextEdit>("Memo1").size()) * window.devicePixelRatioF(),
+                 QSizeF(185, 89) * factor);
+    }
+
+    void looksAsDesigned()
+    {
+        QWidget& window = Window(*Form1);
+        QVERIFY(window.autoFillBackground());
+        QCOMPARE(window.palette().color(QPalette::Window), QApplication::palette().color(QPalette::Button));
+        QCOMPARE(window.font().pixelSize(), 11);
+        const QString family = QFontInfo(window.font()).family();
+        if (QFile::exists("/usr/share/wine/fonts/tahoma.ttf"))
+            QCOMPARE(family, QString("Tahoma"));
+        else
+            qInfo("Tahoma is not installed; the window uses %s", qPrintable(family));
+        QCOMPARE(Control<QLabel>("Label1").font(), window.font());
+        QCOMPARE(Control<QLabel>("Label1").textFormat(), Qt::PlainText);
+        QCOMPARE(QApplication::windowIcon().isNull(), !QFile::exists(":/icons/MAINICON"));
+    }
+
+    void textsFitTheirControls()
+    {
+        QLabel& label = Control<QLabel>("Label1");
+        QVERIFY2(label.width() >= label.fontMetrics().horizontalAdvance(label.text()),
+                 qPrintable(QString("label %1 wide, text %2").arg(label.width())
+                                .arg(label.fontMetrics().horizontalAdvance(label.text()))));
+        QVERIFY(label.geometry().right() < Control<QLineEdit>("Edit1").geometry().left());
+
+        QPushButton& button = Control<QPushButton>("Button1");
+        QStyleOptionButton option;
+        option.initFrom(&button);
+        option.text = button.text();
+        const QRect contents = button.style()->subElementRect(QStyle::SE_PushButtonContents, &option, &button);
+        QVERIFY(contents.width() >= button.fontMetrics().horizontalAdvance(button.text()));
+    }
+
+    void decimalSeparatorIsReadAtStartAndOnLocaleChange()
+    {
+        locale_t german = newlocale(LC_ALL_MASK, "de_DE.UTF-8", nullptr);
+        if (!german)
+            QSKIP("the locale de_DE.UTF-8 is not available (ctest builds one with localedef into LOCPATH)");
+        freelocale(german);
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("LC_ALL", "de_DE.UTF-8");
+        const ChildResult started = RunChild(ThisProgram(), "separator", environment);
+        QCOMPARE(started.exitCode, 0);
+        QCOMPARE(started.out, QString(",\n"));
+
+        const QByteArray saved = qgetenv("LC_ALL");
+        const bool wasSet = qEnvironmentVariableIsSet("LC_ALL");
+        SetDecimalSeparator(".");
+        qputenv("LC_ALL", "de_DE.UTF-8");
+        QCoreApplication::processEvents();
+        QCOMPARE(QString::fromStdString(DecimalSeparator()), QString(".")); // read on the event only
+        QEvent change(QEvent::LocaleChange);
+        QCoreApplication::sendEvent(qApp, &change);
+        QCOMPARE(QString::fromStdString(DecimalSeparator()), QString(","));
+
+        wasSet ? qputenv("LC_ALL", saved) : qunsetenv("LC_ALL");
+        QCoreApplication::sendEvent(qApp, &change);
+        QCOMPARE(DecimalSeparator(), RegionalDecimalSeparator());
+    }
+
+    void titleComesFromTheExecutablesFileName()
+    {
+        QCOMPARE(Application->Title(), ApplicationTitleFromPath(ThisProgram().toStdString()));
+        QTemporaryDir directory;
+        QVERIFY(directory.isValid());
+        const std::pair<const char*, const char*> copies[] = {{"CALC", "Calc"}, {"my.tool", "my"}};
+        for (const auto& [name, title] : copies) {
+            const QString copy = directory.filePath(name);
+            QVERIFY(QFile::copy(ThisProgram(), copy));
+            const ChildResult child = RunChild(copy, "title");
+            QCOMPARE(child.exitCode, 0);
+            QCOMPARE(child.out, QString(title) + '\n');
+        }
+    }
+
+    void aFaultyDefinitionEndsTheStartWithItsLine()
+    {
+        const ChildResult child = RunChild(ThisProgram(), "faulty-definition");
+        QVERIFY(child.finished);
+        QCOMPARE(child.status, QProcess::NormalExit);
+        QCOMPARE(child.exitCode, EXIT_FAILURE);
+        const QString message = "TFAULTY line 4: unknown property 'Colour'";
+        const QString title = QString::fromStdString(Application->Title());
+        QVERIFY2(child.err.contains(title + ": " + message + '\n'), qPrintable(child.err));
+        QCOMPARE(child.out, "box [" + title + "] " + message + '\n'); // "'" is below ".": no full stop added
+    }
+
+    void closingTheMainFormEndsTheMessageLoop()
+    {
+        const ChildResult child = RunChild(ThisProgram(), "close-main-form");
+        QVERIFY(child.finished);
+        QCOMPARE(child.status, QProcess::NormalExit);
+        QCOMPARE(child.exitCode, 0);
+        QCOMPARE(child.out, QString("the message loop ended\n"));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    Application->Initialize();
+    const QByteArray role = qgetenv(childVariable);
+    int status = EXIT_FAILURE;
+    if (role.isEmpty()) {
+        WindowTest test;
+        status = QTest::qExec(&test, argc, argv);
+    } else {
+        status = RunAsChild(role);
+    }
+    Application->Shutdown();
+    return status;
+}
+
+#include "window_test.moc"
