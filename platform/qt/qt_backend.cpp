@@ -11,6 +11,7 @@
 #include <QFontDatabase>
 #include <QIcon>
 #include <QMessageBox>
+#include <QPointer>
 
 #include "impedance/decimal_separator.h"
 #include "impedance/errors.h"
@@ -73,6 +74,7 @@ public:
     {
         FormWindow& window = static_cast<QtForm&>(mainForm).Window();
         window.closed = [] { QCoreApplication::quit(); };
+        mainWindow_ = &window;
         window.show();
         QApplication::exec();
     }
@@ -81,8 +83,10 @@ public:
 
     void ShowErrorBox(std::string_view caption, std::string_view text) override
     {
-        QMessageBox box(QMessageBox::Critical, FromUtf8(caption), FromUtf8(text), QMessageBox::Ok,
-                        QApplication::activeWindow());
+        // Owned by the active window; when none is (no window manager gives
+        // activation), by the main form.
+        QWidget* owner = QApplication::activeWindow() ? QApplication::activeWindow() : mainWindow_.data();
+        QMessageBox box(QMessageBox::Critical, FromUtf8(caption), FromUtf8(text), QMessageBox::Ok, owner);
         box.setTextFormat(Qt::PlainText);
         box.exec();
     }
@@ -110,6 +114,7 @@ private:
     int argumentCount_ = 1;
     std::vector<char*> arguments_;
     std::unique_ptr<RegionalApplication> application_;
+    QPointer<QWidget> mainWindow_; // once Run has shown it
 };
 
 } // namespace

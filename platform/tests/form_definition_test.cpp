@@ -91,6 +91,7 @@ TEST(FormDefinition, ReadsTextsListsCommentsAndWindowsLineEnds)
 }
 
 struct Fault {
+    const char* name;
     const char* text;
     const char* message;
 };
@@ -110,32 +111,33 @@ TEST_P(FormDefinitionFault, NamesTheLine)
 INSTANTIATE_TEST_SUITE_P(
     Faults, FormDefinitionFault,
     testing::Values(
-        Fault{"object F: TF\n  Colour = clBtnFace\nend\n", "TFORM1 line 2: unknown property 'Colour'"},
-        Fault{"object F: TF\n\n  object B: TButton\n    Text = \"x\"\n  end\nend\n",
+        Fault{"UnknownProperty", "object F: TF\n  Colour = clBtnFace\nend\n", "TFORM1 line 2: unknown property 'Colour'"},
+        Fault{"PropertyOfAnotherClass", "object F: TF\n\n  object B: TButton\n    Text = \"x\"\n  end\nend\n",
               "TFORM1 line 4: unknown property 'Text' of TButton"},
-        Fault{"object F: TF\n  object C: TCheckBox\n  end\nend\n",
+        Fault{"UnknownControlClass", "object F: TF\n  object C: TCheckBox\n  end\nend\n",
               "TFORM1 line 2: unknown control class 'TCheckBox'"},
-        Fault{"object F: TF\n  ClientWidth = \"191\"\nend\n", "TFORM1 line 2: expected a whole number"},
-        Fault{"object F: TF\n  ClientWidth = 19x\nend\n", "TFORM1 line 2: expected a whole number"},
-        Fault{"object F: TF\n  BorderStyle = bsSingle\nend\n",
+        Fault{"TextForNumber", "object F: TF\n  ClientWidth = \"191\"\nend\n", "TFORM1 line 2: expected a whole number"},
+        Fault{"NumberWithLetters", "object F: TF\n  ClientWidth = 19x\nend\n", "TFORM1 line 2: expected a whole number"},
+        Fault{"UnknownWord", "object F: TF\n  BorderStyle = bsSingle\nend\n",
               "TFORM1 line 2: expected one of bsSizeable, bsDialog"},
-        Fault{"object F: TF\n  Caption = \"open\nend\n", "TFORM1 line 2: text without its closing \""},
-        Fault{"object F: TF\n  Caption = \"a\\nb\"\nend\n", "TFORM1 line 2: expected \\\" or \\\\ after \\"},
-        Fault{"object F: TF\n  Caption = \"a\" \"b\"\nend\n", "TFORM1 line 2: unexpected '\"b\"'"},
-        Fault{"object F: TF\n  Font.Style = [\"fsBold\"]\nend\n", "TFORM1 line 2: expected [] (no font style)"},
-        Fault{"object F: TF\n  object M: TMemo\n    Lines = [\"a\" \"b\"]\n  end\nend\n",
+        Fault{"OpenText", "object F: TF\n  Caption = \"open\nend\n", "TFORM1 line 2: text without its closing \""},
+        Fault{"UnknownEscape", "object F: TF\n  Caption = \"a\\nb\"\nend\n", "TFORM1 line 2: expected \\\" or \\\\ after \\"},
+        Fault{"TwoValues", "object F: TF\n  Caption = \"a\" \"b\"\nend\n", "TFORM1 line 2: unexpected '\"b\"'"},
+        Fault{"FontStyle", "object F: TF\n  Font.Style = [\"fsBold\"]\nend\n", "TFORM1 line 2: expected [] (no font style)"},
+        Fault{"ListWithoutComma", "object F: TF\n  object M: TMemo\n    Lines = [\"a\" \"b\"]\n  end\nend\n",
               "TFORM1 line 3: expected ',' or ']'"},
-        Fault{"object F: TF\n  object E: TEdit\n  end\n  object E: TEdit\n  end\nend\n",
+        Fault{"DuplicateName", "object F: TF\n  object E: TEdit\n  end\n  object E: TEdit\n  end\nend\n",
               "TFORM1 line 4: a second control named 'E'"},
-        Fault{"object F: TF\n  object E: TEdit\n    object G: TEdit\n", "TFORM1 line 3: a control holds no objects"},
-        Fault{"object F: TF\n  object E: TEdit\n  end\n", "TFORM1 line 1: 'object' without its 'end'"},
-        Fault{"object F: TF\n  object E: TEdit\n", "TFORM1 line 2: 'object' without its 'end'"},
-        Fault{"object F: TF\nend\nend\n", "TFORM1 line 3: 'end' without its 'object'"},
-        Fault{"object F: TF\nend\nobject G: TG\nend\n", "TFORM1 line 3: a definition holds one form"},
-        Fault{"Caption = \"x\"\n", "TFORM1 line 1: a property outside an object"},
-        Fault{"object F\n", "TFORM1 line 1: expected 'object Name: Class'"},
-        Fault{"object F: TF\n  Caption \"x\"\nend\n",
+        Fault{"ObjectInControl", "object F: TF\n  object E: TEdit\n    object G: TEdit\n", "TFORM1 line 3: a control holds no objects"},
+        Fault{"FormWithoutEnd", "object F: TF\n  object E: TEdit\n  end\n", "TFORM1 line 1: 'object' without its 'end'"},
+        Fault{"ControlWithoutEnd", "object F: TF\n  object E: TEdit\n", "TFORM1 line 2: 'object' without its 'end'"},
+        Fault{"EndWithoutObject", "object F: TF\nend\nend\n", "TFORM1 line 3: 'end' without its 'object'"},
+        Fault{"SecondForm", "object F: TF\nend\nobject G: TG\nend\n", "TFORM1 line 3: a definition holds one form"},
+        Fault{"PropertyOutsideObject", "Caption = \"x\"\n", "TFORM1 line 1: a property outside an object"},
+        Fault{"ObjectWithoutClass", "object F\n", "TFORM1 line 1: expected 'object Name: Class'"},
+        Fault{"PropertyWithoutEquals", "object F: TF\n  Caption \"x\"\nend\n",
               "TFORM1 line 2: expected 'object', 'end' or 'Property = value'"},
-        Fault{"# nothing\n", "TFORM1 line 1: no form defined"}));
+        Fault{"NoForm", "# nothing\n", "TFORM1 line 1: no form defined"}),
+    [](const testing::TestParamInfo<Fault>& info) { return std::string(info.param.name); });
 
 } // namespace
