@@ -1,0 +1,94 @@
+#include "remote_program.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace remote {
+
+bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs)
+{
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    for (;;) {
+        if (condition())
+            return true;
+        if (GetTickCount64() >= deadline)
+            return false;
+        Sleep(2);
+    }
+}
+
+HWND FindWindowOf(DWORD processId, const char* windowClass)
+{
+    struct Search {
+        DWORD processId;
+        const char* windowClass;
+        HWND found;
+    } search{processId, windowClass, nullptr};
+    EnumWindows(
+        [](HWND window, LPARAM parameter) -> BOOL {
+            auto& s = *reinterpret_cast<Search*>(parameter);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            if (owner != s.processId || !IsWindowVisible(window))
+                return TRUE;
+            char name[64] = "";
+            GetClassNameA(window, name, sizeof name);
+            if (s.windowClass && lstrcmpiA(name, s.windowClass) != 0)
+                return TRUE;
+            s.found = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::string TextOf(HWND window)
+{
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length))
+        return {};
+    std::vector<char> text(length + 1, '\0');
+    DWORD_PTR copied = 0;
+    if (!SendMessageTimeoutA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+                             SMTO_ABORTIFHUNG, 5000, &copied))
+        return {};
+    return std::string(text.data(), copied);
+}
+
+Program::Program(const std::string& path)
+{
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    std::string commandLine = "\"" + path + "\"";
+    if (!CreateProcessA(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &process)) {
+        std::printf("cannot start %s (system error %lu)\n", path.c_str(), GetLastError());
+        return;
+    }
+    WaitUntil([this] { return (window = FindWindowOf(process.dwProcessId)) != nullptr; });
+}
+
+Program::~Program()
+{
+    if (process.hProcess) {
+        if (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT)
+            TerminateProcess(process.hProcess, 99);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+}
+
+long Program::CloseAndWait()
+{
+    if (!process.hProcess)
+        return -1;
+    if (window)
+        PostMessageA(window, WM_CLOSE, 0, 0);
+    DWORD exitCode = 0;
+    if (WaitForSingleObject(process.hProcess, 10000) != WAIT_OBJECT_0 ||
+        !GetExitCodeProcess(process.hProcess, &exitCode))
+        return -1;
+    return static_cast<long>(exitCode);
+}
+
+} // namespace remote

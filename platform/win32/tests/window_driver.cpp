@@ -1,0 +1,416 @@
+// Drives the calculator's window from outside, as a user and the system
+// would, and checks what it shows. One scenario per run:
+//   window_driver PROGRAM layout
+//   window_driver PROGRAM keyboard
+//   window_driver PROGRAM calculation SEPARATOR    (the separator Wine's locale must have)
+//   window_driver PROGRAM error-box COPY-NAME CAPTION
+//   window_driver PROGRAM screenshot FILE.bmp
+// Each scenario ends by closing the window, which must end the program with
+// exit code 0. Prints every failed check; exits 1 when one failed.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "remote_program.h"
+
+namespace {
+
+int failures = 0;
+
+void Expect(bool condition, const std::string& what)
+{
+    if (!condition) {
+        ++failures;
+        std::printf("FAILED: %s\n", what.c_str());
+    }
+}
+
+void ExpectText(const std::string& actual, const std::string& expected, const std::string& what)
+{
+    Expect(actual == expected, what + ": \"" + actual + "\", expected \"" + expected + "\"");
+}
+
+std::string ClassOf(HWND window)
+{
+    char name[64] = "";
+    GetClassNameA(window, name, sizeof name);
+    return name;
+}
+
+// The form's controls, found by what they are and what they show at start.
+struct Controls {
+    HWND memo = nullptr, button1 = nullptr, edit1 = nullptr, edit2 = nullptr, label = nullptr,
+         button2 = nullptr;
+};
+
+std::vector<HWND> ChildrenOf(HWND form)
+{
+    std::vector<HWND> children;
+    for (HWND child = GetWindow(form, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        children.push_back(child);
+    return children;
+}
+
+Controls FindControls(HWND form)
+{
+    Controls c;
+    for (HWND child : ChildrenOf(form)) {
+        std::string kind = ClassOf(child), text = remote::TextOf(child);
+        LONG style = GetWindowLongA(child, GWL_STYLE);
+        if (lstrcmpiA(kind.c_str(), "Edit") == 0)
+            (style & ES_MULTILINE ? c.memo : text == "207" ? c.edit1 : c.edit2) = child;
+        else if (lstrcmpiA(kind.c_str(), "Button") == 0)
+            (text == "calculate" ? c.button1 : c.button2) = child;
+        else if (lstrcmpiA(kind.c_str(), "Static") == 0)
+            c.label = child;
+    }
+    return c;
+}
+
+void SetText(HWND window, const std::string& text)
+{
+    DWORD_PTR result = 0;
+    SendMessageTimeoutA(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()),
+                        SMTO_ABORTIFHUNG, 5000, &result);
+}
+
+HWND FocusOf(const remote::Program& program)
+{
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(program.process.dwThreadId, &info) ? info.hwndFocus : nullptr;
+}
+
+void PostKey(HWND window, WPARAM key)
+{
+    PostMessageA(window, WM_KEYDOWN, key, 1);
+    PostMessageA(window, WM_KEYUP, key, 0xC0000001);
+}
+
+// The messages posted to the program before this call have been handled
+// when it returns: a character posted behind them has reached `edit`.
+bool DrainPostedMessages(HWND edit)
+{
+    SetText(edit, "");
+    PostMessageA(edit, WM_CHAR, 'z', 1);
+    return remote::WaitUntil([edit] { return remote::TextOf(edit) == "z"; });
+}
+
+// Clicks `button` without waiting for the click's handler to return (it may
+// show a modal error box), then waits for the memo's text to change.
+std::string ClickAndReadMemo(const Controls& c)
+{
+    const std::string before = remote::TextOf(c.memo);
+    PostMessageA(c.button1, BM_CLICK, 0, 0);
+    remote::WaitUntil([&] { return remote::TextOf(c.memo) != before; });
+    return remote::TextOf(c.memo);
+}
+
+std::string Separator()
+{
+    char separator[8] = "";
+    GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator, sizeof separator);
+    return separator;
+}
+
+RECT ClientRectOf(HWND control, HWND form)
+{
+    RECT r;
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+// The width of Label1's text in the form's font, as this process draws it.
+LONG LabelTextWidth()
+{
+    HDC screen = GetDC(nullptr);
+    HFONT font = CreateFontA(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0, "Tahoma");
+    HGDIOBJ previous = SelectObject(screen, font);
+    SIZE extent{};
+    GetTextExtentPoint32A(screen, "L(nh)/C(pf)", 11, &extent);
+    SelectObject(screen, previous);
+    DeleteObject(font);
+    ReleaseDC(nullptr, screen);
+    return extent.cx;
+}
+
+void Layout(const remote::Program& program)
+{
+    HWND form = program.window;
+    ExpectText(remote::TextOf(form), " cable impedance calculator", "caption");
+    RECT client;
+    GetClientRect(form, &client);
+    Expect(client.right == 191 && client.bottom == 126,
+           "client area " + std::to_string(client.right) + "x" + std::to_string(client.bottom) +
+               ", expected 191x126");
+
+    LONG style = GetWindowLongA(form, GWL_STYLE), exStyle = GetWindowLongA(form, GWL_EXSTYLE);
+    Expect((style & WS_CAPTION) == WS_CAPTION && (style & WS_SYSMENU), "caption and close box");
+    Expect(!(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)),
+           "not resizable, no minimise or maximise box");
+    Expect(exStyle & WS_EX_DLGMODALFRAME, "dialog frame");
+    Expect(exStyle & WS_EX_APPWINDOW, "a taskbar button of its own");
+
+    RECT frame, workArea;
+    GetWindowRect(form, &frame);
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &workArea, 0);
+    Expect(std::abs((frame.left + frame.right) - (workArea.left + workArea.right)) <= 1 &&
+               std::abs((frame.top + frame.bottom) - (workArea.top + workArea.bottom)) <= 1,
+           "centred on the work area");
+
+    Controls c = FindControls(form);
+    struct Expected {
+        const char* name;
+        HWND window;
+        RECT bounds; // left, top, right, bottom in client pixels
+        bool visible;
+    } table[] = {
+        // Label1 is as wide as its text, and at least as designed.
+        {"Label1", c.label, {62, 102, 62 + std::max(54L, LabelTextWidth()), 115}, true},
+        {"Memo1", c.memo, {2, 2, 187, 91}, true},
+        {"Button1", c.button1, {2, 97, 59, 122}, true},
+        {"Edit1", c.edit1, {123, 99, 154, 120}, true},
+        {"Edit2", c.edit2, {156, 99, 187, 120}, true},
+        {"Button2", c.button2, {123, 71, 198, 96}, false},
+    };
+    for (const Expected& e : table) {
+        if (!e.window) {
+            Expect(false, std::string(e.name) + " exists");
+            continue;
+        }
+        RECT r = ClientRectOf(e.window, form);
+        Expect(EqualRect(&r, &e.bounds),
+               std::string(e.name) + " at " + std::to_string(r.left) + "," + std::to_string(r.top) +
+                   " size " + std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top));
+        Expect(!IsWindowVisible(e.window) == !e.visible, std::string(e.name) + (e.visible ? " visible" : " hidden"));
+    }
+    if (!c.memo || !c.button1 || !c.edit1 || !c.edit2 || !c.label || !c.button2)
+        return;
+
+    ExpectText(remote::TextOf(c.label), "L(nh)/C(pf)", "Label1");
+    ExpectText(remote::TextOf(c.button1), "calculate", "Button1");
+    ExpectText(remote::TextOf(c.edit1), "207", "Edit1");
+    ExpectText(remote::TextOf(c.edit2), "68,1", "Edit2");
+    ExpectText(remote::TextOf(c.button2), "Button2", "Button2");
+    // Six lines; the last one, the credit line, is free in its wording.
+    const std::string instructions =
+        "Calculation formula:\r\nsqrt(L_nh*10^(-9) / Cap_pf*10^(-12))\r\n\r\n"
+        "Insert L-inductivity on nH\r\nInsert C-capacition on pF\r\n";
+    const std::string memo = remote::TextOf(c.memo);
+    ExpectText(memo.substr(0, instructions.size()), instructions, "Memo1's first five lines");
+    Expect(memo.size() > instructions.size() && memo.find("\r\n", instructions.size()) == std::string::npos,
+           "Memo1's sixth and last line: \"" + memo + "\"");
+
+    LONG memoStyle = GetWindowLongA(c.memo, GWL_STYLE);
+    Expect((memoStyle & (ES_MULTILINE | ES_WANTRETURN)) == (ES_MULTILINE | ES_WANTRETURN), "Memo1 multi-line");
+    Expect(!(memoStyle & (ES_AUTOHSCROLL | WS_HSCROLL | WS_VSCROLL)), "Memo1 wraps, no scroll bars");
+    for (HWND button : {c.button1, c.button2})
+        Expect((GetWindowLongA(button, GWL_STYLE) & BS_TYPEMASK) == BS_PUSHBUTTON, "no default button");
+    Expect(GetWindowLongA(c.label, GWL_STYLE) & SS_NOPREFIX, "Label1 shows '&' as it is");
+}
+
+void Keyboard(const remote::Program& program)
+{
+    Controls c = FindControls(program.window);
+    Expect(remote::WaitUntil([&] { return FocusOf(program) == c.memo; }), "Memo1 focused at start");
+
+    // Tab goes round Memo1, Button1, Edit1, Edit2 and never reaches Button2.
+    struct Step {
+        const char* name;
+        HWND window;
+    } cycle[] = {{"Button1", c.button1}, {"Edit1", c.edit1}, {"Edit2", c.edit2}, {"Memo1", c.memo}};
+    for (const Step& step : cycle) {
+        PostKey(FocusOf(program), VK_TAB);
+        Expect(remote::WaitUntil([&] { return FocusOf(program) == step.window; }),
+               std::string("Tab reaches ") + step.name);
+    }
+
+    // In the memo Enter makes a new line; Escape closes nothing.
+    SetText(c.memo, "ab");
+    PostKey(c.memo, VK_RETURN);
+    Expect(remote::WaitUntil([&] { return remote::TextOf(c.memo).find("\r\n") != std::string::npos; }),
+           "Enter in Memo1 makes a new line: \"" + remote::TextOf(c.memo) + "\"");
+    PostKey(c.memo, VK_ESCAPE);
+    Expect(DrainPostedMessages(c.edit1) && DrainPostedMessages(c.edit1) && IsWindow(program.window),
+           "Escape leaves the window open");
+
+    // Enter in an edit runs nothing, even with inputs that would compute.
+    SetText(c.edit1, "207");
+    SetText(c.edit2, "68" + Separator() + "1");
+    SetText(c.memo, "unchanged");
+    PostKey(c.memo, VK_TAB);
+    PostKey(c.button1, VK_TAB);
+    Expect(remote::WaitUntil([&] { return FocusOf(program) == c.edit1; }), "Tab twice reaches Edit1");
+    PostKey(c.edit1, VK_RETURN);
+    Expect(DrainPostedMessages(c.edit2), "the program handles posted keys");
+    ExpectText(remote::TextOf(c.memo), "unchanged", "Memo1 after Enter in Edit1");
+
+    // Enter on the focused "calculate" presses it.
+    SetText(c.edit1, "207");
+    SetText(c.edit2, "68" + Separator() + "1");
+    for (HWND from : {c.edit1, c.edit2, c.memo})
+        PostKey(from, VK_TAB);
+    Expect(remote::WaitUntil([&] { return FocusOf(program) == c.button1; }), "Tab reaches Button1 again");
+    PostKey(c.button1, VK_RETURN);
+    Expect(remote::WaitUntil([&] { return remote::TextOf(c.memo) != "unchanged"; }),
+           "Enter on the focused Button1 calculates");
+}
+
+void Calculation(const remote::Program& program, const std::string& separator)
+{
+    ExpectText(Separator(), separator, "the decimal separator of Wine's locale");
+    Controls c = FindControls(program.window);
+    if (separator == ",") // the stored texts "207" and "68,1" read as they are
+        ExpectText(ClickAndReadMemo(c), "55,1329989851134\r\nRound - 55 Ohm", "the stored texts");
+    struct Case {
+        std::string inductance, capacitance, memo;
+    } cases[] = {
+        {"207", "68" + separator + "1", "55" + separator + "1329989851134\r\nRound - 55 Ohm"},
+        {"100", "100", "31" + separator + "6227766016838\r\nRound - 32 Ohm"},
+    };
+    for (const Case& k : cases) {
+        SetText(c.edit1, k.inductance);
+        SetText(c.edit2, k.capacitance);
+        ExpectText(ClickAndReadMemo(c), k.memo, k.inductance + " nH, " + k.capacitance + " pF");
+    }
+}
+
+// Clicks "calculate", expects an error box with `text`, checks it and
+// presses its OK button.
+void ExpectErrorBox(const remote::Program& program, const Controls& c, const std::string& caption,
+                    const std::string& text)
+{
+    PostMessageA(c.button1, BM_CLICK, 0, 0);
+    HWND box = nullptr;
+    Expect(remote::WaitUntil([&] { return (box = remote::FindWindowOf(program.process.dwProcessId, "#32770")) != nullptr; }),
+           "an error box for \"" + text + "\"");
+    if (!box)
+        return;
+    ExpectText(remote::TextOf(box), caption, "error box caption");
+    Expect(GetWindow(box, GW_OWNER) == program.window, "the box is owned by the form");
+    Expect(!IsWindowEnabled(program.window), "the box is modal");
+    HWND message = GetDlgItem(box, 0xFFFF);
+    ExpectText(message ? remote::TextOf(message) : "", text, "error box text");
+    HWND ok = nullptr;
+    int buttons = 0, icons = 0;
+    for (HWND child : ChildrenOf(box)) {
+        LONG style = GetWindowLongA(child, GWL_STYLE);
+        if (lstrcmpiA(ClassOf(child).c_str(), "Button") == 0 && (style & WS_VISIBLE)) {
+            ++buttons;
+            ok = child;
+        }
+        if (lstrcmpiA(ClassOf(child).c_str(), "Static") == 0 && (style & SS_TYPEMASK) == SS_ICON)
+            icons += SendMessageA(child, STM_GETICON, 0, 0) != 0;
+    }
+    Expect(buttons == 1 && ok && remote::TextOf(ok) == "OK", "a single OK button");
+    // Which icon it is cannot be read from outside: icon handles are per process.
+    Expect(icons == 1, "an icon");
+    if (ok)
+        PostMessageA(ok, BM_CLICK, 0, 0);
+    Expect(remote::WaitUntil([&] { return !IsWindow(box); }), "OK closes the box");
+    Expect(remote::WaitUntil([&] { return IsWindowEnabled(program.window) != FALSE; }), "the form usable again");
+}
+
+void ErrorBoxes(const remote::Program& program, const std::string& caption)
+{
+    Controls c = FindControls(program.window);
+    const std::string separator = Separator();
+    SetText(c.edit1, "x");
+    ExpectErrorBox(program, c, caption, "'x' is not a valid floating point value.");
+    ExpectText(remote::TextOf(c.edit1), "x", "Edit1 keeps its text");
+
+    // The first result line written before the failure stays.
+    SetText(c.edit1, "1e30");
+    SetText(c.edit2, "1e-20");
+    ExpectErrorBox(program, c, caption, "Invalid floating point operation.");
+    ExpectText(remote::TextOf(c.memo), "3" + separator + "16227766016838E26", "Memo1 after the failure");
+    ExpectText(remote::TextOf(c.edit2), "1e-20", "Edit2 keeps its text");
+
+    SetText(c.edit1, "250");
+    SetText(c.edit2, "100");
+    ExpectText(ClickAndReadMemo(c), "50\r\nRound - 50 Ohm", "a calculation after the error boxes");
+}
+
+// Writes the window, frame included, as it is on the screen to a BMP file.
+void Screenshot(const remote::Program& program, const std::string& file)
+{
+    Controls c = FindControls(program.window);
+    SetText(c.edit2, "68" + Separator() + "1");
+    ClickAndReadMemo(c);
+    RECT r;
+    GetWindowRect(program.window, &r);
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    void* pixels = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    Expect(BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY) != FALSE, "BitBlt");
+    GdiFlush();
+    const DWORD rowBytes = (width * 3 + 3) & ~3u, imageBytes = rowBytes * height;
+    BITMAPFILEHEADER header{0x4D42, DWORD(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + imageBytes), 0, 0,
+                            DWORD(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER))};
+    FILE* out = std::fopen(file.c_str(), "wb");
+    Expect(out != nullptr, "open " + file);
+    if (out) {
+        std::fwrite(&header, sizeof header, 1, out);
+        std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, out);
+        std::fwrite(pixels, imageBytes, 1, out);
+        std::fclose(out);
+    }
+    SelectObject(memory, previous);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+}
+
+// The directory part of `path`, with its final separator.
+std::string DirectoryOf(const std::string& path)
+{
+    return path.substr(0, path.find_last_of("\\/") + 1);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        std::printf("usage: window_driver PROGRAM SCENARIO [ARGUMENTS]\n");
+        return 2;
+    }
+    std::string path = argv[1];
+    const std::string scenario = argv[2];
+    if (scenario == "error-box" && argc == 5 && std::strcmp(argv[3], "-") != 0) {
+        // A copy under another name: its title comes from that name.
+        const std::string copy = DirectoryOf(path) + argv[3];
+        Expect(CopyFileA(path.c_str(), copy.c_str(), FALSE) != FALSE, "copy to " + copy);
+        path = copy;
+    }
+
+    remote::Program program(path);
+    Expect(program.window != nullptr, "the window shows");
+    if (program.window) {
+        if (scenario == "layout")
+            Layout(program);
+        else if (scenario == "keyboard")
+            Keyboard(program);
+        else if (scenario == "calculation" && argc == 4)
+            Calculation(program, argv[3]);
+        else if (scenario == "error-box" && argc == 5)
+            ErrorBoxes(program, argv[4]);
+        else if (scenario == "screenshot" && argc == 4)
+            Screenshot(program, argv[3]);
+        else
+            Expect(false, "known scenario " + scenario);
+        long exitCode = program.CloseAndWait();
+        Expect(exitCode == 0, "closing ends the program with exit code 0, not " + std::to_string(exitCode));
+    }
+    std::printf("%s: %s\n", scenario.c_str(), failures ? "FAILED" : "passed");
+    return failures ? 1 : 0;
+}

@@ -1,0 +1,38 @@
+#!/bin/sh
+# Runs a Windows program under 64-bit Wine on a virtual X display of its own:
+#   wine-run.sh --prepare PREFIX           makes the Wine prefix (about 10 s, once)
+#   wine-run.sh PREFIX PROGRAM [ARGUMENT...]
+# Absolute Unix paths among the arguments reach the program as Wine's Z:
+# paths. The Wine server of the prefix ends with the program, so the next
+# run starts on a fresh display.
+set -eu
+export WINELOADER=/usr/lib/wine/wine64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver
+
+if [ "$1" = --prepare ]; then
+  export WINEPREFIX="$2"
+  [ -f "$WINEPREFIX/system.reg" ] || "$wine" wineboot -i
+  # Wine does not look for fonts-wine's Tahoma where Debian puts it.
+  cp -f /usr/share/wine/fonts/tahoma.ttf /usr/share/wine/fonts/tahomabd.ttf \
+    "$WINEPREFIX/drive_c/windows/Fonts/"
+  # No window manager runs on the virtual display: Wine draws the frames.
+  "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null
+  "$wineserver" -w
+  exit 0
+fi
+
+export WINEPREFIX="$1"
+program="$2"
+shift 2
+for argument; do
+  case "$argument" in
+    /*) argument="Z:$(printf '%s' "$argument" | tr / '\\')" ;;
+  esac
+  set -- "$@" "$argument"
+  shift
+done
+status=0
+xvfb-run -a -s "-screen 0 1024x768x24" "$wine" "$program" "$@" || status=$?
+"$wineserver" -k 2>/dev/null || true
+exit $status

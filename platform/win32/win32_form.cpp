@@ -1,0 +1,256 @@
+#include "win32_form.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "impedance/decimal_separator.h"
+#include "platform/forms.h"
+
+namespace win32 {
+namespace {
+
+const char kWindowClass[] = "CableImpedanceForm";
+
+// Child ids start above IDOK and IDCANCEL, which the dialog manager sends
+// for Enter and Escape.
+const int kFirstControlId = 100;
+
+int ScreenDpi()
+{
+    HDC screen = GetDC(nullptr);
+    Check(screen != nullptr, "GetDC");
+    int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    Check(dpi > 0, "GetDeviceCaps");
+    return dpi;
+}
+
+} // namespace
+
+void Win32Form::RegisterWindowClass()
+{
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    WNDCLASSEXA windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = WindowProcedure;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = LoadIconA(instance, "MAINICON");
+    Check(windowClass.hIcon != nullptr, "LoadIconA MAINICON");
+    windowClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    Check(windowClass.hCursor != nullptr, "LoadCursorA");
+    windowClass.lpszClassName = kWindowClass;
+    Check(RegisterClassExA(&windowClass) != 0, "RegisterClassExA");
+}
+
+Win32Form::Win32Form(const FormDefinition& form, bool ownTaskbarButton)
+    : scale_{ScreenDpi(), form.pixelsPerInch},
+      left_(form.left),
+      top_(form.top),
+      colorIndex_(SystemColorIndex(form.color)),
+      textColorIndex_(SystemColorIndex(form.font.color))
+{
+    DWORD style = WS_CLIPCHILDREN;
+    DWORD exStyle = ownTaskbarButton ? WS_EX_APPWINDOW : 0;
+    if (form.borderStyle == bsDialog) {
+        style |= WS_CAPTION | WS_SYSMENU;
+        exStyle |= WS_EX_DLGMODALFRAME;
+    } else {
+        style |= WS_OVERLAPPEDWINDOW;
+    }
+    RECT frame{0, 0, scale_(form.clientWidth), scale_(form.clientHeight)};
+    Check(AdjustWindowRectEx(&frame, style, FALSE, exStyle), "AdjustWindowRectEx");
+
+    font_ = CreateFontA(scale_(form.font.height), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                        DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                        DEFAULT_PITCH | FF_DONTCARE, form.font.name.c_str());
+    Check(font_ != nullptr, "CreateFontA");
+
+    // WM_NCCREATE stores `this` with the window and sets window_.
+    HWND window = CreateWindowExA(exStyle, kWindowClass, form.caption.c_str(), style, left_, top_,
+                                  frame.right - frame.left, frame.bottom - frame.top, nullptr,
+                                  nullptr, GetModuleHandleA(nullptr), this);
+    if (window == nullptr) {
+        DWORD error = GetLastError();
+        DeleteObject(font_);
+        SetLastError(error);
+        Check(false, "CreateWindowExA");
+    }
+    SetPosition(form.position);
+}
+
+Win32Form::~Win32Form()
+{
+    // Cleanup cannot report failures; the process ends soon after anyway.
+    if (window_)
+        DestroyWindow(window_);
+    DeleteObject(font_);
+}
+
+std::unique_ptr<backend::NativeControl> Win32Form::CreateControl(const ControlDefinition& control,
+                                                                std::function<void()> clicked)
+{
+    std::unique_ptr<Win32Control> native =
+        win32::CreateControl(window_, control, kFirstControlId + controlCount_++, scale_, font_);
+    if (control.tabOrder >= 0)
+        PlaceInTabOrder(native->Window(), control.tabOrder);
+    if (clicked)
+        buttons_.push_back({native->Window(), std::move(clicked)});
+    return native;
+}
+
+// The dialog manager's Tab order is the z-order of the WS_TABSTOP children.
+void Win32Form::PlaceInTabOrder(HWND control, int tabOrder)
+{
+    auto next = std::upper_bound(tabStops_.begin(), tabStops_.end(), tabOrder,
+                                 [](int order, const TabStop& stop) { return order < stop.order; });
+    HWND after = next == tabStops_.begin() ? HWND_TOP : std::prev(next)->window;
+    Check(SetWindowPos(control, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE),
+          "SetWindowPos");
+    tabStops_.insert(next, {tabOrder, control});
+}
+
+void Win32Form::SetPosition(TPosition position)
+{
+    int left = left_, top = top_;
+    if (position == poScreenCenter) {
+        RECT workArea, frame;
+        Check(SystemParametersInfoA(SPI_GETWORKAREA, 0, &workArea, 0), "SystemParametersInfoA");
+        Check(GetWindowRect(window_, &frame), "GetWindowRect");
+        left = workArea.left + (workArea.right - workArea.left - (frame.right - frame.left)) / 2;
+        top = workArea.top + (workArea.bottom - workArea.top - (frame.bottom - frame.top)) / 2;
+    }
+    Check(SetWindowPos(window_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE),
+          "SetWindowPos");
+}
+
+std::string Win32Form::Caption() const
+{
+    return ReadText(window_);
+}
+
+void Win32Form::Close()
+{
+    if (window_)
+        SendMessageA(window_, WM_CLOSE, 0, 0);
+}
+
+LRESULT CALLBACK Win32Form::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        auto* form = static_cast<Win32Form*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+        form->window_ = window;
+        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+    }
+    auto* form = reinterpret_cast<Win32Form*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (form == nullptr)
+        return DefWindowProcA(window, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+        form->window_ = nullptr;
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+    // One capture keeps the callable small enough to need no allocation.
+    struct Call {
+        Win32Form* form;
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+        LRESULT result;
+    } call{form, message, wParam, lParam, 0};
+    Application->Dispatch([&call] { call.result = call.form->Handle(call.message, call.wParam, call.lParam); });
+    return call.result;
+}
+
+LRESULT Win32Form::Handle(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_COMMAND:
+        OnCommand(HIWORD(wParam), reinterpret_cast<HWND>(lParam));
+        return 0;
+    case WM_CTLCOLORSTATIC:
+        return OnControlColorStatic(reinterpret_cast<HDC>(wParam));
+    case WM_ERASEBKGND:
+        OnEraseBackground(reinterpret_cast<HDC>(wParam));
+        return 1;
+    case WM_ACTIVATE:
+        OnActivate(LOWORD(wParam));
+        return 0;
+    case WM_SETTINGCHANGE:
+        OnSettingChange(reinterpret_cast<const char*>(lParam));
+        return 0;
+    case WM_CLOSE:
+        OnClose();
+        return 0;
+    case WM_DESTROY:
+        OnDestroy();
+        return 0;
+    }
+    return DefWindowProcA(window_, message, wParam, lParam);
+}
+
+// Only a button of this form runs its click: a click or Space sends its own
+// id, and Enter on a focused button makes the dialog manager send IDOK
+// naming it. IDOK for Enter in an edit and IDCANCEL for Escape name no
+// button and do nothing.
+void Win32Form::OnCommand(UINT notification, HWND control)
+{
+    if (notification != BN_CLICKED || control == nullptr)
+        return;
+    auto button = std::find_if(buttons_.begin(), buttons_.end(),
+                               [control](const Button& b) { return b.window == control; });
+    if (button != buttons_.end())
+        button->clicked();
+}
+
+// Labels are drawn on the form's colour.
+LRESULT Win32Form::OnControlColorStatic(HDC dc)
+{
+    Check(SetTextColor(dc, GetSysColor(textColorIndex_)) != CLR_INVALID, "SetTextColor");
+    Check(SetBkColor(dc, GetSysColor(colorIndex_)) != CLR_INVALID, "SetBkColor");
+    return reinterpret_cast<LRESULT>(GetSysColorBrush(colorIndex_));
+}
+
+void Win32Form::OnEraseBackground(HDC dc)
+{
+    RECT client;
+    Check(GetClientRect(window_, &client), "GetClientRect");
+    Check(FillRect(dc, &client, GetSysColorBrush(colorIndex_)) != 0, "FillRect");
+}
+
+// The focus leaves with the form and comes back to the same control, or to
+// the first in tab order the first time.
+void Win32Form::OnActivate(UINT state)
+{
+    if (state == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        if (focus && IsChild(window_, focus))
+            lastFocus_ = focus;
+        return;
+    }
+    HWND target = lastFocus_;
+    if (target == nullptr) {
+        auto first = std::find_if(tabStops_.begin(), tabStops_.end(),
+                                  [](const TabStop& stop) { return IsWindowVisible(stop.window); });
+        target = first == tabStops_.end() ? window_ : first->window;
+    }
+    SetFocus(target);
+}
+
+void Win32Form::OnSettingChange(const char* area)
+{
+    if (area && std::strcmp(area, "intl") == 0)
+        SetDecimalSeparator(RegionalDecimalSeparator());
+}
+
+void Win32Form::OnClose()
+{
+    Check(DestroyWindow(window_), "DestroyWindow");
+}
+
+void Win32Form::OnDestroy()
+{
+    if (endLoopOnDestroy_)
+        PostQuitMessage(0);
+}
+
+} // namespace win32
