@@ -114,7 +114,7 @@ private:
     MemoLines lines_;
 };
 
-Qt::ScrollBarPolicy Policy(bool shown)
+Qt::ScrollBarPolicy ScrollBarPolicy(bool shown)
 {
     return shown ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
 }
@@ -202,8 +202,8 @@ std::unique_ptr<NativeControl> QtForm::CreateControl(const ControlDefinition& co
         memo->document()->setDocumentMargin(Scaled(2));
         memo->setLineWrapMode(control.wordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
         memo->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        memo->setHorizontalScrollBarPolicy(Policy(control.scrollBars == ssHorizontal || control.scrollBars == ssBoth));
-        memo->setVerticalScrollBarPolicy(Policy(control.scrollBars == ssVertical || control.scrollBars == ssBoth));
+        memo->setHorizontalScrollBarPolicy(ScrollBarPolicy(control.scrollBars == ssHorizontal || control.scrollBars == ssBoth));
+        memo->setVerticalScrollBarPolicy(ScrollBarPolicy(control.scrollBars == ssVertical || control.scrollBars == ssBoth));
         native = std::make_unique<QtMemo>(memo);
         for (const std::string& line : control.lines)
             native->Lines()->Add(line);
