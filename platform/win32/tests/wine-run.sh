@@ -13,9 +13,11 @@ wineserver=/usr/lib/wine/wineserver
 if [ "$1" = --prepare ]; then
   export WINEPREFIX="$2"
   [ -f "$WINEPREFIX/system.reg" ] || "$wine" wineboot -i
-  # Wine does not look for fonts-wine's Tahoma where Debian puts it.
-  cp -f /usr/share/wine/fonts/tahoma.ttf /usr/share/wine/fonts/tahomabd.ttf \
-    "$WINEPREFIX/drive_c/windows/Fonts/"
+  # Wine does not look for fonts-wine's fonts where Debian puts them: Tahoma
+  # for the form, Marlett for the glyphs of the frame's close box.
+  for font in tahoma tahomabd marlett; do
+    cp -f "/usr/share/wine/fonts/$font.ttf" "$WINEPREFIX/drive_c/windows/Fonts/"
+  done
   # No window manager runs on the virtual display: Wine draws the frames.
   "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null
   "$wineserver" -w
