@@ -179,8 +179,10 @@ std::unique_ptr<NativeControl> QtForm::CreateControl(const ControlDefinition& co
     QWidget* widget = nullptr;
     if (control.className == "TButton") {
         auto* button = new QPushButton(FromUtf8(control.caption), &window_);
-        // Enter in an edit must run nothing: no button is the default one.
-        button->setAutoDefault(false);
+        // No button is the default one, so Enter in an edit runs nothing;
+        // auto-default lets Enter activate a button that has the focus, as
+        // Space does. Outside a QDialog it makes no button a default.
+        button->setAutoDefault(true);
         button->setDefault(false);
         QObject::connect(button, &QPushButton::clicked, button, [clicked = std::move(clicked)] { clicked(); });
         native = std::make_unique<QtTextControl<QPushButton>>(button);

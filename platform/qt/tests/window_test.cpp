@@ -302,7 +302,7 @@ private slots:
         QVERIFY(!Control<QPlainTextEdit>("Memo1").toPlainText().contains('\t'));
     }
 
-    void enterMakesANewLineInTheMemoAndRunsNothingInAnEdit()
+    void enterMakesANewLineInTheMemoRunsNothingInAnEditAndActivatesAFocusedButton()
     {
         QVERIFY(Activate(Window(*Form1)));
         SetDecimalSeparator(".");
@@ -315,6 +315,13 @@ private slots:
             QTest::keyClick(&Control<QLineEdit>(edit), Qt::Key_Enter);
         }
         QCOMPARE(Lines(Form1->Memo1->Lines()), QStringList({"untouched"}));
+
+        // Enter on the focused "calculate" activates it, as Space does.
+        QPushButton& calculate = Control<QPushButton>("Button1");
+        calculate.setFocus();
+        QTest::keyClick(&calculate, Qt::Key_Return);
+        QCOMPARE(Lines(Form1->Memo1->Lines()), QStringList({"55.1329989851134", "Round - 55 Ohm"}));
+        SetLines(Form1->Memo1->Lines(), {"untouched"});
 
         QPlainTextEdit& memo = Control<QPlainTextEdit>("Memo1");
         memo.setFocus();
