@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <iostream>
+#include <cstdio>
 
 #include "backend.h"
 #include "impedance/errors.h"
@@ -208,7 +208,7 @@ void TApplication::ShowError(const std::string& message) noexcept
 void TApplication::EndAfterFailedStart() noexcept
 {
     const std::string message = CurrentExceptionMessage();
-    std::cerr << title_ << ": " << message << std::endl;
+    std::fprintf(stderr, "%s: %s\n", title_.c_str(), message.c_str());
     ShowError(message);
     Shutdown();
     std::exit(EXIT_FAILURE);
