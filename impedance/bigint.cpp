@@ -93,12 +93,17 @@ void BigInt::MultiplyAdd(std::uint32_t factor, std::uint32_t addend)
 
 void BigInt::MultiplyByPowerOfTen(std::size_t exponent)
 {
-    constexpr std::uint32_t kPowers[] = {1,      10,      100,      1000,      10000,
-                                         100000, 1000000, 10000000, 100000000, 1000000000};
-    for (; exponent >= 9; exponent -= 9)
-        MultiplyAdd(kPowers[9], 0);
-    if (exponent > 0)
-        MultiplyAdd(kPowers[exponent], 0);
+    // 10^k = 5^k * 2^k: 5^13 is the largest power of five in a limb, so this
+    // takes fewer and shorter passes than steps of 10^9.
+    constexpr std::uint32_t kFivePowers[] = {1,       5,        25,        125,        625,
+                                             3125,    15625,    78125,     390625,     1953125,
+                                             9765625, 48828125, 244140625, 1220703125};
+    for (std::size_t rest = exponent; rest > 0;) {
+        const std::size_t step = std::min<std::size_t>(rest, 13);
+        MultiplyAdd(kFivePowers[step], 0);
+        rest -= step;
+    }
+    ShiftLeft(exponent);
 }
 
 void BigInt::ShiftLeft(std::size_t bits)

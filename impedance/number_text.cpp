@@ -162,8 +162,12 @@ bool ReadShort(const SignificantDigits& digits, long double& magnitude)
     if (exponent < -kMaxExactPowerOfTen || exponent > kMaxExactPowerOfTen)
         return false;
     const long double exact = FromInteger(integer);
-    magnitude = exponent >= 0 ? Multiply(exact, kPowersOfTen[static_cast<std::size_t>(exponent)])
-                              : Divide(exact, kPowersOfTen[static_cast<std::size_t>(-exponent)]);
+    if (exponent == 0)
+        magnitude = exact;
+    else if (exponent > 0)
+        magnitude = Multiply(exact, kPowersOfTen[static_cast<std::size_t>(exponent)]);
+    else
+        magnitude = Divide(exact, kPowersOfTen[static_cast<std::size_t>(-exponent)]);
     return true;
 }
 
@@ -177,7 +181,20 @@ bool ReadLong(const SignificantDigits& digits, long double& magnitude)
     BigInt numerator;
     std::int64_t exponent = digits.Exponent();
     const std::int64_t kept = std::min(digits.Count(), kKeptDigits);
-    digits.Take(kept, [&](std::uint32_t d) { numerator.MultiplyAdd(10, d); });
+    // Nine digits at a time: one pass over the limbs per 10^9.
+    std::uint32_t chunk = 0;
+    std::uint32_t scale = 1;
+    digits.Take(kept, [&](std::uint32_t d) {
+        chunk = chunk * 10 + d;
+        scale *= 10;
+        if (scale == 1000000000u) {
+            numerator.MultiplyAdd(scale, chunk);
+            chunk = 0;
+            scale = 1;
+        }
+    });
+    if (scale > 1)
+        numerator.MultiplyAdd(scale, chunk);
     if (kept < digits.Count()) {
         numerator.MultiplyAdd(10, 1);
         exponent += digits.Count() - kept - 1;
@@ -229,9 +246,37 @@ bool ReadLong(const SignificantDigits& digits, long double& magnitude)
     return true;
 }
 
+#if defined(__SIZEOF_INT128__)
+__extension__ typedef unsigned __int128 UInt128;
+
+// 10^0 .. 10^19, the powers of ten below 2^64.
+constexpr std::array<std::uint64_t, 20> kIntegerPowersOfTen = [] {
+    std::array<std::uint64_t, 20> powers{};
+    std::uint64_t power = 1;
+    for (std::uint64_t& p : powers) {
+        p = power;
+        power *= 10;
+    }
+    return powers;
+}();
+#endif
+
 // floor(significand * 2^lsb / 10^power) and its remainder against half.
 RoundingQuotient ScaleByPowerOfTen(std::uint64_t significand, std::int64_t lsb, std::int64_t power)
 {
+#if defined(__SIZEOF_INT128__)
+    // Values from about 1E-1 to 1E18 (every impedance) in one 128-bit
+    // product, where the compiler has that type; the same as the general
+    // path below.
+    if (power <= 0 && power >= -19 && lsb < 0 && lsb > -128) {
+        const UInt128 product = UInt128{significand} * kIntegerPowersOfTen[static_cast<std::size_t>(-power)];
+        const unsigned shift = static_cast<unsigned>(-lsb);
+        const UInt128 rest = product & ((UInt128{1} << shift) - 1);
+        const UInt128 half = UInt128{1} << (shift - 1);
+        const Remainder remainder = rest < half ? Remainder::BelowHalf : rest == half ? Remainder::Half : Remainder::AboveHalf;
+        return {static_cast<std::uint64_t>(product >> shift), remainder};
+    }
+#endif
     BigInt numerator(significand);
     if (power <= 0) {
         numerator.MultiplyByPowerOfTen(static_cast<std::size_t>(-power));

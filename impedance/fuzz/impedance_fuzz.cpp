@@ -1,0 +1,85 @@
+// libFuzzer target over the number services and both commands.
+// Input: the first byte picks the decimal separator, the rest is split at
+// the first TAB into the inductance and the capacitance texts.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "impedance/decimal_separator.h"
+#include "impedance/errors.h"
+#include "impedance/impedance.h"
+#include "impedance/numbers.h"
+#include "impedance/strings.h"
+
+namespace {
+
+void Check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+bool IsNormal(long double value)
+{
+    std::uint16_t signExponent;
+    std::memcpy(&signExponent, reinterpret_cast<const unsigned char*>(&value) + 8, 2);
+    return (signExponent & 0x7FFF) != 0;
+}
+
+void ReadAndWrite(std::string_view text)
+{
+    long double value = 0;
+    const bool isNumber = TryStrToFloat(text, value);
+    Check(StrToFloatDef(text, 0) == (isNumber ? value : 0));
+    try {
+        const long double strict = StrToFloat(text);
+        Check(isNumber && std::memcmp(&strict, &value, 10) == 0);
+    } catch (const EConvertError& e) {
+        Check(!isNumber);
+        Check(e.Message() == "'" + std::string(text) + "' is not a valid floating point value");
+    }
+    if (!isNumber)
+        return;
+    // Writing a value read and reading the text back gives the same 15
+    // digits (where extended has its full 64 bits, so not for denormals).
+    const std::string written = FloatToStr(value);
+    long double again = 0;
+    Check(TryStrToFloat(written, again));
+    if (IsNormal(value))
+        Check(FloatToStr(again) == written);
+}
+
+void RunCommand(void (*command)(std::string_view, std::string_view, TStrings&), std::string_view inductance,
+                std::string_view capacitance)
+{
+    TStringList lines;
+    try {
+        command(inductance, capacitance, lines);
+        Check(lines.Count() == 1 || lines.Count() == 2);
+    } catch (const Exception&) {
+        Check(lines.Count() <= 1);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    static const char* const kSeparators[] = {".", ",", "\xD9\xAB"};
+    SetDecimalSeparator(kSeparators[data[0] % 3]);
+    const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
+    const std::size_t tab = input.find('\t');
+    const std::string_view inductance = input.substr(0, tab);
+    const std::string_view capacitance = tab == std::string_view::npos ? std::string_view() : input.substr(tab + 1);
+
+    ReadAndWrite(inductance);
+    ReadAndWrite(capacitance);
+    RunCommand(CalculateImpedance, inductance, capacitance);
+    RunCommand(CalculateImpedanceGuarded, inductance, capacitance);
+    return 0;
+}
