@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <ostream>
 
 #include "impedance/errors.h"
 #include "impedance/impedance.h"
@@ -28,6 +29,12 @@ struct FpuState {
 
     bool operator==(const FpuState&) const = default;
 };
+
+std::ostream& operator<<(std::ostream& out, const FpuState& s)
+{
+    return out << std::hex << "control 0x" << s.control << ", flags 0x" << s.flags << ", mxcsr 0x" << s.mxcsr
+               << std::dec;
+}
 
 FpuState Capture()
 {
@@ -54,11 +61,17 @@ void Install(const FpuState& state)
 #endif
 }
 
-// Round down, 53-bit precision, all x87 exceptions masked; the invalid and
-// inexact flags raised; SSE rounding up with its invalid flag raised.
-constexpr FpuState kUnusual = {0x067F, 0x21, 0x5F81};
+// Caller states the guard must give back: unusual ones (rounding down or up,
+// 53- or 24-bit precision, flags raised, SSE rounding changed) and the usual
+// one, each way through its restoring code.
+const FpuState kCallerStates[] = {
+    {0x067F, 0x21, 0x5F81},  // round down, 53 bits, invalid and inexact raised
+    {0x087F, 0x00, 0x3F80},  // round up, 24 bits, no flags
+    {0x037F, 0x00, 0x1F80},  // the usual: nothing to load or restore but our flags
+    {0x037F, 0x10, 0x1F80},  // the usual with underflow raised
+};
 
-class CallerState : public ::testing::Test {
+class CallerState : public ::testing::TestWithParam<FpuState> {
 protected:
     void SetUp() override { normal_ = Capture(); }
     void TearDown() override { Install(normal_); }
@@ -66,7 +79,7 @@ protected:
     FpuState AfterRunning(void (*command)(std::string_view, std::string_view, TStrings&), const char* inductance,
                           const char* capacitance)
     {
-        Install(kUnusual);
+        Install(GetParam());
         try {
             command(inductance, capacitance, lines_);
         } catch (const Exception&) {
@@ -79,7 +92,7 @@ protected:
 
     FpuState Expected() const
     {
-        FpuState expected = kUnusual;
+        FpuState expected = GetParam();
 #if !defined(__SSE__)
         expected.mxcsr = 0;
 #endif
@@ -91,17 +104,19 @@ protected:
     bool threw_ = false;
 };
 
-TEST_F(CallerState, RestoredAfterAResult)
+TEST_P(CallerState, RestoredAfterAResult)
 {
     EXPECT_EQ(AfterRunning(CalculateImpedance, "207", "68.1"), Expected());
     EXPECT_FALSE(threw_);
-    // The caller's 53-bit precision and downward rounding did not reach the computation.
+    // The caller's precision and rounding did not reach the computation.
     EXPECT_EQ(LinesOf(lines_), (std::vector<std::string>{"55.1329989851134", "Round - 55 Ohm"}));
     EXPECT_EQ(AfterRunning(CalculateImpedanceGuarded, "207", "68.1"), Expected());
     EXPECT_EQ(LinesOf(lines_), (std::vector<std::string>{"Square Root: 55.1329989851134", "Rounded Value: 55 Ohm"}));
+    EXPECT_EQ(AfterRunning(CalculateImpedance, "100", "100"), Expected());
+    EXPECT_EQ(LinesOf(lines_), (std::vector<std::string>{"31.6227766016838", "Round - 32 Ohm"}));
 }
 
-TEST_F(CallerState, RestoredAfterAFailure)
+TEST_P(CallerState, RestoredAfterAFailure)
 {
     EXPECT_EQ(AfterRunning(CalculateImpedance, "5", "0"), Expected());
     EXPECT_TRUE(threw_);
@@ -113,9 +128,9 @@ TEST_F(CallerState, RestoredAfterAFailure)
     EXPECT_TRUE(threw_);
 }
 
-TEST_F(CallerState, ReadingIgnoresTheCallersPrecisionAndRounding)
+TEST_P(CallerState, ReadingIgnoresTheCallersPrecisionAndRounding)
 {
-    Install(kUnusual);
+    Install(GetParam());
     long double value = 0;
     const bool read = TryStrToFloat("0.1", value);
     const FpuState after = Capture();
@@ -125,17 +140,22 @@ TEST_F(CallerState, ReadingIgnoresTheCallersPrecisionAndRounding)
     EXPECT_EQ(after, Expected());
 }
 
-TEST_F(CallerState, EnvironmentKeepsAValueOnTheRegisterStack)
+TEST_P(CallerState, KeepsAValueOnTheRegisterStack)
 {
     // A value computed under the guard and returned on the x87 stack must
     // survive the restoration (its register stays in use).
+    Install(GetParam());
     const long double third = [] {
         X87Environment environment;
         return Divide(1, 3);
     }();
+    const FpuState after = Capture();
+    Install(normal_);
     EXPECT_TRUE(SameBits(third, 1.0L / 3.0L));
-    EXPECT_EQ(Capture().control, normal_.control);
+    EXPECT_EQ(after, Expected());
 }
+
+INSTANTIATE_TEST_SUITE_P(X87, CallerState, ::testing::ValuesIn(kCallerStates));
 
 TEST(X87Steps, StoredScaleFactorsEqualTheFormedPowers)
 {
