@@ -26,15 +26,6 @@ if dpkg-query -W -f='${Status}' cable-impedance 2>/dev/null | grep -q "ok instal
 fi
 
 failures=0
-# check WHAT ACTUAL EXPECTED
-check() {
-    if [ "$2" = "$3" ]; then
-        echo "ok: $1"
-    else
-        printf 'FAIL: %s\n  got:      %s\n  expected: %s\n' "$1" "$2" "$3"
-        failures=$((failures + 1))
-    fi
-}
 
 work="$(mktemp -d)"
 pid=""

@@ -118,3 +118,14 @@ copied_text() {
         sleep 0.2
     done
 }
+
+# check WHAT ACTUAL EXPECTED: reports one comparison; counts a mismatch in
+# $failures.
+check() {
+    if [ "$2" = "$3" ]; then
+        echo "ok: $1"
+    else
+        printf 'FAIL: %s\n  got:      %s\n  expected: %s\n' "$1" "$2" "$3"
+        failures=$((failures + 1))
+    fi
+}

@@ -11,15 +11,6 @@ X11_WINDOW="$2"
 . "$(dirname "$0")/window-lib.sh"
 
 failures=0
-# check WHAT ACTUAL EXPECTED
-check() {
-    if [ "$2" = "$3" ]; then
-        echo "ok: $1"
-    else
-        printf 'FAIL: %s\n  got:      %s\n  expected: %s\n' "$1" "$2" "$3"
-        failures=$((failures + 1))
-    fi
-}
 
 pid=""
 trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null' EXIT

@@ -1,13 +1,6 @@
 #pragma once
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#undef UNICODE
-#include <windows.h>
+#include "../win32_api.h"
 
 #include <functional>
 #include <string>
