@@ -54,6 +54,7 @@ public:
         programPath_ = ExecutablePath();
         arguments_ = {programPath_.data(), nullptr};
         application_ = std::make_unique<RegionalApplication>(argumentCount_, arguments_.data());
+        QApplication::setApplicationVersion(QStringLiteral(CABLE_VERSION));
         // The loop ends when the main form closes (Run), not with the last window.
         QApplication::setQuitOnLastWindowClosed(false);
         if (QFile::exists(tahomaFile) && !QFontDatabase::hasFamily("Tahoma"))

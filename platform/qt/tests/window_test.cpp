@@ -390,7 +390,9 @@ private slots:
             qInfo("Tahoma is not installed; the window uses %s", qPrintable(family));
         QCOMPARE(Control<QLabel>("Label1").font(), window.font());
         QCOMPARE(Control<QLabel>("Label1").textFormat(), Qt::PlainText);
-        QCOMPARE(QApplication::windowIcon().isNull(), !QFile::exists(":/icons/MAINICON"));
+        QVERIFY(QFile::exists(":/icons/MAINICON"));
+        QCOMPARE(QApplication::windowIcon().availableSizes(), QList<QSize>({QSize(24, 24)}));
+        QCOMPARE(QApplication::applicationVersion(), QString("1.0.0.0"));
     }
 
     void textsFitTheirControls()
