@@ -1,7 +1,11 @@
 #!/bin/sh
 # Runs the built cable-impedance and compares its output, error output and
 # exit status with what they must be.
-# Usage: end_to_end.sh [EMULATOR] TOOL
+# Usage: end_to_end.sh [EMULATOR...] TOOL
+# A line end of CR LF in the output counts as LF (a Windows build writes
+# text that way). With CABLE_TEST_ANSI_ONLY set, cases with texts beyond
+# ASCII are skipped (a Windows program gets its arguments in the ANSI code
+# page).
 set -u
 tool="$*"
 work="$(mktemp -d)"
@@ -21,8 +25,8 @@ check() {
     $environment $tool "$@" </dev/null >"$work/out" 2>"$work/err"
   fi
   got_status=$?
-  got_out="$(cat "$work/out")"
-  got_err="$(cat "$work/err")"
+  got_out="$(sed 's/\r$//' "$work/out")"
+  got_err="$(sed 's/\r$//' "$work/err")"
   checks=$((checks + 1))
   ok=1
   [ "$got_status" = "$status" ] || ok=0
@@ -47,7 +51,11 @@ check "not a number" 1 "" "cable-impedance: '68,1' is not a valid floating point
 check "division by zero" 1 "" "cable-impedance: Floating point division by zero." -- --separator=. 5 0
 check "lines before a failure stay" 1 "3.16227766016838E26" "cable-impedance: Invalid floating point operation." -- --separator=. 1e30 1e-20
 check "negative text after --" 1 "" "cable-impedance: Invalid floating point operation." -- --separator=. -- -207 68.1
-check "multi-byte separator" 0 "55٫1329989851134${nl}Round - 55 Ohm" "" -- --separator=٫ 207 68٫1
+if [ -z "${CABLE_TEST_ANSI_ONLY:-}" ]; then
+  check "multi-byte separator" 0 "55٫1329989851134${nl}Round - 55 Ohm" "" -- --separator=٫ 207 68٫1
+else
+  echo "skipped: the multi-byte separator (arguments in the ANSI code page)"
+fi
 check "separator of two characters" 2 "" "*" -- --separator=ab 207 68.1
 check "one text" 2 "" "*" -- 207
 check "unknown option" 2 "" "*" -- --bogus 207 68.1
@@ -84,7 +92,7 @@ i=0
 while [ $i -lt 20000 ]; do printf '250\t100\n'; i=$((i + 1)); done >"$work/in"
 $tool --batch --separator=. <"$work/in" >"$work/out" 2>"$work/err"
 checks=$((checks + 1))
-if [ $? -ne 0 ] || [ "$(wc -l <"$work/out")" -ne 20000 ] || [ "$(sort -u "$work/out")" != "50${tab}Round - 50 Ohm" ]; then
+if [ $? -ne 0 ] || [ "$(wc -l <"$work/out")" -ne 20000 ] || [ "$(sed 's/\r$//' "$work/out" | sort -u)" != "50${tab}Round - 50 Ohm" ]; then
   failures=$((failures + 1)); echo "FAIL long batch stream"
 fi
 

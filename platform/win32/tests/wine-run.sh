@@ -2,9 +2,12 @@
 # Runs a Windows program under 64-bit Wine on a virtual X display of its own:
 #   wine-run.sh --prepare PREFIX           makes the Wine prefix (about 10 s, once)
 #   wine-run.sh PREFIX PROGRAM [ARGUMENT...]
+#   wine-run.sh --console PREFIX PROGRAM [ARGUMENT...]
 # Absolute Unix paths among the arguments reach the program as Wine's Z:
 # paths. The Wine server of the prefix ends with the program, so the next
-# run starts on a fresh display.
+# run starts on a fresh display. A console program (--console) runs with no
+# display, its arguments as they stand, and leaves the server up for the
+# next run.
 set -eu
 export WINELOADER=/usr/lib/wine/wine64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wine=/usr/lib/wine/wine64
@@ -22,6 +25,13 @@ if [ "$1" = --prepare ]; then
   "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null
   "$wineserver" -w
   exit 0
+fi
+
+if [ "$1" = --console ]; then
+  export WINEPREFIX="$2"
+  shift 2
+  unset DISPLAY
+  exec "$wine" "$@"
 fi
 
 export WINEPREFIX="$1"
