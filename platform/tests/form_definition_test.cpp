@@ -1,4 +1,5 @@
 #include <fstream>
+#include <ostream>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -95,6 +96,12 @@ struct Fault {
     const char* text;
     const char* message;
 };
+
+// Test logs show a case by its name, not as raw bytes.
+void PrintTo(const Fault& fault, std::ostream* out)
+{
+    *out << fault.name;
+}
 
 class FormDefinitionFault : public testing::TestWithParam<Fault> {};
 
