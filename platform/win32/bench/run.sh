@@ -1,6 +1,8 @@
 #!/bin/sh
-# Start-up of the x86-64 Project1.exe under Wine, side by side with a bare
-# Win32 window (the floor), in one run. Needs the win64 build:
+# Start-up of the x86-64 Project1.exe under Wine, side by side in one run
+# with two floors: a bare Win32 window, and a bare program showing the same
+# six themed controls (what the calculator's window must cost at least).
+# Needs the win64 build:
 #   cmake --preset win64 && cmake --build --preset win64
 #   sh platform/win32/bench/run.sh [ROUNDS] [BUILD-DIR]
 set -eu
@@ -11,4 +13,5 @@ bench="$build/platform/win32/bench"
 prefix="$build/platform/win32/tests/wine-prefix"
 run="sh $root/platform/win32/tests/wine-run.sh"
 $run --prepare "$prefix"
-LC_ALL=C.UTF-8 $run "$prefix" "$bench/startup_timer.exe" "$rounds" "$build/Project1.exe" "$bench/bare_window.exe"
+LC_ALL=C.UTF-8 $run "$prefix" "$bench/startup_timer.exe" "$rounds" "$build/Project1.exe" \
+  "$bench/bare_window.exe" "$bench/themed_floor.exe"
