@@ -11,9 +11,13 @@ namespace {
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
+// Writes "cable-impedance: MESSAGE" on stderr, byte for byte (a message
+// may quote a text with NUL bytes), and returns `status`.
 int Fail(const std::string& message, int status)
 {
-    std::fprintf(stderr, "cable-impedance: %s\n", message.c_str());
+    std::fputs("cable-impedance: ", stderr);
+    std::fwrite(message.data(), 1, message.size(), stderr);
+    std::fputc('\n', stderr);
     return status;
 }
 
@@ -42,13 +46,7 @@ int Calculate(const Options& options)
     }
     if (std::fflush(stdout) != 0)
         return Fail("cannot write the result", kExitFailure);
-    if (failure) {
-        std::fputs("cable-impedance: ", stderr);
-        std::fwrite(failure->data(), 1, failure->size(), stderr);
-        std::fputc('\n', stderr);
-        return kExitFailure;
-    }
-    return 0;
+    return failure ? Fail(*failure, kExitFailure) : 0;
 }
 
 int Run(const Options& options)
@@ -77,7 +75,8 @@ int main(int argc, char* argv[])
     try {
         return Run(ParseOptions(argc, argv));
     } catch (const UsageError& error) {
-        std::fprintf(stderr, "cable-impedance: %s\n%s", error.what(), kUsage);
+        Fail(error.what(), kExitUsage);
+        std::fputs(kUsage, stderr);
         return kExitUsage;
     } catch (const std::exception& error) {
         return Fail(error.what(), kExitFailure);

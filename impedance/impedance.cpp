@@ -9,11 +9,20 @@
 
 namespace {
 
-std::string Written(long double value, std::string_view separator)
+// Appends the root of q, then the root rounded to an integer (the root is
+// taken again from q), each after its label:
+//   "" and "Round - "  ->  "55.1329989851134", "Round - 55 Ohm"
+// A rounding that fails leaves the first line in place.
+void AddRootLines(long double q, std::string_view rootLabel, std::string_view roundedLabel,
+                  std::string_view separator, TStrings& lines)
 {
-    std::string text;
-    WriteNumber(text, value, separator);
-    return text;
+    std::string line(rootLabel);
+    WriteNumber(line, SquareRoot(q), separator);
+    lines.Add(line);
+    line.assign(roundedLabel);
+    WriteNumber(line, static_cast<long double>(RoundToInt64(SquareRoot(q))), separator);
+    line += " Ohm";
+    lines.Add(line);
 }
 
 }  // namespace
@@ -28,9 +37,7 @@ void CalculateImpedance(std::string_view inductance, std::string_view capacitanc
     const long double ls = HoldAsDouble(Multiply(IntPower(10, -9), l));
     const long double cs = HoldAsDouble(Multiply(IntPower(10, -12), c));
     const long double q = HoldAsDouble(Divide(ls, cs));
-    lines.Add(Written(SquareRoot(q), separator));
-    const long double n = static_cast<long double>(RoundToInt64(SquareRoot(q)));
-    lines.Add("Round - " + Written(n, separator) + " Ohm");
+    AddRootLines(q, "", "Round - ", separator, lines);
 }
 
 void CalculateImpedanceGuarded(std::string_view inductance, std::string_view capacitance, TStrings& lines)
@@ -45,7 +52,5 @@ void CalculateImpedanceGuarded(std::string_view inductance, std::string_view cap
         return;
     }
     const long double q = HoldAsDouble(Divide(ls, cs));
-    lines.Add("Square Root: " + Written(SquareRoot(q), separator));
-    const long double n = static_cast<long double>(RoundToInt64(SquareRoot(q)));
-    lines.Add("Rounded Value: " + Written(n, separator) + " Ohm");
+    AddRootLines(q, "Square Root: ", "Rounded Value: ", separator, lines);
 }

@@ -19,8 +19,6 @@ int SystemColorIndex(const std::string& colorName)
         return COLOR_WINDOW;
     if (colorName == "clWindowText")
         return COLOR_WINDOWTEXT;
-    if (colorName == "clBtnText")
-        return COLOR_BTNTEXT;
     throw Exception("unknown colour '" + colorName + "'");
 }
 
