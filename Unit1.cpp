@@ -7,8 +7,12 @@ TForm1* Form1 = nullptr;
 TForm1::TForm1(TComponent* Owner) : TForm(Owner)
 {
     LoadDefinition("TFORM1",
-                   {{"Memo1", &Memo1}, {"Button1", &Button1}, {"Edit1", &Edit1},
-                    {"Edit2", &Edit2}, {"Label1", &Label1}, {"Button2", &Button2}},
+                   {{"Memo1", &Memo1},
+                    {"Button1", &Button1},
+                    {"Edit1", &Edit1},
+                    {"Edit2", &Edit2},
+                    {"Label1", &Label1},
+                    {"Button2", &Button2}},
                    {{"FormCreate", [this](TObject* sender) { FormCreate(sender); }},
                     {"Button1Click", [this](TObject* sender) { Button1Click(sender); }},
                     {"Button2Click", [this](TObject* sender) { Button2Click(sender); }}});
@@ -28,12 +32,6 @@ void TForm1::FormCreate(TObject*)
     lines.Add("Calculator by C.I., https://www.example.org/cable-impedance");
 }
 
-void TForm1::Button1Click(TObject*)
-{
-    CalculateImpedance(Edit1->Text(), Edit2->Text(), Memo1->Lines());
-}
+void TForm1::Button1Click(TObject*) { CalculateImpedance(Edit1->Text(), Edit2->Text(), Memo1->Lines()); }
 
-void TForm1::Button2Click(TObject*)
-{
-    CalculateImpedanceGuarded(Edit1->Text(), Edit2->Text(), Memo1->Lines());
-}
+void TForm1::Button2Click(TObject*) { CalculateImpedanceGuarded(Edit1->Text(), Edit2->Text(), Memo1->Lines()); }

@@ -51,8 +51,7 @@ private:
     std::size_t position_ = 0;
 };
 
-void AppendResultLine(const TStrings& lines, const std::optional<std::string>& failure,
-                      std::string& out)
+void AppendResultLine(const TStrings& lines, const std::optional<std::string>& failure, std::string& out)
 {
     for (int i = 0; i < lines.Count(); ++i) {
         if (i > 0)
@@ -75,7 +74,7 @@ bool Flush(std::string& out, std::FILE* output)
     return written;
 }
 
-} // namespace
+}  // namespace
 
 bool RunBatch(Command command, std::FILE* input, std::FILE* output)
 {
@@ -91,8 +90,7 @@ bool RunBatch(Command command, std::FILE* input, std::FILE* output)
             text.remove_suffix(1);
         const std::size_t tab = text.find('\t');
         const std::string_view inductance = text.substr(0, tab);
-        const std::string_view capacitance =
-            tab == std::string_view::npos ? std::string_view() : text.substr(tab + 1);
+        const std::string_view capacitance = tab == std::string_view::npos ? std::string_view() : text.substr(tab + 1);
 
         AppendResultLine(lines, RunCommand(command, inductance, capacitance, lines), out);
         if (out.size() >= kBlockSize && !Flush(out, output))

@@ -3,8 +3,8 @@
 #include "impedance/errors.h"
 #include "impedance/impedance.h"
 
-std::optional<std::string> RunCommand(Command command, std::string_view inductance,
-                                      std::string_view capacitance, TStrings& lines)
+std::optional<std::string> RunCommand(Command command, std::string_view inductance, std::string_view capacitance,
+                                      TStrings& lines)
 {
     try {
         if (command == Command::Guarded)

@@ -14,5 +14,5 @@ enum class Command { Strict, Guarded };
 // when the command succeeded; the lines appended before a failure stay in
 // `lines`. Only failures of the computation are caught; anything else (such
 // as running out of memory) propagates.
-std::optional<std::string> RunCommand(Command command, std::string_view inductance,
-                                      std::string_view capacitance, TStrings& lines);
+std::optional<std::string> RunCommand(Command command, std::string_view inductance, std::string_view capacitance,
+                                      TStrings& lines);

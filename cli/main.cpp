@@ -68,7 +68,7 @@ int Run(const Options& options)
     return kExitFailure;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char* argv[])
 {

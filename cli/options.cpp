@@ -42,7 +42,7 @@ bool LooksLikeOption(std::string_view argument)
     return next == '-' || (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z');
 }
 
-} // namespace
+}  // namespace
 
 Options ParseOptions(int argc, const char* const* argv)
 {
@@ -79,8 +79,7 @@ Options ParseOptions(int argc, const char* const* argv)
         return options;
     }
     if (texts.size() != 2)
-        throw UsageError("expected two texts, INDUCTANCE and CAPACITANCE, got " +
-                         std::to_string(texts.size()));
+        throw UsageError("expected two texts, INDUCTANCE and CAPACITANCE, got " + std::to_string(texts.size()));
     options.inductance = texts[0];
     options.capacitance = texts[1];
     return options;

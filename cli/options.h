@@ -15,7 +15,7 @@ struct Options {
 
     Action action = Action::Calculate;
     Command command = Command::Strict;
-    std::optional<std::string> separator; // none: the regional one
+    std::optional<std::string> separator;  // none: the regional one
     std::string inductance;
     std::string capacitance;
 };

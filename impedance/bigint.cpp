@@ -95,9 +95,8 @@ void BigInt::MultiplyByPowerOfTen(std::size_t exponent)
 {
     // 10^k = 5^k * 2^k: 5^13 is the largest power of five in a limb, so this
     // takes fewer and shorter passes than steps of 10^9.
-    constexpr std::uint32_t kFivePowers[] = {1,       5,        25,        125,        625,
-                                             3125,    15625,    78125,     390625,     1953125,
-                                             9765625, 48828125, 244140625, 1220703125};
+    constexpr std::uint32_t kFivePowers[] = {1,     5,      25,      125,     625,      3125,      15625,
+                                             78125, 390625, 1953125, 9765625, 48828125, 244140625, 1220703125};
     for (std::size_t rest = exponent; rest > 0;) {
         const std::size_t step = std::min<std::size_t>(rest, 13);
         MultiplyAdd(kFivePowers[step], 0);

@@ -23,7 +23,11 @@ std::string& Separator()
 std::size_t Utf8SequenceLength(const std::string& text)
 {
     const unsigned char lead = static_cast<unsigned char>(text[0]);
-    const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    const std::size_t length = lead < 0x80 ? 1
+        : (lead >> 5) == 0x6               ? 2
+        : (lead >> 4) == 0xE               ? 3
+        : (lead >> 3) == 0x1E              ? 4
+                                           : 0;
     if (length == 0 || text.size() < length)
         return 0;
     for (std::size_t i = 1; i < length; ++i)
@@ -34,10 +38,7 @@ std::size_t Utf8SequenceLength(const std::string& text)
 
 }  // namespace
 
-const std::string& DecimalSeparator()
-{
-    return Separator();
-}
+const std::string& DecimalSeparator() { return Separator(); }
 
 void SetDecimalSeparator(const std::string& separator)
 {

@@ -13,8 +13,8 @@ namespace {
 // taken again from q), each after its label:
 //   "" and "Round - "  ->  "55.1329989851134", "Round - 55 Ohm"
 // A rounding that fails leaves the first line in place.
-void AddRootLines(long double q, std::string_view rootLabel, std::string_view roundedLabel,
-                  std::string_view separator, TStrings& lines)
+void AddRootLines(long double q, std::string_view rootLabel, std::string_view roundedLabel, std::string_view separator,
+                  TStrings& lines)
 {
     std::string line(rootLabel);
     WriteNumber(line, SquareRoot(q), separator);

@@ -17,7 +17,7 @@ namespace {
 // significand whose top bit is set, or a denormal with lsb at its minimum.
 constexpr std::int64_t kExponentBias = 16383;
 constexpr std::int64_t kMinLsb = 1 - kExponentBias - 63;  // -16445: the smallest denormal is 2^-16445
-constexpr std::int64_t kMaxTopBit = kExponentBias;        // the largest finite value is below 2^16384
+constexpr std::int64_t kMaxTopBit = kExponentBias;  // the largest finite value is below 2^16384
 
 constexpr std::uint64_t kTopBit = std::uint64_t{1} << 63;
 
@@ -25,7 +25,8 @@ constexpr std::uint64_t kTopBit = std::uint64_t{1} << 63;
 // lsb == kMinLsb (a denormal or zero).
 long double FromParts(std::uint64_t significand, std::int64_t lsb)
 {
-    const std::uint16_t signExponent = (significand & kTopBit) ? static_cast<std::uint16_t>(lsb + 63 + kExponentBias) : 0;
+    const std::uint16_t signExponent =
+        (significand & kTopBit) ? static_cast<std::uint16_t>(lsb + 63 + kExponentBias) : 0;
     unsigned char bytes[sizeof(long double)] = {};
     std::memcpy(bytes, &significand, 8);
     std::memcpy(bytes + 8, &signExponent, 2);
@@ -60,7 +61,7 @@ constexpr std::uint64_t kPowerOfTen18 = 1000000000000000000u;
 // The parts of a text that follows the number syntax.
 struct DecimalText {
     bool negative = false;
-    std::string_view whole;     // digits before the separator
+    std::string_view whole;  // digits before the separator
     std::string_view fraction;  // digits after it
     int exponent = 0;
 };
@@ -120,7 +121,7 @@ public:
             --last_;
         // The value is Digits() * 10^exponent_.
         exponent_ = std::int64_t{text.exponent} - static_cast<std::int64_t>(fraction_.size()) +
-                    static_cast<std::int64_t>(total - last_);
+            static_cast<std::int64_t>(total - last_);
     }
 
     std::int64_t Count() const { return static_cast<std::int64_t>(last_ - first_); }
@@ -206,7 +207,8 @@ bool ReadLong(const SignificantDigits& digits, long double& magnitude)
         denominator.MultiplyByPowerOfTen(static_cast<std::size_t>(-exponent));
 
     // top: the exponent of the value's highest bit, 2^top <= value < 2^(top+1).
-    std::int64_t top = static_cast<std::int64_t>(numerator.BitLength()) - static_cast<std::int64_t>(denominator.BitLength());
+    std::int64_t top =
+        static_cast<std::int64_t>(numerator.BitLength()) - static_cast<std::int64_t>(denominator.BitLength());
     {
         BigInt a = numerator;
         BigInt b = denominator;
@@ -273,7 +275,9 @@ RoundingQuotient ScaleByPowerOfTen(std::uint64_t significand, std::int64_t lsb, 
         const unsigned shift = static_cast<unsigned>(-lsb);
         const UInt128 rest = product & ((UInt128{1} << shift) - 1);
         const UInt128 half = UInt128{1} << (shift - 1);
-        const Remainder remainder = rest < half ? Remainder::BelowHalf : rest == half ? Remainder::Half : Remainder::AboveHalf;
+        const Remainder remainder = rest < half ? Remainder::BelowHalf
+            : rest == half                      ? Remainder::Half
+                                                : Remainder::AboveHalf;
         return {static_cast<std::uint64_t>(product >> shift), remainder};
     }
 #endif
@@ -295,10 +299,7 @@ RoundingQuotient ScaleByPowerOfTen(std::uint64_t significand, std::int64_t lsb, 
 }
 
 // floor(p * log10(2)) for |p| below 2^20, from a 32-bit fixed-point log10(2).
-std::int64_t FloorLog10OfPowerOfTwo(std::int64_t p)
-{
-    return (p * 1292913986) >> 32;
-}
+std::int64_t FloorLog10OfPowerOfTwo(std::int64_t p) { return (p * 1292913986) >> 32; }
 
 }  // namespace
 

@@ -63,8 +63,7 @@ public:
 
     // Makes the (hidden) native window for a form definition. With
     // `ownTaskbarButton` the window carries a taskbar button of its own.
-    virtual std::unique_ptr<NativeForm> CreateForm(const FormDefinition& form,
-                                                   bool ownTaskbarButton) = 0;
+    virtual std::unique_ptr<NativeForm> CreateForm(const FormDefinition& form, bool ownTaskbarButton) = 0;
 
     // Shows `mainForm` and processes messages until it is closed.
     virtual void Run(NativeForm& mainForm) = 0;
@@ -86,4 +85,4 @@ public:
     virtual std::string ResourceText(std::string_view name) const = 0;
 };
 
-} // namespace backend
+}  // namespace backend

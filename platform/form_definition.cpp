@@ -12,7 +12,7 @@ namespace {
 struct Value {
     enum Kind { Number, Word, Text, List } kind = Word;
     int number = 0;
-    std::string text;               // Word, Text
+    std::string text;  // Word, Text
     std::vector<std::string> list;  // List
 };
 
@@ -64,17 +64,13 @@ Result OneOf(const Value& value, std::initializer_list<std::pair<std::string_vie
     throw ValueError{"expected one of " + expected};
 }
 
-bool Boolean(const Value& value)
-{
-    return OneOf<bool>(value, {{"false", false}, {"true", true}});
-}
+bool Boolean(const Value& value) { return OneOf<bool>(value, {{"false", false}, {"true", true}}); }
 
 // The system colours a backend knows how to show.
 std::string Colour(const Value& value)
 {
-    return OneOf<std::string>(value, {{"clBtnFace", "clBtnFace"},
-                                      {"clWindow", "clWindow"},
-                                      {"clWindowText", "clWindowText"}});
+    return OneOf<std::string>(value,
+                              {{"clBtnFace", "clBtnFace"}, {"clWindow", "clWindow"}, {"clWindowText", "clWindowText"}});
 }
 
 using FormSetter = void (*)(FormDefinition&, const Value&, int line);
@@ -100,7 +96,9 @@ const std::map<std::string_view, FormSetter> formProperties = {
     {"Font.Color", [](FormDefinition& f, const Value& v, int) { f.font.color = Colour(v); }},
     // Only the defaults: the forms use no other character set or style.
     {"Font.Charset",
-     [](FormDefinition&, const Value& v, int) { OneOf<bool>(v, {{"DEFAULT_CHARSET", true}}); }},
+     [](FormDefinition&, const Value& v, int) {
+         OneOf<bool>(v, {{"DEFAULT_CHARSET", true}});
+     }},
     {"Font.Style",
      [](FormDefinition&, const Value& v, int) {
          if (!Texts(v).empty())
@@ -122,7 +120,7 @@ const std::map<std::string_view, FormSetter> formProperties = {
 
 struct ControlProperty {
     ControlSetter set;
-    std::vector<std::string_view> classes; // the control classes that have it; empty: all
+    std::vector<std::string_view> classes;  // the control classes that have it; empty: all
 };
 
 const std::map<std::string_view, ControlProperty> controlProperties = {
@@ -138,8 +136,7 @@ const std::map<std::string_view, ControlProperty> controlProperties = {
               throw ValueError{"expected a number of 0 or more"};
       },
       {"TButton", "TEdit", "TMemo"}}},
-    {"Caption",
-     {[](ControlDefinition& c, const Value& v, int) { c.caption = Text(v); }, {"TButton", "TLabel"}}},
+    {"Caption", {[](ControlDefinition& c, const Value& v, int) { c.caption = Text(v); }, {"TButton", "TLabel"}}},
     {"OnClick",
      {[](ControlDefinition& c, const Value& v, int line) {
           c.onClick = Word(v);
@@ -151,8 +148,8 @@ const std::map<std::string_view, ControlProperty> controlProperties = {
     {"WordWrap", {[](ControlDefinition& c, const Value& v, int) { c.wordWrap = Boolean(v); }, {"TMemo"}}},
     {"ScrollBars",
      {[](ControlDefinition& c, const Value& v, int) {
-          c.scrollBars = OneOf<TScrollStyle>(v, {{"ssNone", ssNone}, {"ssHorizontal", ssHorizontal},
-                                   {"ssVertical", ssVertical}, {"ssBoth", ssBoth}});
+          c.scrollBars = OneOf<TScrollStyle>(
+              v, {{"ssNone", ssNone}, {"ssHorizontal", ssHorizontal}, {"ssVertical", ssVertical}, {"ssBoth", ssBoth}});
       },
       {"TMemo"}}},
 };
@@ -160,20 +157,14 @@ const std::map<std::string_view, ControlProperty> controlProperties = {
 bool HasProperty(const ControlProperty& property, std::string_view className)
 {
     return property.classes.empty() ||
-           std::find(property.classes.begin(), property.classes.end(), className) != property.classes.end();
+        std::find(property.classes.begin(), property.classes.end(), className) != property.classes.end();
 }
 
 const std::vector<std::string_view> controlClasses = {"TButton", "TEdit", "TLabel", "TMemo"};
 
-bool IsIdentifierStart(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
+bool IsIdentifierStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 
-bool IsIdentifierChar(char c)
-{
-    return IsIdentifierStart(c) || (c >= '0' && c <= '9');
-}
+bool IsIdentifierChar(char c) { return IsIdentifierStart(c) || (c >= '0' && c <= '9'); }
 
 // Reads one line of a definition from left to right. Each reader skips the
 // blanks before what it reads.
@@ -400,13 +391,13 @@ private:
 
     std::string_view resourceName_;
     int line_ = 0;
-    int depth_ = 0;     // 0: outside, 1: in the form, 2: in a control
+    int depth_ = 0;  // 0: outside, 1: in the form, 2: in a control
     int formLine_ = 0;  // of the form's "object" line
     bool haveForm_ = false;
     FormDefinition form_;
 };
 
-} // namespace
+}  // namespace
 
 FormDefinition ParseFormDefinition(std::string_view resourceName, std::string_view text)
 {

@@ -14,29 +14,29 @@ enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 
 struct FontDefinition {
     std::string name = "Tahoma";
-    int height = -11;               // negative: character height in pixels at PixelsPerInch
+    int height = -11;  // negative: character height in pixels at PixelsPerInch
     std::string color = "clWindowText";
 };
 
 struct ControlDefinition {
-    int line = 0;                   // of its "object" line, for messages
-    std::string name;               // "Memo1"
-    std::string className;          // "TMemo", "TEdit", "TButton", "TLabel"
+    int line = 0;  // of its "object" line, for messages
+    std::string name;  // "Memo1"
+    std::string className;  // "TMemo", "TEdit", "TButton", "TLabel"
     int left = 0, top = 0, width = 0, height = 0;
-    int tabOrder = -1;              // -1: not a tab stop (labels)
+    int tabOrder = -1;  // -1: not a tab stop (labels)
     bool visible = true;
-    std::string caption;            // TButton, TLabel
-    std::string text;               // TEdit
-    std::vector<std::string> lines; // TMemo
-    bool wordWrap = true;           // TMemo
-    TScrollStyle scrollBars = ssNone; // TMemo
-    std::string onClick;            // handler name, TButton; empty: none
-    int onClickLine = 0;            // of the OnClick line, for messages
+    std::string caption;  // TButton, TLabel
+    std::string text;  // TEdit
+    std::vector<std::string> lines;  // TMemo
+    bool wordWrap = true;  // TMemo
+    TScrollStyle scrollBars = ssNone;  // TMemo
+    std::string onClick;  // handler name, TButton; empty: none
+    int onClickLine = 0;  // of the OnClick line, for messages
 };
 
 struct FormDefinition {
-    std::string name;               // "Form1"
-    std::string className;          // "TForm1"
+    std::string name;  // "Form1"
+    std::string className;  // "TForm1"
     std::string caption;
     TFormBorderStyle borderStyle = bsSizeable;
     TPosition position = poDesigned;
@@ -45,9 +45,9 @@ struct FormDefinition {
     FontDefinition font;
     int pixelsPerInch = 96;
     int textHeight = 13;
-    std::string onCreate;           // handler name; empty: none
-    int onCreateLine = 0;           // of the OnCreate line, for messages
-    std::vector<ControlDefinition> controls; // in creation order
+    std::string onCreate;  // handler name; empty: none
+    int onCreateLine = 0;  // of the OnCreate line, for messages
+    std::vector<ControlDefinition> controls;  // in creation order
 };
 
 // Parses a form definition text.

@@ -1,8 +1,8 @@
 #include "forms.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 #include "backend.h"
 #include "impedance/errors.h"
@@ -23,7 +23,7 @@ std::string CurrentExceptionMessage()
     }
 }
 
-} // namespace
+}  // namespace
 
 TApplication* Application = &theApplication;
 
@@ -36,20 +36,11 @@ TControl::TControl(TComponent* owner, const ControlDefinition& definition,
 
 TControl::~TControl() = default;
 
-void TControl::SetFocus()
-{
-    native_->SetFocus();
-}
+void TControl::SetFocus() { native_->SetFocus(); }
 
-bool TControl::Focused() const
-{
-    return native_->Focused();
-}
+bool TControl::Focused() const { return native_->Focused(); }
 
-std::string TButton::Caption() const
-{
-    return Native().Text();
-}
+std::string TButton::Caption() const { return Native().Text(); }
 
 void TButton::Click()
 {
@@ -59,25 +50,13 @@ void TButton::Click()
     });
 }
 
-std::string TEdit::Text() const
-{
-    return Native().Text();
-}
+std::string TEdit::Text() const { return Native().Text(); }
 
-void TEdit::SetText(std::string_view text)
-{
-    Native().SetText(text);
-}
+void TEdit::SetText(std::string_view text) { Native().SetText(text); }
 
-std::string TLabel::Caption() const
-{
-    return Native().Text();
-}
+std::string TLabel::Caption() const { return Native().Text(); }
 
-TStrings& TMemo::Lines()
-{
-    return *Native().Lines();
-}
+TStrings& TMemo::Lines() { return *Native().Lines(); }
 
 TForm::TForm(TComponent* owner) : TComponent(owner) {}
 
@@ -89,18 +68,11 @@ void TForm::SetPosition(TPosition position)
     native_->SetPosition(position);
 }
 
-std::string TForm::Caption() const
-{
-    return native_->Caption();
-}
+std::string TForm::Caption() const { return native_->Caption(); }
 
-void TForm::Close()
-{
-    native_->Close();
-}
+void TForm::Close() { native_->Close(); }
 
-void TForm::LoadDefinition(std::string_view resourceName,
-                           const std::vector<PublishedField>& fields,
+void TForm::LoadDefinition(std::string_view resourceName, const std::vector<PublishedField>& fields,
                            const std::vector<PublishedHandler>& handlers)
 {
     backend::Backend& backend = backend::Backend::Instance();
@@ -108,8 +80,8 @@ void TForm::LoadDefinition(std::string_view resourceName,
     const std::string where(resourceName);
 
     const auto handler = [&](const std::string& name, int line) {
-        const auto found = std::find_if(handlers.begin(), handlers.end(),
-                                        [&](const PublishedHandler& h) { return h.name == name; });
+        const auto found =
+            std::find_if(handlers.begin(), handlers.end(), [&](const PublishedHandler& h) { return h.name == name; });
         if (found == handlers.end())
             throw Exception(where + " line " + std::to_string(line) + ": unknown handler '" + name + "'");
         return found->handler;
@@ -145,14 +117,13 @@ void TForm::LoadDefinition(std::string_view resourceName,
     }
 
     for (const PublishedField& field : fields) {
-        const auto control = std::find_if(controls_.begin(), controls_.end(),
-                                          [&](const auto& c) { return c->Name() == field.name; });
+        const auto control =
+            std::find_if(controls_.begin(), controls_.end(), [&](const auto& c) { return c->Name() == field.name; });
         if (control == controls_.end())
             throw Exception(where + ": no control named '" + field.name + "'");
         if (!field.assign(control->get()))
-            throw Exception(where + " line " + std::to_string((*control)->Definition().line) + ": " +
-                            field.name + " is a " + (*control)->Definition().className +
-                            ", not of its field's class");
+            throw Exception(where + " line " + std::to_string((*control)->Definition().line) + ": " + field.name +
+                            " is a " + (*control)->Definition().className + ", not of its field's class");
     }
 }
 
@@ -163,10 +134,7 @@ TApplication::TApplication()
 
 TApplication::~TApplication() = default;
 
-void TApplication::Initialize()
-{
-    backend::Backend::Instance().Initialize();
-}
+void TApplication::Initialize() { backend::Backend::Instance().Initialize(); }
 
 void TApplication::Run()
 {

@@ -19,7 +19,7 @@
 namespace backend {
 class NativeControl;
 class NativeForm;
-}
+}  // namespace backend
 
 class TObject {
 public:
@@ -46,8 +46,7 @@ private:
 // A control on a form, made from one entry of the form definition.
 class TControl : public TComponent {
 public:
-    TControl(TComponent* owner, const ControlDefinition& definition,
-             std::unique_ptr<backend::NativeControl> native);
+    TControl(TComponent* owner, const ControlDefinition& definition, std::unique_ptr<backend::NativeControl> native);
     ~TControl() override;
 
     const ControlDefinition& Definition() const { return definition_; }
@@ -96,13 +95,14 @@ public:
 struct PublishedField {
     template <class Control>
     PublishedField(std::string fieldName, Control** field)
-        : name(std::move(fieldName)),
-          assign([field](TControl* control) {
+        : name(std::move(fieldName)), assign([field](TControl* control) {
               *field = dynamic_cast<Control*>(control);
               return *field != nullptr;
-          }) {}
+          })
+    {
+    }
     std::string name;
-    std::function<bool(TControl*)> assign; // false: the control is of another class
+    std::function<bool(TControl*)> assign;  // false: the control is of another class
 };
 
 struct PublishedHandler {
@@ -134,8 +134,7 @@ protected:
     // field of its name and binds each handler name to its handler.
     // Throws Exception naming the definition's line for an unknown control
     // class, a field of another class, or an unknown handler.
-    void LoadDefinition(std::string_view resourceName,
-                        const std::vector<PublishedField>& fields,
+    void LoadDefinition(std::string_view resourceName, const std::vector<PublishedField>& fields,
                         const std::vector<PublishedHandler>& handlers);
 
 private:
@@ -164,7 +163,8 @@ public:
     // the message goes to the standard error stream and to the error box,
     // and the exit status is EXIT_FAILURE.
     template <class Form>
-    void CreateForm(Form*& reference) {
+    void CreateForm(Form*& reference)
+    {
         void* storage = ::operator new(sizeof(Form));
         reference = static_cast<Form*>(storage);
         Form* form = nullptr;

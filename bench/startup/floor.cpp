@@ -30,9 +30,10 @@ int main(int argc, char** argv)
     label.setGeometry(62, 102, 54, 13);
     QPlainTextEdit memo(&window);
     memo.setGeometry(2, 2, 185, 89);
-    memo.setPlainText("Calculation formula:\nsqrt(L_nh*10^(-9) / Cap_pf*10^(-12))\n\n"
-                      "Insert L-inductivity on nH\nInsert C-capacition on pF\n"
-                      "Calculator by C.I., https://www.example.org/cable-impedance");
+    memo.setPlainText(
+        "Calculation formula:\nsqrt(L_nh*10^(-9) / Cap_pf*10^(-12))\n\n"
+        "Insert L-inductivity on nH\nInsert C-capacition on pF\n"
+        "Calculator by C.I., https://www.example.org/cable-impedance");
     QPushButton calculate("calculate", &window);
     calculate.setGeometry(2, 97, 57, 25);
     QLineEdit inductance("207", &window);

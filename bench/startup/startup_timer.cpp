@@ -97,7 +97,7 @@ Sample Summarize(const std::vector<Sample>& samples)
     return {Median(times), Median(peaks)};
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -20,9 +20,8 @@ int main()
         const double inductance = std::strtod(line, nullptr);
         const double capacitance = std::strtod(tab + 1, nullptr);
         const double root = std::sqrt((inductance * 1e-9) / (capacitance * 1e-12));
-        used += static_cast<std::size_t>(std::snprintf(out + used, sizeof out - used,
-                                                       "%.15g\tRound - %.15g Ohm\n", root,
-                                                       std::nearbyint(root)));
+        used += static_cast<std::size_t>(
+            std::snprintf(out + used, sizeof out - used, "%.15g\tRound - %.15g Ohm\n", root, std::nearbyint(root)));
         if (used > sizeof out - 128) {
             std::fwrite(out, 1, used, stdout);
             used = 0;

@@ -21,9 +21,8 @@ int main(int argc, char* argv[])
         const unsigned scale = decimals == 1 ? 10 : decimals == 2 ? 100 : 1000;
         const unsigned inductance = 150 * scale + next(500 * scale);
         const unsigned capacitance = 40 * scale + next(70 * scale);
-        std::printf("%u.%0*u\t%u.%0*u\n", inductance / scale, static_cast<int>(decimals),
-                    inductance % scale, capacitance / scale, static_cast<int>(decimals),
-                    capacitance % scale);
+        std::printf("%u.%0*u\t%u.%0*u\n", inductance / scale, static_cast<int>(decimals), inductance % scale,
+                    capacitance / scale, static_cast<int>(decimals), capacitance % scale);
     }
     return 0;
 }

@@ -53,15 +53,10 @@ TEST(ParseOptions, BatchHelpAndVersion)
 TEST(ParseOptions, WrongUsageThrows)
 {
     const std::vector<std::vector<const char*>> wrong = {
-        {},
-        {"207"},
-        {"207", "68.1", "1"},
-        {"--frobnicate", "207", "68.1"},
-        {"-h"},
-        {"--batch", "207", "68.1"},
+        {}, {"207"}, {"207", "68.1", "1"}, {"--frobnicate", "207", "68.1"}, {"-h"}, {"--batch", "207", "68.1"},
     };
     for (const auto& arguments : wrong)
         EXPECT_THROW(Parse(arguments), UsageError) << arguments.size() << " arguments";
 }
 
-} // namespace
+}  // namespace

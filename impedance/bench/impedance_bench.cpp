@@ -75,7 +75,7 @@ void BM_Strtold(benchmark::State& state)
 }
 BENCHMARK(BM_Strtold);
 
-const std::vector<long double> kTypicalValues = {55.1329989851134L, 50, 31.6227766016838L, 1e-5L, 0.0001L,
+const std::vector<long double> kTypicalValues = {55.1329989851134L,   50, 31.6227766016838L, 1e-5L, 0.0001L,
                                                  3.16227766016838e26L};
 
 void BM_FloatToStr(benchmark::State& state)

@@ -11,10 +11,7 @@
 // by the benchmark, not here.
 namespace {
 
-std::string NotANumber(const std::string& text)
-{
-    return "'" + text + "' is not a valid floating point value";
-}
+std::string NotANumber(const std::string& text) { return "'" + text + "' is not a valid floating point value"; }
 
 void ExpectConvertError(const std::string& inductance)
 {
@@ -68,11 +65,16 @@ TEST(BadInput, NulAndNonAsciiBytes)
 {
     ExpectConvertError(std::string("\0", 1));
     ExpectConvertError(std::string("207\0", 4));
-    ExpectConvertError(std::string("2\0" "07", 4));
+    ExpectConvertError(
+        std::string("2\0"
+                    "07",
+                    4));
     ExpectConvertError("\xFF\xFE\xFD");
-    ExpectConvertError("\xE2\x82\xAC" "5");  // "€5"
-    ExpectConvertError("\xEF\xBC\x95");      // a fullwidth digit
-    ExpectConvertError("5\xC2\xA0");         // a no-break space is not a space
+    ExpectConvertError(
+        "\xE2\x82\xAC"
+        "5");  // "€5"
+    ExpectConvertError("\xEF\xBC\x95");  // a fullwidth digit
+    ExpectConvertError("5\xC2\xA0");  // a no-break space is not a space
 }
 
 TEST(BadInput, ThousandDigitExponents)

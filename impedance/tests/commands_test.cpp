@@ -66,32 +66,68 @@ const char* const kNotANumber = "' is not a valid floating point value";
 // Written with "." as the separator; each run puts the separator under test
 // in its place, in the texts and in the lines.
 const std::vector<Case> kCases = {
-    {"207", "68.1", {"55.1329989851134", "Round - 55 Ohm"}, Failure::None,
-     {"Square Root: 55.1329989851134", "Rounded Value: 55 Ohm"}, Failure::None},
-    {"250", "100", {"50", "Round - 50 Ohm"}, Failure::None,
-     {"Square Root: 50", "Rounded Value: 50 Ohm"}, Failure::None},
-    {"100", "100", {"31.6227766016838", "Round - 32 Ohm"}, Failure::None,
-     {"Square Root: 31.6227766016838", "Rounded Value: 32 Ohm"}, Failure::None},
+    {"207",
+     "68.1",
+     {"55.1329989851134", "Round - 55 Ohm"},
+     Failure::None,
+     {"Square Root: 55.1329989851134", "Rounded Value: 55 Ohm"},
+     Failure::None},
+    {"250",
+     "100",
+     {"50", "Round - 50 Ohm"},
+     Failure::None,
+     {"Square Root: 50", "Rounded Value: 50 Ohm"},
+     Failure::None},
+    {"100",
+     "100",
+     {"31.6227766016838", "Round - 32 Ohm"},
+     Failure::None,
+     {"Square Root: 31.6227766016838", "Rounded Value: 32 Ohm"},
+     Failure::None},
     // Exact halves round to the even integer.
-    {"250", "40000", {"2.5", "Round - 2 Ohm"}, Failure::None,
-     {"Square Root: 2.5", "Rounded Value: 2 Ohm"}, Failure::None},
-    {"121", "4000", {"5.5", "Round - 6 Ohm"}, Failure::None,
-     {"Square Root: 5.5", "Rounded Value: 6 Ohm"}, Failure::None},
+    {"250",
+     "40000",
+     {"2.5", "Round - 2 Ohm"},
+     Failure::None,
+     {"Square Root: 2.5", "Rounded Value: 2 Ohm"},
+     Failure::None},
+    {"121",
+     "4000",
+     {"5.5", "Round - 6 Ohm"},
+     Failure::None,
+     {"Square Root: 5.5", "Rounded Value: 6 Ohm"},
+     Failure::None},
     {"0", "5", {"0", "Round - 0 Ohm"}, Failure::None, {"Square Root: 0", "Rounded Value: 0 Ohm"}, Failure::None},
     {"5", "0", {}, Failure::ZeroDivide, {"Error: Division by zero"}, Failure::None},
     {"0", "0", {}, Failure::InvalidOp, {"Error: Division by zero"}, Failure::None},
     // C * 1E-12 is below the smallest denormal double: held as double it is 0.
     {"1", "1e-320", {}, Failure::ZeroDivide, {"Error: Division by zero"}, Failure::None},
     {"-207", "68.1", {}, Failure::InvalidOp, {}, Failure::InvalidOp},
-    {"-207", "-68.1", {"55.1329989851134", "Round - 55 Ohm"}, Failure::None,
-     {"Square Root: 55.1329989851134", "Rounded Value: 55 Ohm"}, Failure::None},
+    {"-207",
+     "-68.1",
+     {"55.1329989851134", "Round - 55 Ohm"},
+     Failure::None,
+     {"Square Root: 55.1329989851134", "Rounded Value: 55 Ohm"},
+     Failure::None},
     // The root is above 2^63: the first line stays, rounding fails.
-    {"1e30", "1e-20", {"3.16227766016838E26"}, Failure::InvalidOp, {"Square Root: 3.16227766016838E26"},
+    {"1e30",
+     "1e-20",
+     {"3.16227766016838E26"},
+     Failure::InvalidOp,
+     {"Square Root: 3.16227766016838E26"},
      Failure::InvalidOp},
-    {"1e-10", "1000", {"1E-5", "Round - 0 Ohm"}, Failure::None,
-     {"Square Root: 1E-5", "Rounded Value: 0 Ohm"}, Failure::None},
-    {" 207 ", "68.1 ", {"55.1329989851134", "Round - 55 Ohm"}, Failure::None,
-     {"Square Root: 55.1329989851134", "Rounded Value: 55 Ohm"}, Failure::None},
+    {"1e-10",
+     "1000",
+     {"1E-5", "Round - 0 Ohm"},
+     Failure::None,
+     {"Square Root: 1E-5", "Rounded Value: 0 Ohm"},
+     Failure::None},
+    {" 207 ",
+     "68.1 ",
+     {"55.1329989851134", "Round - 55 Ohm"},
+     Failure::None,
+     {"Square Root: 55.1329989851134", "Rounded Value: 55 Ohm"},
+     Failure::None},
     // A tab is not a space: no number (0 for the lenient reading).
     {"\t207", "68.1", {}, Failure::ConvertError, {"Square Root: 0", "Rounded Value: 0 Ohm"}, Failure::None},
     // Beyond double range when held as double; the lenient reading keeps
@@ -105,10 +141,14 @@ const std::vector<Case> kCases = {
 const char* MessageOf(Failure failure)
 {
     switch (failure) {
-    case Failure::ZeroDivide: return "Floating point division by zero";
-    case Failure::InvalidOp: return "Invalid floating point operation";
-    case Failure::Overflow: return "Floating point overflow";
-    default: return "";
+    case Failure::ZeroDivide:
+        return "Floating point division by zero";
+    case Failure::InvalidOp:
+        return "Invalid floating point operation";
+    case Failure::Overflow:
+        return "Floating point overflow";
+    default:
+        return "";
     }
 }
 
@@ -163,8 +203,7 @@ TEST(Commands, CommaSeparatorReadsTheStoredTexts)
     EXPECT_EQ(RunCommand(CalculateImpedance, "207", "68,1").lines,
               (std::vector<std::string>{"55,1329989851134", "Round - 55 Ohm"}));
     // "1,000" is 1 with ",", and no number with ".".
-    EXPECT_EQ(RunCommand(CalculateImpedance, "1,000", "1000").lines,
-              (std::vector<std::string>{"1", "Round - 1 Ohm"}));
+    EXPECT_EQ(RunCommand(CalculateImpedance, "1,000", "1000").lines, (std::vector<std::string>{"1", "Round - 1 Ohm"}));
     SeparatorScope dot(".");
     EXPECT_EQ(RunCommand(CalculateImpedance, "1,000", "1000").failure, Failure::ConvertError);
 }

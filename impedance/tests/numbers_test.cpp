@@ -12,10 +12,7 @@
 
 namespace {
 
-bool SameBits(long double a, long double b)
-{
-    return std::memcmp(&a, &b, 10) == 0;
-}
+bool SameBits(long double a, long double b) { return std::memcmp(&a, &b, 10) == 0; }
 
 struct ReadCase {
     std::string text;
@@ -69,10 +66,40 @@ const std::vector<ReadCase> kAccepted = {
 };
 
 const std::vector<std::string> kRejected = {
-    "",      " ",      "+",     "-",        "+-1",     "--1",     "1 2",  "\t1",    "1\t",   "1\n",
-    "1,5",   "1.2.3",  "E5",    "e",        "1e-5000",     "1e1e1",   "1e5.5", "1+",    "5 .",   "1 000",
-    "1'000", "INF",    "inf",   "NAN",      "0x10",    "1E5000",  "1E5010", "1E4999", "1e4933", "1e-5010",
-    "\xD9\xA1", "\xEF\xBC\x95", "1e" + std::string(1000, '9'), "1e-" + std::string(1000, '9'),
+    "",
+    " ",
+    "+",
+    "-",
+    "+-1",
+    "--1",
+    "1 2",
+    "\t1",
+    "1\t",
+    "1\n",
+    "1,5",
+    "1.2.3",
+    "E5",
+    "e",
+    "1e-5000",
+    "1e1e1",
+    "1e5.5",
+    "1+",
+    "5 .",
+    "1 000",
+    "1'000",
+    "INF",
+    "inf",
+    "NAN",
+    "0x10",
+    "1E5000",
+    "1E5010",
+    "1E4999",
+    "1e4933",
+    "1e-5010",
+    "\xD9\xA1",
+    "\xEF\xBC\x95",
+    "1e" + std::string(1000, '9'),
+    "1e-" + std::string(1000, '9'),
 };
 
 TEST(Reading, AcceptedTexts)
@@ -124,7 +151,10 @@ TEST(Reading, SeparatorInForce)
     EXPECT_EQ(StrToFloat("68" + kArabicSeparator + "1"), 68.1L);
     EXPECT_EQ(StrToFloat(kArabicSeparator + "5"), 0.5L);
     // Half of the separator is not the separator.
-    EXPECT_EQ(StrToFloatDef("68\xD9" "1", 0), 0);
+    EXPECT_EQ(StrToFloatDef("68\xD9"
+                            "1",
+                            0),
+              0);
     EXPECT_EQ(StrToFloatDef("68,1", 0), 0);
 }
 

@@ -25,15 +25,12 @@ long double FromParts(std::uint64_t significand, std::uint16_t signExponent)
     return value;
 }
 
-bool SameBits(long double a, long double b)
-{
-    return std::memcmp(&a, &b, 10) == 0;
-}
+bool SameBits(long double a, long double b) { return std::memcmp(&a, &b, 10) == 0; }
 
 struct Decimal {
     bool negative = false;
     std::string digits;  // no leading or trailing zeros
-    long exponent = 0;   // value = 0.digits * 10^exponent
+    long exponent = 0;  // value = 0.digits * 10^exponent
     bool operator==(const Decimal&) const = default;
 };
 
@@ -191,10 +188,18 @@ std::string RandomText(std::mt19937_64& random)
     }
     long exponent;
     switch (random() % 4) {
-    case 0: exponent = static_cast<long>(random() % 60) - 30; break;                     // typical
-    case 1: exponent = static_cast<long>(random() % 9900) - 4960; break;                 // anywhere
-    case 2: exponent = 4900 + static_cast<long>(random() % 40); break;                   // near overflow
-    default: exponent = -4980 + static_cast<long>(random() % 50); break;                 // denormals
+    case 0:
+        exponent = static_cast<long>(random() % 60) - 30;
+        break;  // typical
+    case 1:
+        exponent = static_cast<long>(random() % 9900) - 4960;
+        break;  // anywhere
+    case 2:
+        exponent = 4900 + static_cast<long>(random() % 40);
+        break;  // near overflow
+    default:
+        exponent = -4980 + static_cast<long>(random() % 50);
+        break;  // denormals
     }
     text += 'e';
     text += std::to_string(exponent);

@@ -16,10 +16,7 @@
 
 namespace {
 
-bool SameBits(long double a, long double b)
-{
-    return std::memcmp(&a, &b, 10) == 0;
-}
+bool SameBits(long double a, long double b) { return std::memcmp(&a, &b, 10) == 0; }
 
 // The floating-point state a caller can observe.
 struct FpuState {

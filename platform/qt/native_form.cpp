@@ -27,7 +27,7 @@ QColor SystemColour(const std::string& name)
         return palette.color(QPalette::Button);
     if (name == "clWindow")
         return palette.color(QPalette::Base);
-    return palette.color(QPalette::WindowText); // clWindowText, the last one the reader admits
+    return palette.color(QPalette::WindowText);  // clWindowText, the last one the reader admits
 }
 
 // The lines of a memo are the blocks of its document, each line followed by
@@ -54,10 +54,7 @@ public:
         return LastLineOpen() ? blocks : blocks - 1;
     }
 
-    std::string Get(int index) const override
-    {
-        return ToUtf8(memo_.document()->findBlockByNumber(index).text());
-    }
+    std::string Get(int index) const override { return ToUtf8(memo_.document()->findBlockByNumber(index).text()); }
 
 private:
     bool LastLineOpen() const { return !memo_.document()->lastBlock().text().isEmpty(); }
@@ -76,7 +73,7 @@ public:
     bool Focused() const override { return widget_->hasFocus(); }
 
 protected:
-    QPointer<QWidget> widget_; // null once the form's window has deleted it
+    QPointer<QWidget> widget_;  // null once the form's window has deleted it
 };
 
 // A button, label or edit: a widget whose text() is the control's text.
@@ -114,12 +111,9 @@ private:
     MemoLines lines_;
 };
 
-Qt::ScrollBarPolicy ScrollBarPolicy(bool shown)
-{
-    return shown ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
-}
+Qt::ScrollBarPolicy ScrollBarPolicy(bool shown) { return shown ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff; }
 
-} // namespace
+}  // namespace
 
 void FormWindow::showEvent(QShowEvent* event)
 {
@@ -143,8 +137,7 @@ QtForm::QtForm(const FormDefinition& definition)
     window_.setWindowTitle(FromUtf8(definition.caption));
     // No minimise or maximise box; with a fixed size the window manager
     // offers no resizing either.
-    window_.setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                           Qt::WindowCloseButtonHint);
+    window_.setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     window_.setFixedSize(Scaled(definition.clientWidth), Scaled(definition.clientHeight));
 
     QPalette palette = window_.palette();
@@ -172,8 +165,7 @@ QtForm::QtForm(const FormDefinition& definition)
     };
 }
 
-std::unique_ptr<NativeControl> QtForm::CreateControl(const ControlDefinition& control,
-                                                     std::function<void()> clicked)
+std::unique_ptr<NativeControl> QtForm::CreateControl(const ControlDefinition& control, std::function<void()> clicked)
 {
     std::unique_ptr<NativeControl> native;
     QWidget* widget = nullptr;
@@ -197,15 +189,17 @@ std::unique_ptr<NativeControl> QtForm::CreateControl(const ControlDefinition& co
         label->setText(FromUtf8(control.caption));
         native = std::make_unique<QtTextControl<QLabel>>(label);
         widget = label;
-    } else { // TMemo, the last class the reader admits
+    } else {  // TMemo, the last class the reader admits
         auto* memo = new QPlainTextEdit(&window_);
         memo->setTabChangesFocus(true);
         // The inner margin of a native multi-line edit, not Qt's wider 4 pixels.
         memo->document()->setDocumentMargin(Scaled(2));
         memo->setLineWrapMode(control.wordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
         memo->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        memo->setHorizontalScrollBarPolicy(ScrollBarPolicy(control.scrollBars == ssHorizontal || control.scrollBars == ssBoth));
-        memo->setVerticalScrollBarPolicy(ScrollBarPolicy(control.scrollBars == ssVertical || control.scrollBars == ssBoth));
+        memo->setHorizontalScrollBarPolicy(
+            ScrollBarPolicy(control.scrollBars == ssHorizontal || control.scrollBars == ssBoth));
+        memo->setVerticalScrollBarPolicy(
+            ScrollBarPolicy(control.scrollBars == ssVertical || control.scrollBars == ssBoth));
         native = std::make_unique<QtMemo>(memo);
         for (const std::string& line : control.lines)
             native->Lines()->Add(line);
@@ -217,8 +211,8 @@ std::unique_ptr<NativeControl> QtForm::CreateControl(const ControlDefinition& co
     if (control.className == "TLabel") {
         // A label is at least as wide as its text, growing to the right,
         // so that a font wider than the designed one is not cut off.
-        bounds.setWidth(std::max(bounds.width(), QFontMetrics(widget->font()).horizontalAdvance(
-                                                     FromUtf8(control.caption))));
+        bounds.setWidth(
+            std::max(bounds.width(), QFontMetrics(widget->font()).horizontalAdvance(FromUtf8(control.caption))));
     }
     widget->setGeometry(bounds);
     widget->setVisible(control.visible);
@@ -249,20 +243,11 @@ void QtForm::SetPosition(TPosition position)
     }
 }
 
-std::string QtForm::Caption() const
-{
-    return ToUtf8(window_.windowTitle());
-}
+std::string QtForm::Caption() const { return ToUtf8(window_.windowTitle()); }
 
-void QtForm::Close()
-{
-    window_.close();
-}
+void QtForm::Close() { window_.close(); }
 
-int QtForm::Scaled(int designPixels) const
-{
-    return static_cast<int>(std::lround(designPixels * scale_));
-}
+int QtForm::Scaled(int designPixels) const { return static_cast<int>(std::lround(designPixels * scale_)); }
 
 void QtForm::ChainTabOrder()
 {
@@ -270,4 +255,4 @@ void QtForm::ChainTabOrder()
         QWidget::setTabOrder(tabStops_[i - 1].second, tabStops_[i].second);
 }
 
-} // namespace backend::qt
+}  // namespace backend::qt

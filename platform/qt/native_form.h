@@ -16,7 +16,7 @@ namespace backend::qt {
 class FormWindow final : public QWidget {
 public:
     std::function<void()> shown;  // empty: nothing to tell
-    std::function<void()> closed; // empty: nothing to tell
+    std::function<void()> closed;  // empty: nothing to tell
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -48,7 +48,7 @@ private:
     TPosition position_ = poDesigned;
     double scale_;
     QPoint designedPosition_;
-    std::vector<std::pair<int, QWidget*>> tabStops_; // by TabOrder
+    std::vector<std::pair<int, QWidget*>> tabStops_;  // by TabOrder
 };
 
-} // namespace backend::qt
+}  // namespace backend::qt

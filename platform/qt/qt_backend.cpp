@@ -15,17 +15,14 @@
 
 #include "impedance/decimal_separator.h"
 #include "impedance/errors.h"
-#include "utf8.h"
 #include "native_form.h"
 #include "platform/forms.h"
+#include "utf8.h"
 
 namespace backend::qt {
 namespace {
 
-void ReadDecimalSeparator()
-{
-    SetDecimalSeparator(RegionalDecimalSeparator());
-}
+void ReadDecimalSeparator() { SetDecimalSeparator(RegionalDecimalSeparator()); }
 
 // The application object of Qt; it reads the decimal separator again when
 // the regional settings change.
@@ -115,11 +112,11 @@ private:
     int argumentCount_ = 1;
     std::vector<char*> arguments_;
     std::unique_ptr<RegionalApplication> application_;
-    QPointer<QWidget> mainWindow_; // once Run has shown it
+    QPointer<QWidget> mainWindow_;  // once Run has shown it
 };
 
-} // namespace
-} // namespace backend::qt
+}  // namespace
+}  // namespace backend::qt
 
 backend::Backend& backend::Backend::Instance()
 {

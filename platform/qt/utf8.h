@@ -13,9 +13,6 @@ inline QString FromUtf8(std::string_view text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-inline std::string ToUtf8(const QString& text)
-{
-    return text.toUtf8().toStdString();
-}
+inline std::string ToUtf8(const QString& text) { return text.toUtf8().toStdString(); }
 
-} // namespace backend::qt
+}  // namespace backend::qt

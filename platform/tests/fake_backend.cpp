@@ -41,7 +41,7 @@ private:
     std::string caption_;
 };
 
-} // namespace
+}  // namespace
 
 std::unique_ptr<backend::NativeForm> FakeBackend::CreateForm(const FormDefinition& form, bool ownTaskbarButton)
 {

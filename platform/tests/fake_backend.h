@@ -21,7 +21,7 @@ public:
     std::string ResourceText(std::string_view name) const override;
 
     std::map<std::string, std::string, std::less<>> resources;
-    std::vector<std::pair<std::string, std::string>> errorBoxes; // caption, text
+    std::vector<std::pair<std::string, std::string>> errorBoxes;  // caption, text
     bool lastOwnTaskbarButton = false;
-    bool echoErrorBoxes = false; // also writes "[Caption] text" to stderr, for a child process
+    bool echoErrorBoxes = false;  // also writes "[Caption] text" to stderr, for a child process
 };

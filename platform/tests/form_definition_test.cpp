@@ -71,17 +71,17 @@ TEST(FormDefinition, TheMainFormHoldsItsDesignedSettings)
 TEST(FormDefinition, ReadsTextsListsCommentsAndWindowsLineEnds)
 {
     const FormDefinition form = ParseFormDefinition("T",
-        "# a comment\r\n"
-        "object F: TF\r\n"
-        "  Caption = \"a \\\"b\\\" \\\\ c\"\r\n"
-        "  OnCreate = Made\r\n"
-        "  object M: TMemo\r\n"
-        "    Lines = [\"one\", \"\",\"two, three\"]\r\n"
-        "  end\r\n"
-        "  object N: TMemo\r\n"
-        "    Lines = []\r\n"
-        "  end\r\n"
-        "end\r\n");
+                                                    "# a comment\r\n"
+                                                    "object F: TF\r\n"
+                                                    "  Caption = \"a \\\"b\\\" \\\\ c\"\r\n"
+                                                    "  OnCreate = Made\r\n"
+                                                    "  object M: TMemo\r\n"
+                                                    "    Lines = [\"one\", \"\",\"two, three\"]\r\n"
+                                                    "  end\r\n"
+                                                    "  object N: TMemo\r\n"
+                                                    "    Lines = []\r\n"
+                                                    "  end\r\n"
+                                                    "end\r\n");
     EXPECT_EQ(form.caption, "a \"b\" \\ c");
     EXPECT_EQ(form.onCreate, "Made");
     EXPECT_EQ(form.onCreateLine, 4);
@@ -98,10 +98,7 @@ struct Fault {
 };
 
 // Test logs show a case by its name, not as raw bytes.
-void PrintTo(const Fault& fault, std::ostream* out)
-{
-    *out << fault.name;
-}
+void PrintTo(const Fault& fault, std::ostream* out) { *out << fault.name; }
 
 class FormDefinitionFault : public testing::TestWithParam<Fault> {};
 
@@ -118,25 +115,32 @@ TEST_P(FormDefinitionFault, NamesTheLine)
 INSTANTIATE_TEST_SUITE_P(
     Faults, FormDefinitionFault,
     testing::Values(
-        Fault{"UnknownProperty", "object F: TF\n  Colour = clBtnFace\nend\n", "TFORM1 line 2: unknown property 'Colour'"},
+        Fault{"UnknownProperty", "object F: TF\n  Colour = clBtnFace\nend\n",
+              "TFORM1 line 2: unknown property 'Colour'"},
         Fault{"PropertyOfAnotherClass", "object F: TF\n\n  object B: TButton\n    Text = \"x\"\n  end\nend\n",
               "TFORM1 line 4: unknown property 'Text' of TButton"},
         Fault{"UnknownControlClass", "object F: TF\n  object C: TCheckBox\n  end\nend\n",
               "TFORM1 line 2: unknown control class 'TCheckBox'"},
-        Fault{"TextForNumber", "object F: TF\n  ClientWidth = \"191\"\nend\n", "TFORM1 line 2: expected a whole number"},
-        Fault{"NumberWithLetters", "object F: TF\n  ClientWidth = 19x\nend\n", "TFORM1 line 2: expected a whole number"},
+        Fault{"TextForNumber", "object F: TF\n  ClientWidth = \"191\"\nend\n",
+              "TFORM1 line 2: expected a whole number"},
+        Fault{"NumberWithLetters", "object F: TF\n  ClientWidth = 19x\nend\n",
+              "TFORM1 line 2: expected a whole number"},
         Fault{"UnknownWord", "object F: TF\n  BorderStyle = bsSingle\nend\n",
               "TFORM1 line 2: expected one of bsSizeable, bsDialog"},
         Fault{"OpenText", "object F: TF\n  Caption = \"open\nend\n", "TFORM1 line 2: text without its closing \""},
-        Fault{"UnknownEscape", "object F: TF\n  Caption = \"a\\nb\"\nend\n", "TFORM1 line 2: expected \\\" or \\\\ after \\"},
+        Fault{"UnknownEscape", "object F: TF\n  Caption = \"a\\nb\"\nend\n",
+              "TFORM1 line 2: expected \\\" or \\\\ after \\"},
         Fault{"TwoValues", "object F: TF\n  Caption = \"a\" \"b\"\nend\n", "TFORM1 line 2: unexpected '\"b\"'"},
-        Fault{"FontStyle", "object F: TF\n  Font.Style = [\"fsBold\"]\nend\n", "TFORM1 line 2: expected [] (no font style)"},
+        Fault{"FontStyle", "object F: TF\n  Font.Style = [\"fsBold\"]\nend\n",
+              "TFORM1 line 2: expected [] (no font style)"},
         Fault{"ListWithoutComma", "object F: TF\n  object M: TMemo\n    Lines = [\"a\" \"b\"]\n  end\nend\n",
               "TFORM1 line 3: expected ',' or ']'"},
         Fault{"DuplicateName", "object F: TF\n  object E: TEdit\n  end\n  object E: TEdit\n  end\nend\n",
               "TFORM1 line 4: a second control named 'E'"},
-        Fault{"ObjectInControl", "object F: TF\n  object E: TEdit\n    object G: TEdit\n", "TFORM1 line 3: a control holds no objects"},
-        Fault{"FormWithoutEnd", "object F: TF\n  object E: TEdit\n  end\n", "TFORM1 line 1: 'object' without its 'end'"},
+        Fault{"ObjectInControl", "object F: TF\n  object E: TEdit\n    object G: TEdit\n",
+              "TFORM1 line 3: a control holds no objects"},
+        Fault{"FormWithoutEnd", "object F: TF\n  object E: TEdit\n  end\n",
+              "TFORM1 line 1: 'object' without its 'end'"},
         Fault{"ControlWithoutEnd", "object F: TF\n  object E: TEdit\n", "TFORM1 line 2: 'object' without its 'end'"},
         Fault{"EndWithoutObject", "object F: TF\nend\nend\n", "TFORM1 line 3: 'end' without its 'object'"},
         Fault{"SecondForm", "object F: TF\nend\nobject G: TG\nend\n", "TFORM1 line 3: a definition holds one form"},
@@ -147,4 +151,4 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"NoForm", "# nothing\n", "TFORM1 line 1: no form defined"}),
     [](const testing::TestParamInfo<Fault>& info) { return std::string(info.param.name); });
 
-} // namespace
+}  // namespace

@@ -124,7 +124,7 @@ TEST_F(Forms, AFailureInAHandlerGoesToOneErrorBoxCaptionedWithTheTitle)
 
 TEST(ApplicationTitle, IsTheFileNameCutAtItsFirstDotAndLowerCaseAfterTheFirstCharacter)
 {
-    EXPECT_EQ(Application->Title(), "Project1"); // the fake backend's /opt/calc/PROJECT1.EXE
+    EXPECT_EQ(Application->Title(), "Project1");  // the fake backend's /opt/calc/PROJECT1.EXE
     const std::pair<const char*, const char*> cases[] = {
         {"/tmp/x/CALC", "Calc"},
         {"CALC.EXE", "Calc"},
@@ -197,4 +197,4 @@ TEST_F(FaultyForms, CreateFormEndsTheProgramWithTheMessageOnStandardErrorAndInTh
         "\\[Project1\\] TUNKNOWNHANDLER line 6: unknown handler 'Nope'\n$");
 }
 
-} // namespace
+}  // namespace

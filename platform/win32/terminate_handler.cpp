@@ -5,8 +5,5 @@
 // 46 KB). Replacing it ends the process as the default handler does after
 // printing: by abort().
 namespace __gnu_cxx {
-void __verbose_terminate_handler()
-{
-    std::abort();
-}
-} // namespace __gnu_cxx
+void __verbose_terminate_handler() { std::abort(); }
+}  // namespace __gnu_cxx

@@ -7,8 +7,7 @@ namespace win32 {
 void Check(bool succeeded, const char* call)
 {
     if (!succeeded)
-        throw Exception(std::string(call) + " failed (system error " +
-                        std::to_string(GetLastError()) + ")");
+        throw Exception(std::string(call) + " failed (system error " + std::to_string(GetLastError()) + ")");
 }
 
 int SystemColorIndex(const std::string& colorName)
@@ -39,4 +38,4 @@ void WriteText(HWND window, std::string_view text)
     Check(SetWindowTextA(window, std::string(text).c_str()), "SetWindowTextA");
 }
 
-} // namespace win32
+}  // namespace win32

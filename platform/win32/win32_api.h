@@ -32,4 +32,4 @@ int SystemColorIndex(const std::string& colorName);
 std::string ReadText(HWND window);
 void WriteText(HWND window, std::string_view text);
 
-} // namespace win32
+}  // namespace win32

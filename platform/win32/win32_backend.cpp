@@ -24,8 +24,7 @@ public:
         Win32Form::RegisterWindowClass();
     }
 
-    std::unique_ptr<backend::NativeForm> CreateForm(const FormDefinition& form,
-                                                    bool ownTaskbarButton) override
+    std::unique_ptr<backend::NativeForm> CreateForm(const FormDefinition& form, bool ownTaskbarButton) override
     {
         return std::make_unique<Win32Form>(form, ownTaskbarButton);
     }
@@ -59,8 +58,7 @@ public:
         HWND owner = GetActiveWindow();
         if (owner == nullptr)
             owner = mainWindow_;
-        Check(MessageBoxA(owner, std::string(text).c_str(), std::string(caption).c_str(),
-                          MB_OK | MB_ICONSTOP) != 0,
+        Check(MessageBoxA(owner, std::string(text).c_str(), std::string(caption).c_str(), MB_OK | MB_ICONSTOP) != 0,
               "MessageBoxA");
     }
 
@@ -97,8 +95,8 @@ private:
     HWND mainWindow_ = nullptr;
 };
 
-} // namespace
-} // namespace win32
+}  // namespace
+}  // namespace win32
 
 backend::Backend& backend::Backend::Instance()
 {

@@ -8,8 +8,7 @@ namespace {
 // "a\nb" as an edit control keeps it, "a\r\nb", and back.
 std::string ReplaceAll(std::string text, std::string_view from, std::string_view to)
 {
-    for (std::size_t at = text.find(from); at != std::string::npos;
-         at = text.find(from, at + to.size()))
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
     return text;
 }
@@ -68,10 +67,7 @@ public:
     explicit Win32Memo(HWND window) : Win32Control(window), lines_(window) {}
 
     std::string Text() const override { return ReplaceAll(ReadText(Window()), "\r\n", "\n"); }
-    void SetText(std::string_view text) override
-    {
-        WriteText(Window(), ReplaceAll(std::string(text), "\n", "\r\n"));
-    }
+    void SetText(std::string_view text) override { WriteText(Window(), ReplaceAll(std::string(text), "\n", "\r\n")); }
     TStrings* Lines() override { return &lines_; }
 
 private:
@@ -82,8 +78,7 @@ private:
 // included: Tab would then insert a tab, and Escape would make the edit
 // post WM_CLOSE to the form. This subclass keeps only Enter (a new line)
 // and leaves Tab and Escape to the dialog manager.
-LRESULT CALLBACK MemoProcedure(HWND memo, UINT message, WPARAM wParam, LPARAM lParam,
-                               UINT_PTR subclassId, DWORD_PTR)
+LRESULT CALLBACK MemoProcedure(HWND memo, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR subclassId, DWORD_PTR)
 {
     switch (message) {
     case WM_GETDLGCODE: {
@@ -125,8 +120,8 @@ WindowKind KindOf(const ControlDefinition& control)
         return {"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, 0};
     if (control.className == "TLabel")
         return {"STATIC", SS_LEFT | SS_NOPREFIX, 0};
-    throw Exception("line " + std::to_string(control.line) + ": no window for control class '" +
-                    control.className + "'");
+    throw Exception("line " + std::to_string(control.line) + ": no window for control class '" + control.className +
+                    "'");
 }
 
 // The text a control shows when it is made.
@@ -156,12 +151,11 @@ void WidenToText(HWND label, HFONT font, const std::string& text)
     RECT bounds;
     Check(GetClientRect(label, &bounds), "GetClientRect");
     if (extent.cx > bounds.right)
-        Check(SetWindowPos(label, nullptr, 0, 0, extent.cx, bounds.bottom,
-                           SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE),
+        Check(SetWindowPos(label, nullptr, 0, 0, extent.cx, bounds.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE),
               "SetWindowPos");
 }
 
-} // namespace
+}  // namespace
 
 void Win32Control::SetFocus()
 {
@@ -169,15 +163,14 @@ void Win32Control::SetFocus()
     Check(::SetFocus(window_) != nullptr || GetLastError() == 0, "SetFocus");
 }
 
-std::unique_ptr<Win32Control> CreateControl(HWND form, const ControlDefinition& control,
-                                            int id, const Scale& scale, HFONT font)
+std::unique_ptr<Win32Control> CreateControl(HWND form, const ControlDefinition& control, int id, const Scale& scale,
+                                            HFONT font)
 {
     WindowKind kind = KindOf(control);
     DWORD style = WS_CHILD | kind.style | (control.visible ? WS_VISIBLE : 0);
     HWND window = CreateWindowExA(kind.exStyle, kind.windowClass, InitialText(control).c_str(), style,
-                                  scale(control.left), scale(control.top), scale(control.width),
-                                  scale(control.height), form, reinterpret_cast<HMENU>(INT_PTR{id}),
-                                  GetModuleHandleA(nullptr), nullptr);
+                                  scale(control.left), scale(control.top), scale(control.width), scale(control.height),
+                                  form, reinterpret_cast<HMENU>(INT_PTR{id}), GetModuleHandleA(nullptr), nullptr);
     Check(window != nullptr, "CreateWindowExA");
     SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     if (control.className == "TLabel")
@@ -190,4 +183,4 @@ std::unique_ptr<Win32Control> CreateControl(HWND form, const ControlDefinition& 
     return std::make_unique<Win32Memo>(window);
 }
 
-} // namespace win32
+}  // namespace win32

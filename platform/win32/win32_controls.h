@@ -36,7 +36,7 @@ private:
 // Makes the control that `control` describes as a child of `form`, with
 // the child id `id`, its position and size scaled by `scale`, using `font`.
 // Throws Exception for an unknown control class or a failed call.
-std::unique_ptr<Win32Control> CreateControl(HWND form, const ControlDefinition& control,
-                                            int id, const Scale& scale, HFONT font);
+std::unique_ptr<Win32Control> CreateControl(HWND form, const ControlDefinition& control, int id, const Scale& scale,
+                                            HFONT font);
 
-} // namespace win32
+}  // namespace win32

@@ -25,7 +25,7 @@ int ScreenDpi()
     return dpi;
 }
 
-} // namespace
+}  // namespace
 
 void Win32Form::RegisterWindowClass()
 {
@@ -60,15 +60,15 @@ Win32Form::Win32Form(const FormDefinition& form, bool ownTaskbarButton)
     RECT frame{0, 0, scale_(form.clientWidth), scale_(form.clientHeight)};
     Check(AdjustWindowRectEx(&frame, style, FALSE, exStyle), "AdjustWindowRectEx");
 
-    font_ = CreateFontA(scale_(form.font.height), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                        DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                        DEFAULT_PITCH | FF_DONTCARE, form.font.name.c_str());
+    font_ = CreateFontA(scale_(form.font.height), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                        form.font.name.c_str());
     Check(font_ != nullptr, "CreateFontA");
 
     // WM_NCCREATE stores `this` with the window and sets window_.
-    HWND window = CreateWindowExA(exStyle, kWindowClass, form.caption.c_str(), style, left_, top_,
-                                  frame.right - frame.left, frame.bottom - frame.top, nullptr,
-                                  nullptr, GetModuleHandleA(nullptr), this);
+    HWND window =
+        CreateWindowExA(exStyle, kWindowClass, form.caption.c_str(), style, left_, top_, frame.right - frame.left,
+                        frame.bottom - frame.top, nullptr, nullptr, GetModuleHandleA(nullptr), this);
     if (window == nullptr) {
         DWORD error = GetLastError();
         DeleteObject(font_);
@@ -87,7 +87,7 @@ Win32Form::~Win32Form()
 }
 
 std::unique_ptr<backend::NativeControl> Win32Form::CreateControl(const ControlDefinition& control,
-                                                                std::function<void()> clicked)
+                                                                 std::function<void()> clicked)
 {
     std::unique_ptr<Win32Control> native =
         win32::CreateControl(window_, control, kFirstControlId + controlCount_++, scale_, font_);
@@ -104,8 +104,7 @@ void Win32Form::PlaceInTabOrder(HWND control, int tabOrder)
     auto next = std::upper_bound(tabStops_.begin(), tabStops_.end(), tabOrder,
                                  [](int order, const TabStop& stop) { return order < stop.order; });
     HWND after = next == tabStops_.begin() ? HWND_TOP : std::prev(next)->window;
-    Check(SetWindowPos(control, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE),
-          "SetWindowPos");
+    Check(SetWindowPos(control, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE), "SetWindowPos");
     tabStops_.insert(next, {tabOrder, control});
 }
 
@@ -119,14 +118,10 @@ void Win32Form::SetPosition(TPosition position)
         left = workArea.left + (workArea.right - workArea.left - (frame.right - frame.left)) / 2;
         top = workArea.top + (workArea.bottom - workArea.top - (frame.bottom - frame.top)) / 2;
     }
-    Check(SetWindowPos(window_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE),
-          "SetWindowPos");
+    Check(SetWindowPos(window_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE), "SetWindowPos");
 }
 
-std::string Win32Form::Caption() const
-{
-    return ReadText(window_);
-}
+std::string Win32Form::Caption() const { return ReadText(window_); }
 
 void Win32Form::Close()
 {
@@ -196,8 +191,8 @@ void Win32Form::OnCommand(UINT notification, HWND control)
 {
     if (notification != BN_CLICKED || control == nullptr)
         return;
-    auto button = std::find_if(buttons_.begin(), buttons_.end(),
-                               [control](const Button& b) { return b.window == control; });
+    auto button =
+        std::find_if(buttons_.begin(), buttons_.end(), [control](const Button& b) { return b.window == control; });
     if (button != buttons_.end())
         button->clicked();
 }
@@ -242,10 +237,7 @@ void Win32Form::OnSettingChange(const char* area)
         SetDecimalSeparator(RegionalDecimalSeparator());
 }
 
-void Win32Form::OnClose()
-{
-    Check(DestroyWindow(window_), "DestroyWindow");
-}
+void Win32Form::OnClose() { Check(DestroyWindow(window_), "DestroyWindow"); }
 
 void Win32Form::OnDestroy()
 {
@@ -253,4 +245,4 @@ void Win32Form::OnDestroy()
         PostQuitMessage(0);
 }
 
-} // namespace win32
+}  // namespace win32

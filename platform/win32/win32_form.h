@@ -72,7 +72,7 @@ private:
     int controlCount_ = 0;
     std::vector<Button> buttons_;
     std::vector<TabStop> tabStops_;  // sorted by order, as the z-order has them
-    HWND lastFocus_ = nullptr;       // the control to focus when the form is activated again
+    HWND lastFocus_ = nullptr;  // the control to focus when the form is activated again
 };
 
-} // namespace win32
+}  // namespace win32

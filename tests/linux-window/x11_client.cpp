@@ -14,10 +14,7 @@ Connection::Connection() : display_(XOpenDisplay(nullptr))
         throw std::runtime_error("cannot open the X display (is DISPLAY set?)");
 }
 
-Connection::~Connection()
-{
-    XCloseDisplay(display_);
-}
+Connection::~Connection() { XCloseDisplay(display_); }
 
 bool NextEvent(Display* display, XEvent& event, Clock::time_point deadline)
 {
@@ -87,8 +84,8 @@ std::optional<std::string> ReadClipboard(Display* display, std::chrono::millisec
         unsigned long bytesLeft = 0;
         unsigned char* data = nullptr;
         // Small texts only: a reply in increments (type INCR) counts as refused.
-        if (XGetWindowProperty(display, requestor, target, 0, 1L << 20, True, AnyPropertyType, &type,
-                               &format, &items, &bytesLeft, &data) == Success) {
+        if (XGetWindowProperty(display, requestor, target, 0, 1L << 20, True, AnyPropertyType, &type, &format, &items,
+                               &bytesLeft, &data) == Success) {
             if (type == utf8 && format == 8)
                 text = std::string(reinterpret_cast<const char*>(data), items);
             if (data != nullptr)
@@ -109,8 +106,8 @@ long WindowPid(Display* display, Window window)
     unsigned long bytesLeft = 0;
     unsigned char* data = nullptr;
     long pid = 0;
-    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
-                           &bytesLeft, &data) == Success) {
+    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &bytesLeft,
+                           &data) == Success) {
         if (type == XA_CARDINAL && format == 32 && items == 1)
             pid = *reinterpret_cast<const long*>(data);
         if (data != nullptr)
@@ -119,4 +116,4 @@ long WindowPid(Display* display, Window window)
     return pid;
 }
 
-} // namespace x11
+}  // namespace x11

@@ -48,4 +48,4 @@ std::optional<std::string> ReadClipboard(Display* display, std::chrono::millisec
 // The process id a window announces in _NET_WM_PID; 0 when it has none.
 long WindowPid(Display* display, Window window);
 
-} // namespace x11
+}  // namespace x11

@@ -29,7 +29,7 @@ int PrintClipboard(Display* display)
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -33,10 +33,7 @@ namespace {
 
 constexpr const char* childVariable = "CABLE_WINDOW_TEST_CHILD";
 
-QWidget& Window(TForm& form)
-{
-    return static_cast<backend::qt::QtForm&>(form.Native()).Window();
-}
+QWidget& Window(TForm& form) { return static_cast<backend::qt::QtForm&>(form.Native()).Window(); }
 
 template <class Widget>
 Widget& Control(const char* name)
@@ -107,8 +104,8 @@ private:
         if (!box)
             return;
         timer_.stop();
-        seen_ = {true, box->icon(), box->standardButtons(), box->buttons().size(), box->windowTitle(),
-                 box->text(), box->textFormat(), box->parentWidget(), box->isModal()};
+        seen_ = {true,        box->icon(),       box->standardButtons(), box->buttons().size(), box->windowTitle(),
+                 box->text(), box->textFormat(), box->parentWidget(),    box->isModal()};
         if (report_)
             report_(seen_);
         if (QAbstractButton* ok = box->button(QMessageBox::Ok))
@@ -147,10 +144,7 @@ ChildResult RunChild(const QString& program, const char* role,
     return result;
 }
 
-QString ThisProgram()
-{
-    return QCoreApplication::applicationFilePath();
-}
+QString ThisProgram() { return QCoreApplication::applicationFilePath(); }
 
 // A form whose definition names a property that no form has.
 class TFaulty : public TForm {
@@ -183,7 +177,7 @@ int RunAsChild(const QByteArray& role)
     return EXIT_SUCCESS;
 }
 
-} // namespace
+}  // namespace
 
 class WindowTest : public QObject {
     Q_OBJECT
@@ -236,13 +230,15 @@ private slots:
         QTest::addColumn<QString>("capacitance");
         QTest::addColumn<QStringList>("linesLeft");
         QTest::addColumn<QString>("message");
-        QTest::newRow("after one line") << "1e30" << "1e-20" << QStringList{"3.16227766016838E26"}
+        QTest::newRow("after one line") << "1e30"
+                                        << "1e-20" << QStringList{"3.16227766016838E26"}
                                         << "Invalid floating point operation.";
-        QTest::newRow("comma") << "207" << "68,1" << QStringList{}
-                               << "'68,1' is not a valid floating point value.";
-        QTest::newRow("bold markup") << "<b>x</b>" << "68.1" << QStringList{}
-                                     << "'<b>x</b>' is not a valid floating point value.";
-        QTest::newRow("image markup") << "1" << "<img src=\"x.png\">" << QStringList{}
+        QTest::newRow("comma") << "207"
+                               << "68,1" << QStringList{} << "'68,1' is not a valid floating point value.";
+        QTest::newRow("bold markup") << "<b>x</b>"
+                                     << "68.1" << QStringList{} << "'<b>x</b>' is not a valid floating point value.";
+        QTest::newRow("image markup") << "1"
+                                      << "<img src=\"x.png\">" << QStringList{}
                                       << "'<img src=\"x.png\">' is not a valid floating point value.";
     }
 
@@ -361,16 +357,19 @@ private slots:
         QVERIFY2(qAbs(frame.center().x() - screen.center().x()) <= 1 &&
                      qAbs(frame.center().y() - screen.center().y()) <= 1,
                  qPrintable(QString("window at %1,%2 %3x%4 on a screen of %5x%6")
-                                .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
-                                .arg(screen.width()).arg(screen.height())));
+                                .arg(frame.x())
+                                .arg(frame.y())
+                                .arg(frame.width())
+                                .arg(frame.height())
+                                .arg(screen.width())
+                                .arg(screen.height())));
     }
 
     // QT_SCALE_FACTOR=2 doubles the device pixels: 382 x 252.
     void clientAreaInDevicePixels()
     {
-        const double factor = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
-                                  ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
-                                  : 1.0;
+        const double factor =
+            qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble() : 1.0;
         QWidget& window = Window(*Form1);
         QCOMPARE(QSizeF(window.size()) * window.devicePixelRatioF(), QSizeF(191, 126) * factor);
         QCOMPARE(QSizeF(Control<QPlainTextEdit>("Memo1").size()) * window.devicePixelRatioF(),
@@ -399,7 +398,8 @@ private slots:
     {
         QLabel& label = Control<QLabel>("Label1");
         QVERIFY2(label.width() >= label.fontMetrics().horizontalAdvance(label.text()),
-                 qPrintable(QString("label %1 wide, text %2").arg(label.width())
+                 qPrintable(QString("label %1 wide, text %2")
+                                .arg(label.width())
                                 .arg(label.fontMetrics().horizontalAdvance(label.text()))));
         QVERIFY(label.geometry().right() < Control<QLineEdit>("Edit1").geometry().left());
 
@@ -429,7 +429,7 @@ private slots:
         SetDecimalSeparator(".");
         qputenv("LC_ALL", "de_DE.UTF-8");
         QCoreApplication::processEvents();
-        QCOMPARE(QString::fromStdString(DecimalSeparator()), QString(".")); // read on the event only
+        QCOMPARE(QString::fromStdString(DecimalSeparator()), QString("."));  // read on the event only
         QEvent change(QEvent::LocaleChange);
         QCoreApplication::sendEvent(qApp, &change);
         QCOMPARE(QString::fromStdString(DecimalSeparator()), QString(","));
@@ -463,7 +463,7 @@ private slots:
         const QString message = "TFAULTY line 4: unknown property 'Colour'";
         const QString title = QString::fromStdString(Application->Title());
         QVERIFY2(child.err.contains(title + ": " + message + '\n'), qPrintable(child.err));
-        QCOMPARE(child.out, "box [" + title + "] " + message + '\n'); // "'" is below ".": no full stop added
+        QCOMPARE(child.out, "box [" + title + "] " + message + '\n');  // "'" is below ".": no full stop added
     }
 
     void closingTheMainFormEndsTheMessageLoop()

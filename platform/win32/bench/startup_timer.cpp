@@ -35,7 +35,7 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -51,8 +51,7 @@ int main(int argc, char** argv)
             const std::size_t which = (turn + static_cast<std::size_t>(round + 1)) % paths.size();
             const double time = TimeToWindow(paths[which]);
             if (time < 0) {
-                std::printf("%s did not show its window or did not end with exit code 0\n",
-                            paths[which].c_str());
+                std::printf("%s did not show its window or did not end with exit code 0\n", paths[which].c_str());
                 return 1;
             }
             if (round >= 0)

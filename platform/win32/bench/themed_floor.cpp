@@ -43,15 +43,14 @@ const Control kControls[] = {
      "Calculation formula:\r\nsqrt(L_nh*10^(-9) / Cap_pf*10^(-12))\r\n\r\n"
      "Insert L-inductivity on nH\r\nInsert C-capacition on pF\r\n"
      "Calculator by C.I., https://www.example.org/cable-impedance",
-     WS_TABSTOP | ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | WS_VISIBLE, WS_EX_CLIENTEDGE, 2, 2,
-     185, 89},
+     WS_TABSTOP | ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | WS_VISIBLE, WS_EX_CLIENTEDGE, 2, 2, 185, 89},
     {"BUTTON", "calculate", WS_TABSTOP | BS_PUSHBUTTON | WS_VISIBLE, 0, 2, 97, 57, 25},
     {"EDIT", "207", WS_TABSTOP | ES_AUTOHSCROLL | WS_VISIBLE, WS_EX_CLIENTEDGE, 123, 99, 31, 21},
     {"EDIT", "68,1", WS_TABSTOP | ES_AUTOHSCROLL | WS_VISIBLE, WS_EX_CLIENTEDGE, 156, 99, 31, 21},
     {"BUTTON", "Button2", WS_TABSTOP | BS_PUSHBUTTON, 0, 123, 71, 75, 25},
 };
 
-} // namespace
+}  // namespace
 
 int main()
 {
@@ -73,25 +72,21 @@ int main()
     const DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_APPWINDOW;
     RECT frame{0, 0, 191, 126};
     RECT workArea;
-    if (!AdjustWindowRectEx(&frame, style, FALSE, exStyle) ||
-        !SystemParametersInfoA(SPI_GETWORKAREA, 0, &workArea, 0))
+    if (!AdjustWindowRectEx(&frame, style, FALSE, exStyle) || !SystemParametersInfoA(SPI_GETWORKAREA, 0, &workArea, 0))
         return 1;
     const int width = frame.right - frame.left, height = frame.bottom - frame.top;
-    HWND window = CreateWindowExA(exStyle, "ThemedFloor", " cable impedance calculator", style,
-                                  (workArea.left + workArea.right - width) / 2,
-                                  (workArea.top + workArea.bottom - height) / 2, width, height,
-                                  nullptr, nullptr, instance, nullptr);
-    HFONT font = CreateFontA(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                             DEFAULT_PITCH | FF_DONTCARE, "Tahoma");
+    HWND window = CreateWindowExA(
+        exStyle, "ThemedFloor", " cable impedance calculator", style, (workArea.left + workArea.right - width) / 2,
+        (workArea.top + workArea.bottom - height) / 2, width, height, nullptr, nullptr, instance, nullptr);
+    HFONT font = CreateFontA(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "Tahoma");
     if (!window || !font)
         return 1;
     int id = 100;
     for (const Control& control : kControls) {
-        HWND child = CreateWindowExA(control.exStyle, control.windowClass, control.text,
-                                     WS_CHILD | control.style, control.left, control.top, control.width,
-                                     control.height, window, reinterpret_cast<HMENU>(INT_PTR{id++}),
-                                     instance, nullptr);
+        HWND child = CreateWindowExA(control.exStyle, control.windowClass, control.text, WS_CHILD | control.style,
+                                     control.left, control.top, control.width, control.height, window,
+                                     reinterpret_cast<HMENU>(INT_PTR{id++}), instance, nullptr);
         if (!child)
             return 1;
         SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);

@@ -171,7 +171,10 @@ void Expect(bool condition, const std::string& what)
 }
 
 unsigned Le16(const Bytes& b, std::size_t at) { return b.at(at) | b.at(at + 1) << 8; }
-unsigned long Le32(const Bytes& b, std::size_t at) { return Le16(b, at) | static_cast<unsigned long>(Le16(b, at + 2)) << 16; }
+unsigned long Le32(const Bytes& b, std::size_t at)
+{
+    return Le16(b, at) | static_cast<unsigned long>(Le16(b, at + 2)) << 16;
+}
 
 // The string values of a version record, and its fixed file and product
 // versions as "a.b.c.d".
@@ -194,12 +197,12 @@ void ReadVersionNode(const Bytes& b, std::size_t at, VersionRecord& record, int 
     if (depth == 0 && valueLength >= 52 && Le32(b, p) == 0xFEEF04BD) {
         auto version = [&](std::size_t ms) {
             return std::to_string(Le32(b, ms) >> 16) + "." + std::to_string(Le32(b, ms) & 0xFFFF) + "." +
-                   std::to_string(Le32(b, ms + 4) >> 16) + "." + std::to_string(Le32(b, ms + 4) & 0xFFFF);
+                std::to_string(Le32(b, ms + 4) >> 16) + "." + std::to_string(Le32(b, ms + 4) & 0xFFFF);
         };
         record.fileVersion = version(p + 8);
         record.productVersion = version(p + 16);
     }
-    if (depth == 3) { // StringFileInfo / language block / string
+    if (depth == 3) {  // StringFileInfo / language block / string
         std::string value;
         for (std::size_t c = 0; c < valueLength && Le16(b, p + 2 * c) != 0; ++c)
             value += static_cast<char>(Le16(b, p + 2 * c));
@@ -224,10 +227,9 @@ void CheckVersion(const PeFile& pe, const std::string& version)
     Expect(record.fileVersion == version, "fixed file version " + record.fileVersion);
     Expect(record.productVersion == version, "fixed product version " + record.productVersion);
     const std::map<std::string, std::string> expected{
-        {"Comments", ""},          {"CompanyName", ""},      {"FileDescription", ""},
-        {"FileVersion", version},  {"InternalName", ""},     {"LegalCopyright", ""},
-        {"LegalTrademarks", ""},   {"OriginalFilename", ""}, {"ProductName", ""},
-        {"ProductVersion", version}};
+        {"Comments", ""},     {"CompanyName", ""},        {"FileDescription", ""}, {"FileVersion", version},
+        {"InternalName", ""}, {"LegalCopyright", ""},     {"LegalTrademarks", ""}, {"OriginalFilename", ""},
+        {"ProductName", ""},  {"ProductVersion", version}};
     for (const auto& [name, value] : expected)
         Expect(record.strings.count(name) && record.strings[name] == value,
                "string " + name + " = \"" + value + "\", found " +
@@ -243,12 +245,12 @@ void CheckIcon(const PeFile& pe, const std::string& name, unsigned width, unsign
         return;
     Expect(Le16(*group, 4) == 1, "one image in " + name);
     Expect(group->at(6) == width % 256 && group->at(7) == height % 256 && Le16(*group, 12) == bits,
-           "the group names a " + std::to_string(width) + "x" + std::to_string(height) + " " +
-               std::to_string(bits) + "-bit image");
+           "the group names a " + std::to_string(width) + "x" + std::to_string(height) + " " + std::to_string(bits) +
+               "-bit image");
     std::optional<Bytes> image = pe.Resource("3", std::to_string(Le16(*group, 18)));
     Expect(image && Le32(*image, 4) == width && Le32(*image, 8) == 2 * height && Le16(*image, 14) == bits,
-           "the image itself is " + std::to_string(width) + "x" + std::to_string(height) + ", " +
-               std::to_string(bits) + " bits");
+           "the image itself is " + std::to_string(width) + "x" + std::to_string(height) + ", " + std::to_string(bits) +
+               " bits");
 }
 
 void CheckManifest(const PeFile& pe)
@@ -256,9 +258,9 @@ void CheckManifest(const PeFile& pe)
     Expect(pe.ResourceNames("24") == std::vector<std::string>{"1"}, "exactly one manifest, id 1");
     std::optional<Bytes> data = pe.Resource("24", "1");
     const std::string text = data ? std::string(data->begin(), data->end()) : "";
-    for (const char* part : {"name=\"Microsoft.Windows.Common-Controls\"", "version=\"6.0.0.0\"",
-                             "processorArchitecture=\"*\"", "publicKeyToken=\"6595b64144ccf1df\"",
-                             "language=\"*\"", "level=\"asInvoker\"", "uiAccess=\"false\""})
+    for (const char* part :
+         {"name=\"Microsoft.Windows.Common-Controls\"", "version=\"6.0.0.0\"", "processorArchitecture=\"*\"",
+          "publicKeyToken=\"6595b64144ccf1df\"", "language=\"*\"", "level=\"asInvoker\"", "uiAccess=\"false\""})
         Expect(text.find(part) != std::string::npos, std::string("the manifest says ") + part);
 }
 
@@ -294,7 +296,7 @@ int Run(const std::vector<std::string>& args)
     return failures ? 1 : 0;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

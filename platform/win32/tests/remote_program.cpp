@@ -49,8 +49,8 @@ std::string TextOf(HWND window)
         return {};
     std::vector<char> text(length + 1, '\0');
     DWORD_PTR copied = 0;
-    if (!SendMessageTimeoutA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
-                             SMTO_ABORTIFHUNG, 5000, &copied))
+    if (!SendMessageTimeoutA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
+                             5000, &copied))
         return {};
     return std::string(text.data(), copied);
 }
@@ -60,8 +60,8 @@ Program::Program(const std::string& path)
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     std::string commandLine = "\"" + path + "\"";
-    if (!CreateProcessA(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &process)) {
+    if (!CreateProcessA(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process)) {
         std::printf("cannot start %s (system error %lu)\n", path.c_str(), GetLastError());
         return;
     }
@@ -91,4 +91,4 @@ long Program::CloseAndWait()
     return static_cast<long>(exitCode);
 }
 
-} // namespace remote
+}  // namespace remote

@@ -40,4 +40,4 @@ struct Program {
     long CloseAndWait();
 };
 
-} // namespace remote
+}  // namespace remote

@@ -42,8 +42,7 @@ std::string ClassOf(HWND window)
 
 // The form's controls, found by what they are and what they show at start.
 struct Controls {
-    HWND memo = nullptr, button1 = nullptr, edit1 = nullptr, edit2 = nullptr, label = nullptr,
-         button2 = nullptr;
+    HWND memo = nullptr, button1 = nullptr, edit1 = nullptr, edit2 = nullptr, label = nullptr, button2 = nullptr;
 };
 
 std::vector<HWND> ChildrenOf(HWND form)
@@ -73,8 +72,7 @@ Controls FindControls(HWND form)
 void SetText(HWND window, const std::string& text)
 {
     DWORD_PTR result = 0;
-    SendMessageTimeoutA(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()),
-                        SMTO_ABORTIFHUNG, 5000, &result);
+    SendMessageTimeoutA(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG, 5000, &result);
 }
 
 HWND FocusOf(const remote::Program& program)
@@ -145,13 +143,11 @@ void Layout(const remote::Program& program)
     RECT client;
     GetClientRect(form, &client);
     Expect(client.right == 191 && client.bottom == 126,
-           "client area " + std::to_string(client.right) + "x" + std::to_string(client.bottom) +
-               ", expected 191x126");
+           "client area " + std::to_string(client.right) + "x" + std::to_string(client.bottom) + ", expected 191x126");
 
     LONG style = GetWindowLongA(form, GWL_STYLE), exStyle = GetWindowLongA(form, GWL_EXSTYLE);
     Expect((style & WS_CAPTION) == WS_CAPTION && (style & WS_SYSMENU), "caption and close box");
-    Expect(!(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)),
-           "not resizable, no minimise or maximise box");
+    Expect(!(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)), "not resizable, no minimise or maximise box");
     Expect(exStyle & WS_EX_DLGMODALFRAME, "dialog frame");
     Expect(exStyle & WS_EX_APPWINDOW, "a taskbar button of its own");
 
@@ -166,7 +162,7 @@ void Layout(const remote::Program& program)
     struct Expected {
         const char* name;
         HWND window;
-        RECT bounds; // left, top, right, bottom in client pixels
+        RECT bounds;  // left, top, right, bottom in client pixels
         bool visible;
     } table[] = {
         // Label1 is as wide as its text, and at least as designed.
@@ -184,8 +180,8 @@ void Layout(const remote::Program& program)
         }
         RECT r = ClientRectOf(e.window, form);
         Expect(EqualRect(&r, &e.bounds),
-               std::string(e.name) + " at " + std::to_string(r.left) + "," + std::to_string(r.top) +
-                   " size " + std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top));
+               std::string(e.name) + " at " + std::to_string(r.left) + "," + std::to_string(r.top) + " size " +
+                   std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top));
         Expect(!IsWindowVisible(e.window) == !e.visible, std::string(e.name) + (e.visible ? " visible" : " hidden"));
     }
     if (!c.memo || !c.button1 || !c.edit1 || !c.edit2 || !c.label || !c.button2)
@@ -264,7 +260,7 @@ void Calculation(const remote::Program& program, const std::string& separator)
 {
     ExpectText(Separator(), separator, "the decimal separator of Wine's locale");
     Controls c = FindControls(program.window);
-    if (separator == ",") // the stored texts "207" and "68,1" read as they are
+    if (separator == ",")  // the stored texts "207" and "68,1" read as they are
         ExpectText(ClickAndReadMemo(c), "55,1329989851134\r\nRound - 55 Ohm", "the stored texts");
     struct Case {
         std::string inductance, capacitance, memo;
@@ -286,7 +282,8 @@ void ExpectErrorBox(const remote::Program& program, const Controls& c, const std
 {
     PostMessageA(c.button1, BM_CLICK, 0, 0);
     HWND box = nullptr;
-    Expect(remote::WaitUntil([&] { return (box = remote::FindWindowOf(program.process.dwProcessId, "#32770")) != nullptr; }),
+    Expect(remote::WaitUntil(
+               [&] { return (box = remote::FindWindowOf(program.process.dwProcessId, "#32770")) != nullptr; }),
            "an error box for \"" + text + "\"");
     if (!box)
         return;
@@ -371,12 +368,9 @@ void Screenshot(const remote::Program& program, const std::string& file)
 }
 
 // The directory part of `path`, with its final separator.
-std::string DirectoryOf(const std::string& path)
-{
-    return path.substr(0, path.find_last_of("\\/") + 1);
-}
+std::string DirectoryOf(const std::string& path) { return path.substr(0, path.find_last_of("\\/") + 1); }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
