@@ -5,21 +5,15 @@
 #   m32       32-bit x86 under qemu-i386: the computation's x87 code path
 #   win32     the shipped 32-bit Windows executable (MinGW-w64)
 #   win64     the same for x86-64, whose tests run under Wine
+# Each is a workflow preset (configure, build, test), so a configuration
+# without tests is an error, never a silent skip.
 set -eu
 cd "$(dirname "$0")/.."
 
 sh tools/install-deps.sh
 
-presets="${PRESETS:-default sanitize m32 win32 win64}"
-test_presets="$(ctest --list-presets 2>/dev/null | sed -n 's/^  "\([^"]*\)".*/\1/p')"
-
-for preset in $presets; do
-  echo "=== $preset: configure and build"
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset"
-  if printf '%s\n' $test_presets | grep -qx "$preset"; then
-    echo "=== $preset: test"
-    ctest --preset "$preset"
-  fi
+for preset in ${PRESETS:-default sanitize m32 win32 win64}; do
+  echo "=== $preset: configure, build, test"
+  cmake --workflow --preset "$preset"
 done
 echo "=== all configurations built and tested"
