@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "impedance/strings.h"
+#include "core/strings.h"
 
 // Which of the two impedance commands the tool runs.
 enum class Command { Strict, Guarded };

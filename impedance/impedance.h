@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "strings.h"
+#include "core/strings.h"
 
 // The characteristic impedance of a cable, Z = sqrt((L * 1E-9) / (C * 1E-12))
 // ohms, from its inductance per unit length L in nH and its capacitance per

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "form_definition.h"
-#include "impedance/strings.h"
+#include "core/strings.h"
 
 // What a window toolkit backend provides to the form classes of forms.h.
 // Exactly one backend is linked into a program (platform/qt on Linux,

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <map>
 
-#include "impedance/errors.h"
+#include "core/exception.h"
 
 namespace {
 

@@ -51,7 +51,7 @@ struct FormDefinition {
 };
 
 // Parses a form definition text.
-// Throws Exception (impedance/errors.h) with a message that names the line,
+// Throws Exception (core/exception.h) with a message that names the line,
 // e.g. "TFORM1 line 12: unknown property 'Colour'", for a syntax error, an
 // unknown property or control class, or a value of the wrong kind. Handler
 // names are not checked here: the form that binds them does that.

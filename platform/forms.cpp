@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "backend.h"
-#include "impedance/errors.h"
+#include "core/exception.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "form_definition.h"
-#include "impedance/strings.h"
+#include "core/strings.h"
 
 // The window classes the program is written against: the application object,
 // forms laid out by a form definition the executable carries, and their
@@ -198,7 +198,7 @@ public:
     void Dispatch(const std::function<void()>& event) noexcept;
 
     // The central error box: caption Title(), text the failure's message
-    // with "." appended as DisplayedMessage (impedance/errors.h) says.
+    // with "." appended as DisplayedMessage (core/exception.h) says.
     void ShowException(const std::exception& failure);
 
 private:

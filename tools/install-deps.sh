@@ -9,7 +9,7 @@ PACKAGES="
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev llvm
   libmpfr-dev libgmp-dev
-  g++-multilib qemu-user
+  g++-12-multilib linux-libc-dev:i386 qemu-user
   qt6-base-dev qt6-base-dev-tools libgl-dev libx11-dev
   fonts-wine fontconfig
   xvfb x11-utils x11-apps xdotool imagemagick
@@ -17,6 +17,14 @@ PACKAGES="
   wine64
   dpkg-dev file time locales
 "
+
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+
+# The -m32 build takes its kernel headers from the i386 packages: the
+# gcc-multilib package that would provide them instead conflicts with every
+# cross compiler.
+dpkg --print-foreign-architectures | grep -qx i386 || $SUDO dpkg --add-architecture i386
 
 missing=""
 for p in $PACKAGES; do
@@ -26,8 +34,6 @@ for p in $PACKAGES; do
 done
 
 if [ -n "$missing" ]; then
-  SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
   echo "install-deps: installing:$missing"
   $SUDO apt-get update -q
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends $missing

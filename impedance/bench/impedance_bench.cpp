@@ -13,7 +13,7 @@
 #include "impedance/decimal_separator.h"
 #include "impedance/impedance.h"
 #include "impedance/numbers.h"
-#include "impedance/strings.h"
+#include "core/strings.h"
 
 namespace {
 

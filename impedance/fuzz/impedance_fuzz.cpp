@@ -12,7 +12,7 @@
 #include "impedance/errors.h"
 #include "impedance/impedance.h"
 #include "impedance/numbers.h"
-#include "impedance/strings.h"
+#include "core/strings.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "impedance/decimal_separator.h"
-#include "impedance/strings.h"
+#include "core/strings.h"
 
 // Sets the decimal separator for one test and puts the previous one back.
 class SeparatorScope {

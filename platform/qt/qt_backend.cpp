@@ -14,7 +14,7 @@
 #include <QPointer>
 
 #include "impedance/decimal_separator.h"
-#include "impedance/errors.h"
+#include "core/exception.h"
 #include "native_form.h"
 #include "platform/forms.h"
 #include "utf8.h"

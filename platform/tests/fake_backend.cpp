@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "impedance/errors.h"
+#include "core/exception.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "impedance/errors.h"
+#include "core/exception.h"
 #include "platform/form_definition.h"
 
 namespace {

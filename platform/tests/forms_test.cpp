@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_backend.h"
-#include "impedance/errors.h"
+#include "core/exception.h"
 #include "platform/forms.h"
 
 namespace {
@@ -104,8 +104,8 @@ TEST_F(Forms, AFailureInAHandlerGoesToOneErrorBoxCaptionedWithTheTitle)
         const char* shown;
     };
     const Case cases[] = {
-        {[] { throw EOverflow(); }, "Floating point overflow."},
-        {[] { throw EConvertError("'68,1' is not a valid floating point value"); },
+        {[] { throw Exception("Floating point overflow"); }, "Floating point overflow."},
+        {[] { throw Exception("'68,1' is not a valid floating point value"); },
          "'68,1' is not a valid floating point value."},
         {[] { throw Exception("ends with a stop."); }, "ends with a stop."},
         {[] { throw Exception("ends with a dash-"); }, "ends with a dash-"},

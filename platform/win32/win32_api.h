@@ -19,7 +19,7 @@
 
 namespace win32 {
 
-// Throws Exception (impedance/errors.h) naming the failed call and the
+// Throws Exception (core/exception.h) naming the failed call and the
 // system's error code when `succeeded` is false; returns otherwise.
 void Check(bool succeeded, const char* call);
 

@@ -1,7 +1,7 @@
 #include <string>
 
 #include "impedance/decimal_separator.h"
-#include "impedance/errors.h"
+#include "core/exception.h"
 #include "platform/backend.h"
 #include "win32_form.h"
 

@@ -1,6 +1,6 @@
 #include "win32_controls.h"
 
-#include "impedance/errors.h"
+#include "core/exception.h"
 
 namespace win32 {
 namespace {

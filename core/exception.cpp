@@ -1,4 +1,4 @@
-#include "impedance/errors.h"
+#include "core/exception.h"
 
 std::string DisplayedMessage(const std::string& message)
 {
