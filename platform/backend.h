@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "form_definition.h"
 #include "core/strings.h"
+#include "form_definition.h"
 
 // What a window toolkit backend provides to the form classes of forms.h.
 // Exactly one backend is linked into a program (platform/qt on Linux,
@@ -56,10 +56,10 @@ public:
     // The backend linked into this program.
     static Backend& Instance();
 
-    // Starts the toolkit. From here on the decimal separator in force
-    // (impedance/decimal_separator.h) is the regional one, read now and
-    // again whenever the system announces a change of regional settings.
-    virtual void Initialize() = 0;
+    // Starts the toolkit. `settingsChanged` is called on the user-interface
+    // thread whenever the system announces a change of the user's regional
+    // settings (Qt: LocaleChange; Windows: WM_SETTINGCHANGE "intl").
+    virtual void Initialize(std::function<void()> settingsChanged) = 0;
 
     // Makes the (hidden) native window for a form definition. With
     // `ownTaskbarButton` the window carries a taskbar button of its own.

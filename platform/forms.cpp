@@ -134,7 +134,17 @@ TApplication::TApplication()
 
 TApplication::~TApplication() = default;
 
-void TApplication::Initialize() { backend::Backend::Instance().Initialize(); }
+void TApplication::Initialize()
+{
+    const auto settingsChanged = [this] {
+        Dispatch([this] {
+            if (OnSettingsChange)
+                OnSettingsChange(this);
+        });
+    };
+    backend::Backend::Instance().Initialize(settingsChanged);
+    settingsChanged();
+}
 
 void TApplication::Run()
 {

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "form_definition.h"
 #include "core/strings.h"
+#include "form_definition.h"
 
 // The window classes the program is written against: the application object,
 // forms laid out by a form definition the executable carries, and their
@@ -151,7 +151,14 @@ public:
     TApplication();
     ~TApplication() override;
 
+    // Starts the toolkit, then runs OnSettingsChange once: the program's
+    // reading of the regional settings starts here.
     void Initialize();
+
+    // Run at Initialize and whenever the system announces that the user's
+    // regional settings changed, failures going to the central handler.
+    // Empty: the program takes nothing from those settings.
+    TNotifyEvent OnSettingsChange;
 
     // When true, the main form's own window carries the taskbar button.
     bool MainFormOnTaskBar = false;

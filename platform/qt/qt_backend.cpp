@@ -13,7 +13,6 @@
 #include <QMessageBox>
 #include <QPointer>
 
-#include "impedance/decimal_separator.h"
 #include "core/exception.h"
 #include "native_form.h"
 #include "platform/forms.h"
@@ -22,21 +21,24 @@
 namespace backend::qt {
 namespace {
 
-void ReadDecimalSeparator() { SetDecimalSeparator(RegionalDecimalSeparator()); }
-
-// The application object of Qt; it reads the decimal separator again when
-// the regional settings change.
+// The application object of Qt; it tells when the regional settings change.
 class RegionalApplication final : public QApplication {
 public:
-    using QApplication::QApplication;
+    RegionalApplication(int& argc, char** argv, std::function<void()> settingsChanged)
+        : QApplication(argc, argv), settingsChanged_(std::move(settingsChanged))
+    {
+    }
 
 protected:
     bool event(QEvent* event) override
     {
         if (event->type() == QEvent::LocaleChange)
-            Application->Dispatch(ReadDecimalSeparator);
+            settingsChanged_();
         return QApplication::event(event);
     }
+
+private:
+    std::function<void()> settingsChanged_;
 };
 
 // Debian's fonts-wine has Tahoma where fontconfig does not look.
@@ -45,12 +47,13 @@ constexpr const char* iconResource = ":/icons/MAINICON";
 
 class QtBackend final : public Backend {
 public:
-    void Initialize() override
+    void Initialize(std::function<void()> settingsChanged) override
     {
         // The program reads no command line: Qt gets the program's name only.
         programPath_ = ExecutablePath();
         arguments_ = {programPath_.data(), nullptr};
-        application_ = std::make_unique<RegionalApplication>(argumentCount_, arguments_.data());
+        application_ =
+            std::make_unique<RegionalApplication>(argumentCount_, arguments_.data(), std::move(settingsChanged));
         QApplication::setApplicationVersion(QStringLiteral(CABLE_VERSION));
         // The loop ends when the main form closes (Run), not with the last window.
         QApplication::setQuitOnLastWindowClosed(false);
@@ -58,7 +61,6 @@ public:
             QFontDatabase::addApplicationFont(tahomaFile);
         if (QFile::exists(iconResource))
             QApplication::setWindowIcon(QIcon(iconResource));
-        ReadDecimalSeparator();
     }
 
     // Every top-level widget has a taskbar entry of its own on X11 and

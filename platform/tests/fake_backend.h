@@ -13,7 +13,10 @@ class FakeBackend final : public backend::Backend {
 public:
     static FakeBackend& Get() { return static_cast<FakeBackend&>(Instance()); }
 
-    void Initialize() override {}
+    void Initialize(std::function<void()> settingsChanged) override
+    {
+        announceSettingsChange = std::move(settingsChanged);
+    }
     std::unique_ptr<backend::NativeForm> CreateForm(const FormDefinition& form, bool ownTaskbarButton) override;
     void Run(backend::NativeForm&) override {}
     void ShowErrorBox(std::string_view caption, std::string_view text) override;
@@ -22,6 +25,7 @@ public:
 
     std::map<std::string, std::string, std::less<>> resources;
     std::vector<std::pair<std::string, std::string>> errorBoxes;  // caption, text
+    std::function<void()> announceSettingsChange;  // as Initialize was given it
     bool lastOwnTaskbarButton = false;
     bool echoErrorBoxes = false;  // also writes "[Caption] text" to stderr, for a child process
 };

@@ -1,6 +1,5 @@
 #include <string>
 
-#include "impedance/decimal_separator.h"
 #include "core/exception.h"
 #include "platform/backend.h"
 #include "win32_form.h"
@@ -11,22 +10,23 @@ namespace {
 // The Windows backend: forms are top-level windows of the Win32 API, the
 // message loop lets the dialog manager move the focus, and resources come
 // from the executable's own resource section. It keeps no state beyond the
-// main form's window, which owns the error boxes when no form is active.
+// main form's window, which owns the error boxes when no form is active,
+// and what to call when the regional settings change.
 class Win32Backend final : public backend::Backend {
 public:
-    void Initialize() override
+    void Initialize(std::function<void()> settingsChanged) override
     {
         // Version 6 of the common controls (the manifest asks for it) draws
         // the standard controls themed once they are initialised.
         INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
         Check(InitCommonControlsEx(&controls), "InitCommonControlsEx");
-        SetDecimalSeparator(RegionalDecimalSeparator());
+        settingsChanged_ = std::move(settingsChanged);
         Win32Form::RegisterWindowClass();
     }
 
     std::unique_ptr<backend::NativeForm> CreateForm(const FormDefinition& form, bool ownTaskbarButton) override
     {
-        return std::make_unique<Win32Form>(form, ownTaskbarButton);
+        return std::make_unique<Win32Form>(form, ownTaskbarButton, settingsChanged_);
     }
 
     void Run(backend::NativeForm& mainForm) override
@@ -92,6 +92,7 @@ public:
     }
 
 private:
+    std::function<void()> settingsChanged_;
     HWND mainWindow_ = nullptr;
 };
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "impedance/decimal_separator.h"
 #include "platform/forms.h"
 
 namespace win32 {
@@ -42,12 +41,13 @@ void Win32Form::RegisterWindowClass()
     Check(RegisterClassExA(&windowClass) != 0, "RegisterClassExA");
 }
 
-Win32Form::Win32Form(const FormDefinition& form, bool ownTaskbarButton)
+Win32Form::Win32Form(const FormDefinition& form, bool ownTaskbarButton, std::function<void()> settingsChanged)
     : scale_{ScreenDpi(), form.pixelsPerInch},
       left_(form.left),
       top_(form.top),
       colorIndex_(SystemColorIndex(form.color)),
-      textColorIndex_(SystemColorIndex(form.font.color))
+      textColorIndex_(SystemColorIndex(form.font.color)),
+      settingsChanged_(std::move(settingsChanged))
 {
     DWORD style = WS_CLIPCHILDREN;
     DWORD exStyle = ownTaskbarButton ? WS_EX_APPWINDOW : 0;
@@ -234,7 +234,7 @@ void Win32Form::OnActivate(UINT state)
 void Win32Form::OnSettingChange(const char* area)
 {
     if (area && std::strcmp(area, "intl") == 0)
-        SetDecimalSeparator(RegionalDecimalSeparator());
+        settingsChanged_();
 }
 
 void Win32Form::OnClose() { Check(DestroyWindow(window_), "DestroyWindow"); }

@@ -21,8 +21,10 @@ public:
     // form is made. Throws Exception when the system refuses.
     static void RegisterWindowClass();
 
-    // Makes the hidden window of `form`. Throws Exception on failure.
-    Win32Form(const FormDefinition& form, bool ownTaskbarButton);
+    // Makes the hidden window of `form`; `settingsChanged` is called when
+    // the system announces a change of the regional settings. Throws
+    // Exception on failure.
+    Win32Form(const FormDefinition& form, bool ownTaskbarButton, std::function<void()> settingsChanged);
     ~Win32Form() override;
     Win32Form(const Win32Form&) = delete;
     Win32Form& operator=(const Win32Form&) = delete;
@@ -68,6 +70,7 @@ private:
     int left_, top_;
     int colorIndex_;
     int textColorIndex_;
+    std::function<void()> settingsChanged_;
     bool endLoopOnDestroy_ = false;
     int controlCount_ = 0;
     std::vector<Button> buttons_;

@@ -478,6 +478,7 @@ private slots:
 
 int main(int argc, char** argv)
 {
+    Application->OnSettingsChange = ReadRegionalSettings;
     Application->Initialize();
     const QByteArray role = qgetenv(childVariable);
     int status = EXIT_FAILURE;
