@@ -98,21 +98,26 @@ void TForm::LoadDefinition(std::string_view resourceName, const std::vector<Publ
     for (const ControlDefinition& control : definition.controls) {
         const std::size_t index = controls_.size();
         std::function<void()> clicked;
-        if (control.className == "TButton")
+        if (control.kind == ControlKind::Button)
             clicked = [this, index] { static_cast<TButton&>(*controls_[index]).Click(); };
         auto native = native_->CreateControl(control, std::move(clicked));
-        // ParseFormDefinition admits these four classes only.
-        if (control.className == "TButton") {
+        switch (control.kind) {
+        case ControlKind::Button: {
             auto button = std::make_unique<TButton>(this, control, std::move(native));
             if (!control.onClick.empty())
                 button->OnClick = handler(control.onClick, control.onClickLine);
             controls_.push_back(std::move(button));
-        } else if (control.className == "TEdit") {
+            break;
+        }
+        case ControlKind::Edit:
             controls_.push_back(std::make_unique<TEdit>(this, control, std::move(native)));
-        } else if (control.className == "TLabel") {
+            break;
+        case ControlKind::Label:
             controls_.push_back(std::make_unique<TLabel>(this, control, std::move(native)));
-        } else {
+            break;
+        case ControlKind::Memo:
             controls_.push_back(std::make_unique<TMemo>(this, control, std::move(native)));
+            break;
         }
     }
 
@@ -123,7 +128,8 @@ void TForm::LoadDefinition(std::string_view resourceName, const std::vector<Publ
             throw Exception(where + ": no control named '" + field.name + "'");
         if (!field.assign(control->get()))
             throw Exception(where + " line " + std::to_string((*control)->Definition().line) + ": " + field.name +
-                            " is a " + (*control)->Definition().className + ", not of its field's class");
+                            " is a " + std::string(ClassName((*control)->Definition().kind)) +
+                            ", not of its field's class");
     }
 }
 

@@ -14,20 +14,25 @@
 #include <QScreen>
 #include <QTextBlock>
 
+#include "core/exception.h"
 #include "utf8.h"
 
 namespace backend::qt {
 namespace {
 
-// A colour name of a form definition as the system palette has it.
-QColor SystemColour(const std::string& name)
+// A system colour as the application's palette has it.
+QColor SystemColour(TColor colour)
 {
     const QPalette palette = QApplication::palette();
-    if (name == "clBtnFace")
+    switch (colour) {
+    case clBtnFace:
         return palette.color(QPalette::Button);
-    if (name == "clWindow")
+    case clWindow:
         return palette.color(QPalette::Base);
-    return palette.color(QPalette::WindowText);  // clWindowText, the last one the reader admits
+    case clWindowText:
+        return palette.color(QPalette::WindowText);
+    }
+    throw Exception("unknown system colour " + std::to_string(colour));
 }
 
 // The lines of a memo are the blocks of its document, each line followed by
@@ -169,8 +174,9 @@ std::unique_ptr<NativeControl> QtForm::CreateControl(const ControlDefinition& co
 {
     std::unique_ptr<NativeControl> native;
     QWidget* widget = nullptr;
-    if (control.className == "TButton") {
-        auto* button = new QPushButton(FromUtf8(control.caption), &window_);
+    switch (control.kind) {
+    case ControlKind::Button: {
+        auto* button = new QPushButton(FromUtf8(control.text), &window_);
         // No button is the default one, so Enter in an edit runs nothing;
         // auto-default lets Enter activate a button that has the focus, as
         // Space does. Outside a QDialog it makes no button a default.
@@ -179,17 +185,23 @@ std::unique_ptr<NativeControl> QtForm::CreateControl(const ControlDefinition& co
         QObject::connect(button, &QPushButton::clicked, button, [clicked = std::move(clicked)] { clicked(); });
         native = std::make_unique<QtTextControl<QPushButton>>(button);
         widget = button;
-    } else if (control.className == "TEdit") {
+        break;
+    }
+    case ControlKind::Edit: {
         auto* edit = new QLineEdit(FromUtf8(control.text), &window_);
         native = std::make_unique<QtTextControl<QLineEdit>>(edit);
         widget = edit;
-    } else if (control.className == "TLabel") {
+        break;
+    }
+    case ControlKind::Label: {
         auto* label = new QLabel(&window_);
         label->setTextFormat(Qt::PlainText);
-        label->setText(FromUtf8(control.caption));
+        label->setText(FromUtf8(control.text));
         native = std::make_unique<QtTextControl<QLabel>>(label);
         widget = label;
-    } else {  // TMemo, the last class the reader admits
+        break;
+    }
+    case ControlKind::Memo: {
         auto* memo = new QPlainTextEdit(&window_);
         memo->setTabChangesFocus(true);
         // The inner margin of a native multi-line edit, not Qt's wider 4 pixels.
@@ -204,15 +216,17 @@ std::unique_ptr<NativeControl> QtForm::CreateControl(const ControlDefinition& co
         for (const std::string& line : control.lines)
             native->Lines()->Add(line);
         widget = memo;
+        break;
+    }
     }
 
     widget->setObjectName(FromUtf8(control.name));
     QRect bounds(Scaled(control.left), Scaled(control.top), Scaled(control.width), Scaled(control.height));
-    if (control.className == "TLabel") {
+    if (control.kind == ControlKind::Label) {
         // A label is at least as wide as its text, growing to the right,
         // so that a font wider than the designed one is not cut off.
         bounds.setWidth(
-            std::max(bounds.width(), QFontMetrics(widget->font()).horizontalAdvance(FromUtf8(control.caption))));
+            std::max(bounds.width(), QFontMetrics(widget->font()).horizontalAdvance(FromUtf8(control.text))));
     }
     widget->setGeometry(bounds);
     widget->setVisible(control.visible);

@@ -8,8 +8,7 @@ namespace {
 
 class FakeControl final : public backend::NativeControl {
 public:
-    explicit FakeControl(const ControlDefinition& control)
-        : text_(control.className == "TEdit" ? control.text : control.caption)
+    explicit FakeControl(const ControlDefinition& control) : text_(control.text)
     {
         for (const std::string& line : control.lines)
             lines_.Add(line);

@@ -10,15 +10,17 @@ void Check(bool succeeded, const char* call)
         throw Exception(std::string(call) + " failed (system error " + std::to_string(GetLastError()) + ")");
 }
 
-int SystemColorIndex(const std::string& colorName)
+int SystemColorIndex(TColor color)
 {
-    if (colorName == "clBtnFace")
+    switch (color) {
+    case clBtnFace:
         return COLOR_BTNFACE;
-    if (colorName == "clWindow")
+    case clWindow:
         return COLOR_WINDOW;
-    if (colorName == "clWindowText")
+    case clWindowText:
         return COLOR_WINDOWTEXT;
-    throw Exception("unknown colour '" + colorName + "'");
+    }
+    throw Exception("unknown system colour " + std::to_string(color));
 }
 
 std::string ReadText(HWND window)

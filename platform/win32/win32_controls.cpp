@@ -104,7 +104,8 @@ struct WindowKind {
 
 WindowKind KindOf(const ControlDefinition& control)
 {
-    if (control.className == "TMemo") {
+    switch (control.kind) {
+    case ControlKind::Memo: {
         DWORD style = WS_TABSTOP | ES_LEFT | ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL;
         if (!control.wordWrap)
             style |= ES_AUTOHSCROLL;
@@ -114,26 +115,25 @@ WindowKind KindOf(const ControlDefinition& control)
             style |= WS_HSCROLL;
         return {"EDIT", style, WS_EX_CLIENTEDGE};
     }
-    if (control.className == "TEdit")
+    case ControlKind::Edit:
         return {"EDIT", WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
-    if (control.className == "TButton")
+    case ControlKind::Button:
         return {"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, 0};
-    if (control.className == "TLabel")
+    case ControlKind::Label:
         return {"STATIC", SS_LEFT | SS_NOPREFIX, 0};
-    throw Exception("line " + std::to_string(control.line) + ": no window for control class '" + control.className +
-                    "'");
+    }
+    throw Exception("line " + std::to_string(control.line) + ": no window for this control class");
 }
 
-// The text a control shows when it is made.
+// The text a control shows when it is made: a memo's lines as its text.
 std::string InitialText(const ControlDefinition& control)
 {
-    if (control.className == "TMemo") {
-        std::string text;
-        for (std::size_t line = 0; line < control.lines.size(); ++line)
-            text += (line == 0 ? "" : "\r\n") + control.lines[line];
-        return text;
-    }
-    return control.className == "TEdit" ? control.text : control.caption;
+    if (control.kind != ControlKind::Memo)
+        return control.text;
+    std::string text;
+    for (std::size_t line = 0; line < control.lines.size(); ++line)
+        text += (line == 0 ? "" : "\r\n") + control.lines[line];
+    return text;
 }
 
 // A label is at least as wide as its text in its font, so no text is cut
@@ -173,9 +173,9 @@ std::unique_ptr<Win32Control> CreateControl(HWND form, const ControlDefinition& 
                                   form, reinterpret_cast<HMENU>(INT_PTR{id}), GetModuleHandleA(nullptr), nullptr);
     Check(window != nullptr, "CreateWindowExA");
     SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    if (control.className == "TLabel")
-        WidenToText(window, font, control.caption);
-    if (control.className != "TMemo")
+    if (control.kind == ControlKind::Label)
+        WidenToText(window, font, control.text);
+    if (control.kind != ControlKind::Memo)
         return std::make_unique<Win32Control>(window);
     // A memo holds as much text as the system allows, not the default 32 KB.
     SendMessageA(window, EM_SETLIMITTEXT, 0, 0);
