@@ -4,9 +4,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/strings.h"
 #include "form_definition.h"
+#include "layout.h"
 
 // What a window toolkit backend provides to the form classes of forms.h.
 // Exactly one backend is linked into a program (platform/qt on Linux,
@@ -38,11 +40,19 @@ class NativeForm {
 public:
     virtual ~NativeForm() = default;
 
-    // Makes the native control that `control` describes, on this form, in
-    // creation order. `clicked` is called on the user-interface thread each
-    // time a button is activated; it is empty for other controls.
-    virtual std::unique_ptr<NativeControl> CreateControl(const ControlDefinition& control,
+    // Makes a control of the kind `control` names at `place`, with its
+    // text (a memo: its lines), on this form, in creation order. `clicked`
+    // is called on the user-interface thread each time a button is
+    // activated; it is empty for other controls.
+    virtual std::unique_ptr<NativeControl> CreateControl(const ControlDefinition& control, const ControlLayout& place,
                                                          std::function<void()> clicked) = 0;
+
+    // Tab moves from each of `stops` to the next, and from the last to the
+    // first; Shift+Tab goes back. Called once, after the last CreateControl.
+    virtual void SetTabOrder(const std::vector<NativeControl*>& stops) = 0;
+
+    // Moves the window's outer frame where FramePosition (layout.h) puts it
+    // for `position`, with this window's frame on its screen's work area.
 
     virtual void SetPosition(TPosition position) = 0;
     virtual std::string Caption() const = 0;
@@ -61,9 +71,18 @@ public:
     // settings (Qt: LocaleChange; Windows: WM_SETTINGCHANGE "intl").
     virtual void Initialize(std::function<void()> settingsChanged) = 0;
 
-    // Makes the (hidden) native window for a form definition. With
-    // `ownTaskbarButton` the window carries a taskbar button of its own.
-    virtual std::unique_ptr<NativeForm> CreateForm(const FormDefinition& form, bool ownTaskbarButton) = 0;
+    // The DPI of the screen where forms open.
+    virtual int ScreenDpi() const = 0;
+
+    // The width in pixels of `text` on one line in `font`, its height in
+    // pixels (TextWidth of layout.h).
+    virtual int TextWidth(const FontDefinition& font, std::string_view text) const = 0;
+
+    // Makes the (hidden) native window for a form definition, its client
+    // area and font as `layout` has them. With `ownTaskbarButton` the
+    // window carries a taskbar button of its own.
+    virtual std::unique_ptr<NativeForm> CreateForm(const FormDefinition& form, const FormLayout& layout,
+                                                   bool ownTaskbarButton) = 0;
 
     // Shows `mainForm` and processes messages until it is closed.
     virtual void Run(NativeForm& mainForm) = 0;

@@ -90,7 +90,11 @@ void TForm::LoadDefinition(std::string_view resourceName, const std::vector<Publ
     SetName(definition.name);
     // The first form made is the main form.
     const bool mainForm = Application->MainForm() == nullptr;
-    native_ = backend.CreateForm(definition, mainForm && Application->MainFormOnTaskBar);
+    const FormLayout layout =
+        LayOutForm(definition, backend.ScreenDpi(), [&backend](const FontDefinition& font, std::string_view text) {
+            return backend.TextWidth(font, text);
+        });
+    native_ = backend.CreateForm(definition, layout, mainForm && Application->MainFormOnTaskBar);
     position_ = definition.position;
     if (!definition.onCreate.empty())
         OnCreate = handler(definition.onCreate, definition.onCreateLine);
@@ -100,7 +104,7 @@ void TForm::LoadDefinition(std::string_view resourceName, const std::vector<Publ
         std::function<void()> clicked;
         if (control.kind == ControlKind::Button)
             clicked = [this, index] { static_cast<TButton&>(*controls_[index]).Click(); };
-        auto native = native_->CreateControl(control, std::move(clicked));
+        auto native = native_->CreateControl(control, layout.controls[index], std::move(clicked));
         switch (control.kind) {
         case ControlKind::Button: {
             auto button = std::make_unique<TButton>(this, control, std::move(native));
@@ -120,6 +124,11 @@ void TForm::LoadDefinition(std::string_view resourceName, const std::vector<Publ
             break;
         }
     }
+
+    std::vector<backend::NativeControl*> tabStops;
+    for (std::size_t index : layout.tabOrder)
+        tabStops.push_back(&controls_[index]->Native());
+    native_->SetTabOrder(tabStops);
 
     for (const PublishedField& field : fields) {
         const auto control =

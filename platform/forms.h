@@ -53,7 +53,6 @@ public:
     void SetFocus();
     bool Focused() const;
 
-protected:
     backend::NativeControl& Native() const { return *native_; }
 
 private:

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTextBlock>
+#include <QWindow>
 
 #include "core/exception.h"
 #include "utf8.h"
@@ -73,6 +74,8 @@ public:
     explicit QtControl(QWidget* widget) : widget_(widget) {}
     ~QtControl() override { delete widget_; }
 
+    QWidget* AsWidget() const { return widget_; }
+
     TStrings* Lines() override { return nullptr; }
     void SetFocus() override { widget_->setFocus(Qt::OtherFocusReason); }
     bool Focused() const override { return widget_->hasFocus(); }
@@ -123,8 +126,15 @@ Qt::ScrollBarPolicy ScrollBarPolicy(bool shown) { return shown ? Qt::ScrollBarAl
 void FormWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (shown)
-        shown();
+    if (shownOrMoved)
+        shownOrMoved();
+}
+
+void FormWindow::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    if (shownOrMoved)
+        shownOrMoved();
 }
 
 void FormWindow::closeEvent(QCloseEvent* event)
@@ -134,16 +144,23 @@ void FormWindow::closeEvent(QCloseEvent* event)
         closed();
 }
 
-QtForm::QtForm(const FormDefinition& definition)
-    : scale_(QGuiApplication::primaryScreen()->logicalDotsPerInch() / definition.pixelsPerInch),
-      designedPosition_(Scaled(definition.left), Scaled(definition.top))
+QFont FormFont(const FontDefinition& font)
+{
+    QFont result;
+    result.setFamilies({FromUtf8(font.name), "DejaVu Sans Condensed"});
+    result.setStyleHint(QFont::SansSerif);
+    result.setPixelSize(std::max(1, std::abs(font.height)));
+    return result;
+}
+
+QtForm::QtForm(const FormDefinition& definition, const FormLayout& layout) : layout_(layout)
 {
     window_.setObjectName(FromUtf8(definition.name));
     window_.setWindowTitle(FromUtf8(definition.caption));
     // No minimise or maximise box; with a fixed size the window manager
     // offers no resizing either.
     window_.setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    window_.setFixedSize(Scaled(definition.clientWidth), Scaled(definition.clientHeight));
+    window_.setFixedSize(layout.clientWidth, layout.clientHeight);
 
     QPalette palette = window_.palette();
     palette.setColor(QPalette::Window, SystemColour(definition.color));
@@ -151,26 +168,19 @@ QtForm::QtForm(const FormDefinition& definition)
         palette.setColor(text, SystemColour(definition.font.color));
     window_.setPalette(palette);
     window_.setAutoFillBackground(true);
-
-    // A negative height is the character height in pixels; a positive one
-    // (the cell height) is taken as the same, a little larger than meant.
-    // Without the named font, the condensed DejaVu face is the nearest in
-    // width, so that the designed sizes still hold their texts.
-    QFont font;
-    font.setFamilies({FromUtf8(definition.font.name), "DejaVu Sans Condensed"});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(std::max(1, Scaled(std::abs(definition.font.height))));
-    window_.setFont(font);
+    window_.setFont(FormFont(layout.font));
 
     SetPosition(definition.position);
-    // Centred again once shown, now with the frame that the window has.
-    window_.shown = [this] {
-        if (position_ == poScreenCenter)
+    // A window manager tells the frame it puts around the window only once
+    // the window is shown, and moves the window then.
+    window_.shownOrMoved = [this] {
+        if (position_ == poScreenCenter && FrameMargins() != placedWith_)
             SetPosition(position_);
     };
 }
 
-std::unique_ptr<NativeControl> QtForm::CreateControl(const ControlDefinition& control, std::function<void()> clicked)
+std::unique_ptr<NativeControl> QtForm::CreateControl(const ControlDefinition& control, const ControlLayout& place,
+                                                     std::function<void()> clicked)
 {
     std::unique_ptr<NativeControl> native;
     QWidget* widget = nullptr;
@@ -205,7 +215,7 @@ std::unique_ptr<NativeControl> QtForm::CreateControl(const ControlDefinition& co
         auto* memo = new QPlainTextEdit(&window_);
         memo->setTabChangesFocus(true);
         // The inner margin of a native multi-line edit, not Qt's wider 4 pixels.
-        memo->document()->setDocumentMargin(Scaled(2));
+        memo->document()->setDocumentMargin(layout_.scale(2));
         memo->setLineWrapMode(control.wordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
         memo->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         memo->setHorizontalScrollBarPolicy(
@@ -221,52 +231,40 @@ std::unique_ptr<NativeControl> QtForm::CreateControl(const ControlDefinition& co
     }
 
     widget->setObjectName(FromUtf8(control.name));
-    QRect bounds(Scaled(control.left), Scaled(control.top), Scaled(control.width), Scaled(control.height));
-    if (control.kind == ControlKind::Label) {
-        // A label is at least as wide as its text, growing to the right,
-        // so that a font wider than the designed one is not cut off.
-        bounds.setWidth(
-            std::max(bounds.width(), QFontMetrics(widget->font()).horizontalAdvance(FromUtf8(control.text))));
-    }
-    widget->setGeometry(bounds);
+    widget->setGeometry(place.bounds.left, place.bounds.top, place.bounds.width, place.bounds.height);
     widget->setVisible(control.visible);
-
-    if (control.tabOrder >= 0) {
-        const auto stop = std::make_pair(control.tabOrder, widget);
-        tabStops_.insert(std::upper_bound(tabStops_.begin(), tabStops_.end(), stop,
-                                          [](const auto& a, const auto& b) { return a.first < b.first; }),
-                         stop);
-        ChainTabOrder();
-    } else {
+    if (!place.tabStop)
         widget->setFocusPolicy(Qt::NoFocus);
-    }
     return native;
+}
+
+void QtForm::SetTabOrder(const std::vector<NativeControl*>& stops)
+{
+    for (std::size_t i = 1; i < stops.size(); ++i)
+        QWidget::setTabOrder(static_cast<QtControl*>(stops[i - 1])->AsWidget(),
+                             static_cast<QtControl*>(stops[i])->AsWidget());
 }
 
 void QtForm::SetPosition(TPosition position)
 {
     position_ = position;
-    if (position == poScreenCenter) {
-        // Before the window is shown its frame is its client area.
-        const QRect screen = window_.screen()->geometry();
-        const QSize frame = window_.frameGeometry().size();
-        window_.move(screen.x() + (screen.width() - frame.width()) / 2,
-                     screen.y() + (screen.height() - frame.height()) / 2);
-    } else {
-        window_.move(designedPosition_);
-    }
+    placedWith_ = FrameMargins();
+    const QRect work = window_.screen()->availableGeometry();
+    const Point corner = FramePosition(
+        layout_, position, {placedWith_.left(), placedWith_.top(), placedWith_.right(), placedWith_.bottom()},
+        {work.x(), work.y(), work.width(), work.height()});
+    // A top-level widget's position is that of its frame.
+    window_.move(corner.x, corner.y);
+}
+
+// Before the window manager has framed the window, none.
+QMargins QtForm::FrameMargins() const
+{
+    return window_.windowHandle() ? window_.windowHandle()->frameMargins() : QMargins();
 }
 
 std::string QtForm::Caption() const { return ToUtf8(window_.windowTitle()); }
 
 void QtForm::Close() { window_.close(); }
-
-int QtForm::Scaled(int designPixels) const { return static_cast<int>(std::lround(designPixels * scale_)); }
-
-void QtForm::ChainTabOrder()
-{
-    for (std::size_t i = 1; i < tabStops_.size(); ++i)
-        QWidget::setTabOrder(tabStops_[i - 1].second, tabStops_[i].second);
-}
 
 }  // namespace backend::qt

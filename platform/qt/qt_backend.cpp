@@ -2,6 +2,7 @@
 // forms as native_form.h makes them, the error box, and the resources that
 // cable_add_application embeds (":/forms/<name>", ":/icons/MAINICON").
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -9,9 +10,11 @@
 #include <QApplication>
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
 
 #include "core/exception.h"
 #include "native_form.h"
@@ -63,11 +66,23 @@ public:
             QApplication::setWindowIcon(QIcon(iconResource));
     }
 
+    // The logical DPI: Qt's scale factor comes on top of it.
+    int ScreenDpi() const override
+    {
+        return static_cast<int>(std::lround(QGuiApplication::primaryScreen()->logicalDotsPerInch()));
+    }
+
+    int TextWidth(const FontDefinition& font, std::string_view text) const override
+    {
+        return QFontMetrics(FormFont(font)).horizontalAdvance(FromUtf8(text));
+    }
+
     // Every top-level widget has a taskbar entry of its own on X11 and
     // Wayland, so `ownTaskbarButton` changes nothing here.
-    std::unique_ptr<NativeForm> CreateForm(const FormDefinition& form, bool /*ownTaskbarButton*/) override
+    std::unique_ptr<NativeForm> CreateForm(const FormDefinition& form, const FormLayout& layout,
+                                           bool /*ownTaskbarButton*/) override
     {
-        return std::make_unique<QtForm>(form);
+        return std::make_unique<QtForm>(form, layout);
     }
 
     void Run(NativeForm& mainForm) override

@@ -24,9 +24,38 @@ public:
         Win32Form::RegisterWindowClass();
     }
 
-    std::unique_ptr<backend::NativeForm> CreateForm(const FormDefinition& form, bool ownTaskbarButton) override
+    int ScreenDpi() const override
     {
-        return std::make_unique<Win32Form>(form, ownTaskbarButton, settingsChanged_);
+        HDC screen = GetDC(nullptr);
+        Check(screen != nullptr, "GetDC");
+        int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+        ReleaseDC(nullptr, screen);
+        Check(dpi > 0, "GetDeviceCaps");
+        return dpi;
+    }
+
+    int TextWidth(const FontDefinition& font, std::string_view text) const override
+    {
+        HFONT handle = CreateFormFont(font);
+        HDC screen = GetDC(nullptr);
+        if (screen == nullptr) {
+            DeleteObject(handle);
+            Check(false, "GetDC");
+        }
+        HGDIOBJ previous = SelectObject(screen, handle);
+        SIZE extent{};
+        BOOL measured = GetTextExtentPoint32A(screen, text.data(), static_cast<int>(text.size()), &extent);
+        SelectObject(screen, previous);
+        ReleaseDC(nullptr, screen);
+        DeleteObject(handle);
+        Check(measured, "GetTextExtentPoint32A");
+        return extent.cx;
+    }
+
+    std::unique_ptr<backend::NativeForm> CreateForm(const FormDefinition& form, const FormLayout& layout,
+                                                    bool ownTaskbarButton) override
+    {
+        return std::make_unique<Win32Form>(form, layout, ownTaskbarButton, settingsChanged_);
     }
 
     void Run(backend::NativeForm& mainForm) override

@@ -106,7 +106,7 @@ WindowKind KindOf(const ControlDefinition& control)
 {
     switch (control.kind) {
     case ControlKind::Memo: {
-        DWORD style = WS_TABSTOP | ES_LEFT | ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL;
+        DWORD style = ES_LEFT | ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL;
         if (!control.wordWrap)
             style |= ES_AUTOHSCROLL;
         if (control.scrollBars == ssVertical || control.scrollBars == ssBoth)
@@ -116,9 +116,9 @@ WindowKind KindOf(const ControlDefinition& control)
         return {"EDIT", style, WS_EX_CLIENTEDGE};
     }
     case ControlKind::Edit:
-        return {"EDIT", WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
+        return {"EDIT", ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
     case ControlKind::Button:
-        return {"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, 0};
+        return {"BUTTON", BS_PUSHBUTTON, 0};
     case ControlKind::Label:
         return {"STATIC", SS_LEFT | SS_NOPREFIX, 0};
     }
@@ -136,25 +136,6 @@ std::string InitialText(const ControlDefinition& control)
     return text;
 }
 
-// A label is at least as wide as its text in its font, so no text is cut
-// where the screen's font is wider than the one the form was designed with.
-void WidenToText(HWND label, HFONT font, const std::string& text)
-{
-    HDC dc = GetDC(label);
-    Check(dc != nullptr, "GetDC");
-    HGDIOBJ previous = SelectObject(dc, font);
-    SIZE extent{};
-    BOOL measured = GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &extent);
-    SelectObject(dc, previous);
-    ReleaseDC(label, dc);
-    Check(measured, "GetTextExtentPoint32A");
-    RECT bounds;
-    Check(GetClientRect(label, &bounds), "GetClientRect");
-    if (extent.cx > bounds.right)
-        Check(SetWindowPos(label, nullptr, 0, 0, extent.cx, bounds.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE),
-              "SetWindowPos");
-}
-
 }  // namespace
 
 void Win32Control::SetFocus()
@@ -163,18 +144,26 @@ void Win32Control::SetFocus()
     Check(::SetFocus(window_) != nullptr || GetLastError() == 0, "SetFocus");
 }
 
-std::unique_ptr<Win32Control> CreateControl(HWND form, const ControlDefinition& control, int id, const Scale& scale,
-                                            HFONT font)
+HFONT CreateFormFont(const FontDefinition& font)
+{
+    HFONT result =
+        CreateFontA(font.height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                    CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, font.name.c_str());
+    Check(result != nullptr, "CreateFontA");
+    return result;
+}
+
+std::unique_ptr<Win32Control> CreateControl(HWND form, const ControlDefinition& control, const ControlLayout& place,
+                                            int id, HFONT font)
 {
     WindowKind kind = KindOf(control);
-    DWORD style = WS_CHILD | kind.style | (control.visible ? WS_VISIBLE : 0);
-    HWND window = CreateWindowExA(kind.exStyle, kind.windowClass, InitialText(control).c_str(), style,
-                                  scale(control.left), scale(control.top), scale(control.width), scale(control.height),
-                                  form, reinterpret_cast<HMENU>(INT_PTR{id}), GetModuleHandleA(nullptr), nullptr);
+    DWORD style = WS_CHILD | kind.style | (control.visible ? WS_VISIBLE : 0) | (place.tabStop ? WS_TABSTOP : 0);
+    const Rect& r = place.bounds;
+    HWND window =
+        CreateWindowExA(kind.exStyle, kind.windowClass, InitialText(control).c_str(), style, r.left, r.top, r.width,
+                        r.height, form, reinterpret_cast<HMENU>(INT_PTR{id}), GetModuleHandleA(nullptr), nullptr);
     Check(window != nullptr, "CreateWindowExA");
     SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    if (control.kind == ControlKind::Label)
-        WidenToText(window, font, control.text);
     if (control.kind != ControlKind::Memo)
         return std::make_unique<Win32Control>(window);
     // A memo holds as much text as the system allows, not the default 32 KB.

@@ -7,13 +7,9 @@
 
 namespace win32 {
 
-// Design pixels (at the form definition's PixelsPerInch) to device pixels
-// at the screen's DPI: 191 at 96 dpi is 191 at 96 dpi and 382 at 192 dpi.
-struct Scale {
-    int screenDpi = 96;
-    int designDpi = 96;
-    int operator()(int designPixels) const { return MulDiv(designPixels, screenDpi, designDpi); }
-};
+// The form's font, its height in pixels (negative: the character height).
+// Throws Exception when the system refuses.
+HFONT CreateFormFont(const FontDefinition& font);
 
 // One child window of a form: an EDIT, BUTTON or STATIC control. It does
 // not destroy its window: child windows go with their form's window.
@@ -33,10 +29,10 @@ private:
     HWND window_;
 };
 
-// Makes the control that `control` describes as a child of `form`, with
-// the child id `id`, its position and size scaled by `scale`, using `font`.
-// Throws Exception for an unknown control class or a failed call.
-std::unique_ptr<Win32Control> CreateControl(HWND form, const ControlDefinition& control, int id, const Scale& scale,
-                                            HFONT font);
+// Makes the control that `control` describes as a child of `form` at
+// `place`, with the child id `id`, using `font`. Throws Exception for a
+// failed call.
+std::unique_ptr<Win32Control> CreateControl(HWND form, const ControlDefinition& control, const ControlLayout& place,
+                                            int id, HFONT font);
 
 }  // namespace win32

@@ -14,16 +14,6 @@ const char kWindowClass[] = "CableImpedanceForm";
 // for Enter and Escape.
 const int kFirstControlId = 100;
 
-int ScreenDpi()
-{
-    HDC screen = GetDC(nullptr);
-    Check(screen != nullptr, "GetDC");
-    int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-    Check(dpi > 0, "GetDeviceCaps");
-    return dpi;
-}
-
 }  // namespace
 
 void Win32Form::RegisterWindowClass()
@@ -41,10 +31,9 @@ void Win32Form::RegisterWindowClass()
     Check(RegisterClassExA(&windowClass) != 0, "RegisterClassExA");
 }
 
-Win32Form::Win32Form(const FormDefinition& form, bool ownTaskbarButton, std::function<void()> settingsChanged)
-    : scale_{ScreenDpi(), form.pixelsPerInch},
-      left_(form.left),
-      top_(form.top),
+Win32Form::Win32Form(const FormDefinition& form, const FormLayout& layout, bool ownTaskbarButton,
+                     std::function<void()> settingsChanged)
+    : layout_(layout),
       colorIndex_(SystemColorIndex(form.color)),
       textColorIndex_(SystemColorIndex(form.font.color)),
       settingsChanged_(std::move(settingsChanged))
@@ -57,18 +46,16 @@ Win32Form::Win32Form(const FormDefinition& form, bool ownTaskbarButton, std::fun
     } else {
         style |= WS_OVERLAPPEDWINDOW;
     }
-    RECT frame{0, 0, scale_(form.clientWidth), scale_(form.clientHeight)};
+    RECT frame{0, 0, 0, 0};
     Check(AdjustWindowRectEx(&frame, style, FALSE, exStyle), "AdjustWindowRectEx");
+    frame_ = {-frame.left, -frame.top, frame.right, frame.bottom};
 
-    font_ = CreateFontA(scale_(form.font.height), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                        form.font.name.c_str());
-    Check(font_ != nullptr, "CreateFontA");
-
+    font_ = CreateFormFont(layout.font);
     // WM_NCCREATE stores `this` with the window and sets window_.
-    HWND window =
-        CreateWindowExA(exStyle, kWindowClass, form.caption.c_str(), style, left_, top_, frame.right - frame.left,
-                        frame.bottom - frame.top, nullptr, nullptr, GetModuleHandleA(nullptr), this);
+    HWND window = CreateWindowExA(exStyle, kWindowClass, form.caption.c_str(), style, layout.designedPosition.x,
+                                  layout.designedPosition.y, frame_.left + layout.clientWidth + frame_.right,
+                                  frame_.top + layout.clientHeight + frame_.bottom, nullptr, nullptr,
+                                  GetModuleHandleA(nullptr), this);
     if (window == nullptr) {
         DWORD error = GetLastError();
         DeleteObject(font_);
@@ -86,39 +73,37 @@ Win32Form::~Win32Form()
     DeleteObject(font_);
 }
 
-std::unique_ptr<backend::NativeControl> Win32Form::CreateControl(const ControlDefinition& control,
-                                                                 std::function<void()> clicked)
+std::unique_ptr<backend::NativeControl>
+Win32Form::CreateControl(const ControlDefinition& control, const ControlLayout& place, std::function<void()> clicked)
 {
     std::unique_ptr<Win32Control> native =
-        win32::CreateControl(window_, control, kFirstControlId + controlCount_++, scale_, font_);
-    if (control.tabOrder >= 0)
-        PlaceInTabOrder(native->Window(), control.tabOrder);
+        win32::CreateControl(window_, control, place, kFirstControlId + controlCount_++, font_);
     if (clicked)
         buttons_.push_back({native->Window(), std::move(clicked)});
     return native;
 }
 
 // The dialog manager's Tab order is the z-order of the WS_TABSTOP children.
-void Win32Form::PlaceInTabOrder(HWND control, int tabOrder)
+void Win32Form::SetTabOrder(const std::vector<backend::NativeControl*>& stops)
 {
-    auto next = std::upper_bound(tabStops_.begin(), tabStops_.end(), tabOrder,
-                                 [](int order, const TabStop& stop) { return order < stop.order; });
-    HWND after = next == tabStops_.begin() ? HWND_TOP : std::prev(next)->window;
-    Check(SetWindowPos(control, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE), "SetWindowPos");
-    tabStops_.insert(next, {tabOrder, control});
+    HWND after = HWND_TOP;
+    for (backend::NativeControl* stop : stops) {
+        HWND control = static_cast<Win32Control*>(stop)->Window();
+        Check(SetWindowPos(control, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE), "SetWindowPos");
+        tabStops_.push_back(control);
+        after = control;
+    }
 }
 
 void Win32Form::SetPosition(TPosition position)
 {
-    int left = left_, top = top_;
-    if (position == poScreenCenter) {
-        RECT workArea, frame;
-        Check(SystemParametersInfoA(SPI_GETWORKAREA, 0, &workArea, 0), "SystemParametersInfoA");
-        Check(GetWindowRect(window_, &frame), "GetWindowRect");
-        left = workArea.left + (workArea.right - workArea.left - (frame.right - frame.left)) / 2;
-        top = workArea.top + (workArea.bottom - workArea.top - (frame.bottom - frame.top)) / 2;
-    }
-    Check(SetWindowPos(window_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE), "SetWindowPos");
+    RECT workArea;
+    Check(SystemParametersInfoA(SPI_GETWORKAREA, 0, &workArea, 0), "SystemParametersInfoA");
+    const Point corner =
+        FramePosition(layout_, position, frame_,
+                      {workArea.left, workArea.top, workArea.right - workArea.left, workArea.bottom - workArea.top});
+    Check(SetWindowPos(window_, nullptr, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE),
+          "SetWindowPos");
 }
 
 std::string Win32Form::Caption() const { return ReadText(window_); }
@@ -224,9 +209,8 @@ void Win32Form::OnActivate(UINT state)
     }
     HWND target = lastFocus_;
     if (target == nullptr) {
-        auto first = std::find_if(tabStops_.begin(), tabStops_.end(),
-                                  [](const TabStop& stop) { return IsWindowVisible(stop.window); });
-        target = first == tabStops_.end() ? window_ : first->window;
+        auto first = std::find_if(tabStops_.begin(), tabStops_.end(), [](HWND stop) { return IsWindowVisible(stop); });
+        target = first == tabStops_.end() ? window_ : *first;
     }
     SetFocus(target);
 }
