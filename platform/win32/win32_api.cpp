@@ -10,19 +10,6 @@ void Check(bool succeeded, const char* call)
         throw Exception(std::string(call) + " failed (system error " + std::to_string(GetLastError()) + ")");
 }
 
-int SystemColorIndex(TColor color)
-{
-    switch (color) {
-    case clBtnFace:
-        return COLOR_BTNFACE;
-    case clWindow:
-        return COLOR_WINDOW;
-    case clWindowText:
-        return COLOR_WINDOWTEXT;
-    }
-    throw Exception("unknown system colour " + std::to_string(color));
-}
-
 std::string ReadText(HWND window)
 {
     std::string text(static_cast<std::size_t>(GetWindowTextLengthA(window)), '\0');

@@ -17,17 +17,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/form_definition.h"
-
 namespace win32 {
 
 // Throws Exception (core/exception.h) naming the failed call and the
 // system's error code when `succeeded` is false; returns otherwise.
 void Check(bool succeeded, const char* call);
-
-// The system's colour index of a form definition colour: clBtnFace gives
-// COLOR_BTNFACE.
-int SystemColorIndex(TColor color);
 
 // Reads and replaces a window's text (an edit's contents, a caption);
 // both throw Exception when the system refuses.

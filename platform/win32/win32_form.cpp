@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/exception.h"
 #include "platform/forms.h"
 
 namespace win32 {
@@ -13,6 +14,21 @@ const char kWindowClass[] = "CableImpedanceForm";
 // Child ids start above IDOK and IDCANCEL, which the dialog manager sends
 // for Enter and Escape.
 const int kFirstControlId = 100;
+
+// The system's colour index of a form definition colour: clBtnFace gives
+// COLOR_BTNFACE.
+int SystemColorIndex(TColor color)
+{
+    switch (color) {
+    case clBtnFace:
+        return COLOR_BTNFACE;
+    case clWindow:
+        return COLOR_WINDOW;
+    case clWindowText:
+        return COLOR_WINDOWTEXT;
+    }
+    throw Exception("unknown system colour " + std::to_string(color));
+}
 
 }  // namespace
 
