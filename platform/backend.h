@@ -17,22 +17,26 @@
 // toolkit: the form layer hands backends callbacks that catch everything.
 namespace backend {
 
-// The native counterpart of one control of a form.
+// The native counterpart of one control of a form: a button or a label.
 class NativeControl {
 public:
     virtual ~NativeControl() = default;
-
-    // An edit's text or a button's or label's caption; a memo's lines
-    // joined by "\n".
-    virtual std::string Text() const = 0;
-    virtual void SetText(std::string_view text) = 0;
-
-    // A memo's lines, shown by the memo as they change; nullptr for a
-    // control that is not a memo.
-    virtual TStrings* Lines() = 0;
-
     virtual void SetFocus() = 0;
     virtual bool Focused() const = 0;
+};
+
+// A single-line edit.
+class NativeEdit : public NativeControl {
+public:
+    virtual std::string Text() const = 0;
+    virtual void SetText(std::string_view text) = 0;
+};
+
+// A multi-line text box.
+class NativeMemo : public NativeControl {
+public:
+    // Its lines, shown by the memo as they change.
+    virtual TStrings& Lines() = 0;
 };
 
 // The native window of one form.
@@ -40,22 +44,26 @@ class NativeForm {
 public:
     virtual ~NativeForm() = default;
 
-    // Makes a control of the kind `control` names at `place`, with its
-    // text (a memo: its lines), on this form, in creation order. `clicked`
-    // is called on the user-interface thread each time a button is
-    // activated; it is empty for other controls.
-    virtual std::unique_ptr<NativeControl> CreateControl(const ControlDefinition& control, const ControlLayout& place,
-                                                         std::function<void()> clicked) = 0;
+    // Each makes a control of its kind at `place`, with the text (a memo:
+    // the lines) of `control`, on this form; they are called in creation
+    // order. `clicked` is called on the user-interface thread each time
+    // the button is activated.
+    virtual std::unique_ptr<NativeControl> CreateButton(const ControlDefinition& control, const ControlLayout& place,
+                                                        std::function<void()> clicked) = 0;
+    virtual std::unique_ptr<NativeControl> CreateLabel(const ControlDefinition& control,
+                                                       const ControlLayout& place) = 0;
+    virtual std::unique_ptr<NativeEdit> CreateEdit(const ControlDefinition& control, const ControlLayout& place) = 0;
+    virtual std::unique_ptr<NativeMemo> CreateMemo(const ControlDefinition& control, const ControlLayout& place) = 0;
 
-    // Tab moves from each of `stops` to the next, and from the last to the
-    // first; Shift+Tab goes back. Called once, after the last CreateControl.
-    virtual void SetTabOrder(const std::vector<NativeControl*>& stops) = 0;
+    // Tab moves through the controls made, by their creation index: from
+    // each of `stops` to the next, and from the last to the first; Shift+Tab
+    // goes back. Called once, after the last control is made.
+    virtual void SetTabOrder(const std::vector<std::size_t>& stops) = 0;
 
     // Moves the window's outer frame where FramePosition (layout.h) puts it
     // for `position`, with this window's frame on its screen's work area.
 
     virtual void SetPosition(TPosition position) = 0;
-    virtual std::string Caption() const = 0;
     virtual void Close() = 0;
 };
 

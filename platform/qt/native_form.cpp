@@ -69,14 +69,12 @@ private:
 };
 
 // A control's widget, which it deletes with itself.
-class QtControl : public NativeControl {
+template <class Interface>
+class QtControl : public Interface {
 public:
     explicit QtControl(QWidget* widget) : widget_(widget) {}
     ~QtControl() override { delete widget_; }
 
-    QWidget* AsWidget() const { return widget_; }
-
-    TStrings* Lines() override { return nullptr; }
     void SetFocus() override { widget_->setFocus(Qt::OtherFocusReason); }
     bool Focused() const override { return widget_->hasFocus(); }
 
@@ -84,36 +82,20 @@ protected:
     QPointer<QWidget> widget_;  // null once the form's window has deleted it
 };
 
-// A button, label or edit: a widget whose text() is the control's text.
-template <class Widget>
-class QtTextControl final : public QtControl {
+class QtEdit final : public QtControl<NativeEdit> {
 public:
-    explicit QtTextControl(Widget* widget) : QtControl(widget) {}
-    std::string Text() const override { return ToUtf8(TextWidget()->text()); }
-    void SetText(std::string_view text) override { TextWidget()->setText(FromUtf8(text)); }
+    explicit QtEdit(QLineEdit* edit) : QtControl(edit) {}
+    std::string Text() const override { return ToUtf8(Edit().text()); }
+    void SetText(std::string_view text) override { Edit().setText(FromUtf8(text)); }
 
 private:
-    Widget* TextWidget() const { return static_cast<Widget*>(widget_.data()); }
+    QLineEdit& Edit() const { return *static_cast<QLineEdit*>(widget_.data()); }
 };
 
-class QtMemo final : public QtControl {
+class QtMemo final : public QtControl<NativeMemo> {
 public:
     explicit QtMemo(QPlainTextEdit* memo) : QtControl(memo), lines_(*memo) {}
-
-    std::string Text() const override
-    {
-        std::string text;
-        for (int i = 0; i < lines_.Count(); ++i)
-            text += (i ? "\n" : "") + lines_.Get(i);
-        return text;
-    }
-
-    void SetText(std::string_view text) override
-    {
-        static_cast<QPlainTextEdit*>(widget_.data())->setPlainText(FromUtf8(text));
-    }
-
-    TStrings* Lines() override { return &lines_; }
+    TStrings& Lines() override { return lines_; }
 
 private:
     MemoLines lines_;
@@ -179,70 +161,68 @@ QtForm::QtForm(const FormDefinition& definition, const FormLayout& layout) : lay
     };
 }
 
-std::unique_ptr<NativeControl> QtForm::CreateControl(const ControlDefinition& control, const ControlLayout& place,
-                                                     std::function<void()> clicked)
+std::unique_ptr<NativeControl> QtForm::CreateButton(const ControlDefinition& control, const ControlLayout& place,
+                                                    std::function<void()> clicked)
 {
-    std::unique_ptr<NativeControl> native;
-    QWidget* widget = nullptr;
-    switch (control.kind) {
-    case ControlKind::Button: {
-        auto* button = new QPushButton(FromUtf8(control.text), &window_);
-        // No button is the default one, so Enter in an edit runs nothing;
-        // auto-default lets Enter activate a button that has the focus, as
-        // Space does. Outside a QDialog it makes no button a default.
-        button->setAutoDefault(true);
-        button->setDefault(false);
-        QObject::connect(button, &QPushButton::clicked, button, [clicked = std::move(clicked)] { clicked(); });
-        native = std::make_unique<QtTextControl<QPushButton>>(button);
-        widget = button;
-        break;
-    }
-    case ControlKind::Edit: {
-        auto* edit = new QLineEdit(FromUtf8(control.text), &window_);
-        native = std::make_unique<QtTextControl<QLineEdit>>(edit);
-        widget = edit;
-        break;
-    }
-    case ControlKind::Label: {
-        auto* label = new QLabel(&window_);
-        label->setTextFormat(Qt::PlainText);
-        label->setText(FromUtf8(control.text));
-        native = std::make_unique<QtTextControl<QLabel>>(label);
-        widget = label;
-        break;
-    }
-    case ControlKind::Memo: {
-        auto* memo = new QPlainTextEdit(&window_);
-        memo->setTabChangesFocus(true);
-        // The inner margin of a native multi-line edit, not Qt's wider 4 pixels.
-        memo->document()->setDocumentMargin(layout_.scale(2));
-        memo->setLineWrapMode(control.wordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-        memo->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        memo->setHorizontalScrollBarPolicy(
-            ScrollBarPolicy(control.scrollBars == ssHorizontal || control.scrollBars == ssBoth));
-        memo->setVerticalScrollBarPolicy(
-            ScrollBarPolicy(control.scrollBars == ssVertical || control.scrollBars == ssBoth));
-        native = std::make_unique<QtMemo>(memo);
-        for (const std::string& line : control.lines)
-            native->Lines()->Add(line);
-        widget = memo;
-        break;
-    }
-    }
+    auto* button = new QPushButton(FromUtf8(control.text), &window_);
+    // No button is the default one, so Enter in an edit runs nothing;
+    // auto-default lets Enter activate a button that has the focus, as
+    // Space does. Outside a QDialog it makes no button a default.
+    button->setAutoDefault(true);
+    button->setDefault(false);
+    QObject::connect(button, &QPushButton::clicked, button, [clicked = std::move(clicked)] { clicked(); });
+    Place(button, control, place);
+    return std::make_unique<QtControl<NativeControl>>(button);
+}
 
+std::unique_ptr<NativeControl> QtForm::CreateLabel(const ControlDefinition& control, const ControlLayout& place)
+{
+    auto* label = new QLabel(&window_);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(FromUtf8(control.text));
+    Place(label, control, place);
+    return std::make_unique<QtControl<NativeControl>>(label);
+}
+
+std::unique_ptr<NativeEdit> QtForm::CreateEdit(const ControlDefinition& control, const ControlLayout& place)
+{
+    auto* edit = new QLineEdit(FromUtf8(control.text), &window_);
+    Place(edit, control, place);
+    return std::make_unique<QtEdit>(edit);
+}
+
+std::unique_ptr<NativeMemo> QtForm::CreateMemo(const ControlDefinition& control, const ControlLayout& place)
+{
+    auto* memo = new QPlainTextEdit(&window_);
+    memo->setTabChangesFocus(true);
+    // The inner margin of a native multi-line edit, not Qt's wider 4 pixels.
+    memo->document()->setDocumentMargin(layout_.scale(2));
+    memo->setLineWrapMode(control.wordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    memo->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    memo->setHorizontalScrollBarPolicy(
+        ScrollBarPolicy(control.scrollBars == ssHorizontal || control.scrollBars == ssBoth));
+    memo->setVerticalScrollBarPolicy(ScrollBarPolicy(control.scrollBars == ssVertical || control.scrollBars == ssBoth));
+    auto native = std::make_unique<QtMemo>(memo);
+    for (const std::string& line : control.lines)
+        native->Lines().Add(line);
+    Place(memo, control, place);
+    return native;
+}
+
+void QtForm::Place(QWidget* widget, const ControlDefinition& control, const ControlLayout& place)
+{
     widget->setObjectName(FromUtf8(control.name));
     widget->setGeometry(place.bounds.left, place.bounds.top, place.bounds.width, place.bounds.height);
     widget->setVisible(control.visible);
     if (!place.tabStop)
         widget->setFocusPolicy(Qt::NoFocus);
-    return native;
+    widgets_.push_back(widget);
 }
 
-void QtForm::SetTabOrder(const std::vector<NativeControl*>& stops)
+void QtForm::SetTabOrder(const std::vector<std::size_t>& stops)
 {
     for (std::size_t i = 1; i < stops.size(); ++i)
-        QWidget::setTabOrder(static_cast<QtControl*>(stops[i - 1])->AsWidget(),
-                             static_cast<QtControl*>(stops[i])->AsWidget());
+        QWidget::setTabOrder(widgets_.at(stops[i - 1]), widgets_.at(stops[i]));
 }
 
 void QtForm::SetPosition(TPosition position)
@@ -262,8 +242,6 @@ QMargins QtForm::FrameMargins() const
 {
     return window_.windowHandle() ? window_.windowHandle()->frameMargins() : QMargins();
 }
-
-std::string QtForm::Caption() const { return ToUtf8(window_.windowTitle()); }
 
 void QtForm::Close() { window_.close(); }
 

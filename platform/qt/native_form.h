@@ -42,22 +42,27 @@ class QtForm final : public NativeForm {
 public:
     QtForm(const FormDefinition& definition, const FormLayout& layout);
 
-    std::unique_ptr<NativeControl> CreateControl(const ControlDefinition& control, const ControlLayout& place,
-                                                 std::function<void()> clicked) override;
-    void SetTabOrder(const std::vector<NativeControl*>& stops) override;
+    std::unique_ptr<NativeControl> CreateButton(const ControlDefinition& control, const ControlLayout& place,
+                                                std::function<void()> clicked) override;
+    std::unique_ptr<NativeControl> CreateLabel(const ControlDefinition& control, const ControlLayout& place) override;
+    std::unique_ptr<NativeEdit> CreateEdit(const ControlDefinition& control, const ControlLayout& place) override;
+    std::unique_ptr<NativeMemo> CreateMemo(const ControlDefinition& control, const ControlLayout& place) override;
+    void SetTabOrder(const std::vector<std::size_t>& stops) override;
     void SetPosition(TPosition position) override;
-    std::string Caption() const override;
     void Close() override;
 
     FormWindow& Window() { return window_; }
 
 private:
+    // Names, places and shows a control's widget, in creation order.
+    void Place(QWidget* widget, const ControlDefinition& control, const ControlLayout& place);
     QMargins FrameMargins() const;
 
     FormWindow window_;
     FormLayout layout_;
     TPosition position_ = poDesigned;
     QMargins placedWith_;  // the frame the last SetPosition reckoned with
+    std::vector<QWidget*> widgets_;  // the controls', in creation order
 };
 
 }  // namespace backend::qt

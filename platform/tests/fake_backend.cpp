@@ -6,58 +6,89 @@
 
 namespace {
 
-class FakeControl final : public backend::NativeControl {
+// A control that keeps its text or lines in memory.
+template <class Interface>
+class FakeControl : public Interface {
 public:
-    explicit FakeControl(const ControlDefinition& control) : name_(control.name), text_(control.text)
-    {
-        for (const std::string& line : control.lines)
-            lines_.Add(line);
-    }
-    std::string Text() const override { return text_; }
-    void SetText(std::string_view text) override { text_ = text; }
-    TStrings* Lines() override { return &lines_; }
     void SetFocus() override {}
     bool Focused() const override { return false; }
+};
 
-    const std::string& Name() const { return name_; }
+class FakeEdit final : public FakeControl<backend::NativeEdit> {
+public:
+    explicit FakeEdit(std::string text) : text_(std::move(text)) {}
+    std::string Text() const override { return text_; }
+    void SetText(std::string_view text) override { text_ = text; }
 
 private:
-    std::string name_;
     std::string text_;
+};
+
+class FakeMemo final : public FakeControl<backend::NativeMemo> {
+public:
+    explicit FakeMemo(const std::vector<std::string>& lines)
+    {
+        for (const std::string& line : lines)
+            lines_.Add(line);
+    }
+    TStrings& Lines() override { return lines_; }
+
+private:
     TStringList lines_;
 };
 
 class FakeForm final : public backend::NativeForm {
 public:
-    FakeForm(const FormDefinition& form, FakeBackend::MadeForm& made) : caption_(form.caption), made_(made) {}
-    std::unique_ptr<backend::NativeControl> CreateControl(const ControlDefinition& control, const ControlLayout& place,
-                                                          std::function<void()>) override
+    explicit FakeForm(FakeBackend::MadeForm& made) : made_(made) {}
+    std::unique_ptr<backend::NativeControl> CreateButton(const ControlDefinition& control, const ControlLayout& place,
+                                                         std::function<void()>) override
     {
-        made_.controls.emplace_back(control.name, place.bounds);
-        return std::make_unique<FakeControl>(control);
+        Record(control, place);
+        return std::make_unique<FakeControl<backend::NativeControl>>();
     }
-    void SetTabOrder(const std::vector<backend::NativeControl*>& stops) override
+    std::unique_ptr<backend::NativeControl> CreateLabel(const ControlDefinition& control,
+                                                        const ControlLayout& place) override
     {
-        for (backend::NativeControl* stop : stops)
-            made_.tabOrder.push_back(static_cast<FakeControl*>(stop)->Name());
+        Record(control, place);
+        return std::make_unique<FakeControl<backend::NativeControl>>();
+    }
+    std::unique_ptr<backend::NativeEdit> CreateEdit(const ControlDefinition& control,
+                                                    const ControlLayout& place) override
+    {
+        Record(control, place);
+        return std::make_unique<FakeEdit>(control.text);
+    }
+    std::unique_ptr<backend::NativeMemo> CreateMemo(const ControlDefinition& control,
+                                                    const ControlLayout& place) override
+    {
+        Record(control, place);
+        return std::make_unique<FakeMemo>(control.lines);
+    }
+    void SetTabOrder(const std::vector<std::size_t>& stops) override
+    {
+        for (std::size_t stop : stops)
+            made_.tabOrder.push_back(made_.controls.at(stop).first);
     }
     void SetPosition(TPosition) override {}
-    std::string Caption() const override { return caption_; }
     void Close() override {}
 
 private:
-    std::string caption_;
+    void Record(const ControlDefinition& control, const ControlLayout& place)
+    {
+        made_.controls.emplace_back(control.name, place.bounds);
+    }
+
     FakeBackend::MadeForm& made_;
 };
 
 }  // namespace
 
-std::unique_ptr<backend::NativeForm> FakeBackend::CreateForm(const FormDefinition& form, const FormLayout& layout,
+std::unique_ptr<backend::NativeForm> FakeBackend::CreateForm(const FormDefinition&, const FormLayout& layout,
                                                              bool ownTaskbarButton)
 {
     lastOwnTaskbarButton = ownTaskbarButton;
     lastForm = {layout, {}, {}};
-    return std::make_unique<FakeForm>(form, lastForm);
+    return std::make_unique<FakeForm>(lastForm);
 }
 
 void FakeBackend::ShowErrorBox(std::string_view caption, std::string_view text)

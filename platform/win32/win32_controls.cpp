@@ -5,14 +5,6 @@
 namespace win32 {
 namespace {
 
-// "a\nb" as an edit control keeps it, "a\r\nb", and back.
-std::string ReplaceAll(std::string text, std::string_view from, std::string_view to)
-{
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
-
 // The lines of a multi-line EDIT, read from and written to its text, where
 // they are separated by "\r\n" (no separator after the last line). The text
 // is the truth: lines the user types are lines here too. An empty text is
@@ -61,14 +53,34 @@ private:
     HWND memo_;
 };
 
-// A multi-line EDIT whose Lines() are its text. Text() joins them by "\n".
-class Win32Memo final : public Win32Control {
+template <class Interface>
+class Win32Control : public Interface {
+public:
+    explicit Win32Control(HWND window) : window_(window) {}
+
+    void SetFocus() override
+    {
+        SetLastError(0);
+        Check(::SetFocus(window_) != nullptr || GetLastError() == 0, "SetFocus");
+    }
+    bool Focused() const override { return GetFocus() == window_; }
+
+protected:
+    HWND window_;
+};
+
+class Win32Edit final : public Win32Control<backend::NativeEdit> {
+public:
+    using Win32Control::Win32Control;
+    std::string Text() const override { return ReadText(window_); }
+    void SetText(std::string_view text) override { WriteText(window_, text); }
+};
+
+// A multi-line EDIT whose Lines() are its text.
+class Win32Memo final : public Win32Control<backend::NativeMemo> {
 public:
     explicit Win32Memo(HWND window) : Win32Control(window), lines_(window) {}
-
-    std::string Text() const override { return ReplaceAll(ReadText(Window()), "\r\n", "\n"); }
-    void SetText(std::string_view text) override { WriteText(Window(), ReplaceAll(std::string(text), "\n", "\r\n")); }
-    TStrings* Lines() override { return &lines_; }
+    TStrings& Lines() override { return lines_; }
 
 private:
     MemoLines lines_;
@@ -138,12 +150,6 @@ std::string InitialText(const ControlDefinition& control)
 
 }  // namespace
 
-void Win32Control::SetFocus()
-{
-    SetLastError(0);
-    Check(::SetFocus(window_) != nullptr || GetLastError() == 0, "SetFocus");
-}
-
 HFONT CreateFormFont(const FontDefinition& font)
 {
     HFONT result =
@@ -153,8 +159,7 @@ HFONT CreateFormFont(const FontDefinition& font)
     return result;
 }
 
-std::unique_ptr<Win32Control> CreateControl(HWND form, const ControlDefinition& control, const ControlLayout& place,
-                                            int id, HFONT font)
+HWND CreateChild(HWND form, const ControlDefinition& control, const ControlLayout& place, int id, HFONT font)
 {
     WindowKind kind = KindOf(control);
     DWORD style = WS_CHILD | kind.style | (control.visible ? WS_VISIBLE : 0) | (place.tabStop ? WS_TABSTOP : 0);
@@ -164,9 +169,19 @@ std::unique_ptr<Win32Control> CreateControl(HWND form, const ControlDefinition& 
                         r.height, form, reinterpret_cast<HMENU>(INT_PTR{id}), GetModuleHandleA(nullptr), nullptr);
     Check(window != nullptr, "CreateWindowExA");
     SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    if (control.kind != ControlKind::Memo)
-        return std::make_unique<Win32Control>(window);
-    // A memo holds as much text as the system allows, not the default 32 KB.
+    return window;
+}
+
+std::unique_ptr<backend::NativeControl> ButtonOrLabel(HWND window)
+{
+    return std::make_unique<Win32Control<backend::NativeControl>>(window);
+}
+
+std::unique_ptr<backend::NativeEdit> Edit(HWND window) { return std::make_unique<Win32Edit>(window); }
+
+std::unique_ptr<backend::NativeMemo> Memo(HWND window)
+{
+    // The system's limit instead of the default 32 KB.
     SendMessageA(window, EM_SETLIMITTEXT, 0, 0);
     Check(SetWindowSubclass(window, MemoProcedure, 1, 0), "SetWindowSubclass");
     return std::make_unique<Win32Memo>(window);

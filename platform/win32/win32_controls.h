@@ -11,28 +11,17 @@ namespace win32 {
 // Throws Exception when the system refuses.
 HFONT CreateFormFont(const FontDefinition& font);
 
-// One child window of a form: an EDIT, BUTTON or STATIC control. It does
-// not destroy its window: child windows go with their form's window.
-class Win32Control : public backend::NativeControl {
-public:
-    explicit Win32Control(HWND window) : window_(window) {}
+// Makes the child window of `form` for `control` (an EDIT, BUTTON or STATIC
+// control) at `place`, with the child id `id`, using `font`. Throws
+// Exception for a failed call.
+HWND CreateChild(HWND form, const ControlDefinition& control, const ControlLayout& place, int id, HFONT font);
 
-    std::string Text() const override { return ReadText(window_); }
-    void SetText(std::string_view text) override { WriteText(window_, text); }
-    TStrings* Lines() override { return nullptr; }
-    void SetFocus() override;
-    bool Focused() const override { return GetFocus() == window_; }
-
-    HWND Window() const { return window_; }
-
-private:
-    HWND window_;
-};
-
-// Makes the control that `control` describes as a child of `form` at
-// `place`, with the child id `id`, using `font`. Throws Exception for a
-// failed call.
-std::unique_ptr<Win32Control> CreateControl(HWND form, const ControlDefinition& control, const ControlLayout& place,
-                                            int id, HFONT font);
+// The controls on child windows that CreateChild made. They do not destroy
+// their windows: child windows go with their form's window.
+std::unique_ptr<backend::NativeControl> ButtonOrLabel(HWND window);
+std::unique_ptr<backend::NativeEdit> Edit(HWND window);
+// Also lets the memo hold as much text as the system allows and keeps Tab
+// and Escape for the dialog manager.
+std::unique_ptr<backend::NativeMemo> Memo(HWND window);
 
 }  // namespace win32

@@ -89,22 +89,43 @@ Win32Form::~Win32Form()
     DeleteObject(font_);
 }
 
-std::unique_ptr<backend::NativeControl>
-Win32Form::CreateControl(const ControlDefinition& control, const ControlLayout& place, std::function<void()> clicked)
+HWND Win32Form::CreateChildWindow(const ControlDefinition& control, const ControlLayout& place)
 {
-    std::unique_ptr<Win32Control> native =
-        win32::CreateControl(window_, control, place, kFirstControlId + controlCount_++, font_);
-    if (clicked)
-        buttons_.push_back({native->Window(), std::move(clicked)});
-    return native;
+    const int id = kFirstControlId + static_cast<int>(children_.size());
+    children_.push_back(CreateChild(window_, control, place, id, font_));
+    return children_.back();
+}
+
+std::unique_ptr<backend::NativeControl>
+Win32Form::CreateButton(const ControlDefinition& control, const ControlLayout& place, std::function<void()> clicked)
+{
+    HWND button = CreateChildWindow(control, place);
+    buttons_.push_back({button, std::move(clicked)});
+    return ButtonOrLabel(button);
+}
+
+std::unique_ptr<backend::NativeControl> Win32Form::CreateLabel(const ControlDefinition& control,
+                                                               const ControlLayout& place)
+{
+    return ButtonOrLabel(CreateChildWindow(control, place));
+}
+
+std::unique_ptr<backend::NativeEdit> Win32Form::CreateEdit(const ControlDefinition& control, const ControlLayout& place)
+{
+    return Edit(CreateChildWindow(control, place));
+}
+
+std::unique_ptr<backend::NativeMemo> Win32Form::CreateMemo(const ControlDefinition& control, const ControlLayout& place)
+{
+    return Memo(CreateChildWindow(control, place));
 }
 
 // The dialog manager's Tab order is the z-order of the WS_TABSTOP children.
-void Win32Form::SetTabOrder(const std::vector<backend::NativeControl*>& stops)
+void Win32Form::SetTabOrder(const std::vector<std::size_t>& stops)
 {
     HWND after = HWND_TOP;
-    for (backend::NativeControl* stop : stops) {
-        HWND control = static_cast<Win32Control*>(stop)->Window();
+    for (std::size_t stop : stops) {
+        HWND control = children_.at(stop);
         Check(SetWindowPos(control, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE), "SetWindowPos");
         tabStops_.push_back(control);
         after = control;
@@ -121,8 +142,6 @@ void Win32Form::SetPosition(TPosition position)
     Check(SetWindowPos(window_, nullptr, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE),
           "SetWindowPos");
 }
-
-std::string Win32Form::Caption() const { return ReadText(window_); }
 
 void Win32Form::Close()
 {

@@ -30,11 +30,16 @@ public:
     Win32Form(const Win32Form&) = delete;
     Win32Form& operator=(const Win32Form&) = delete;
 
-    std::unique_ptr<backend::NativeControl> CreateControl(const ControlDefinition& control, const ControlLayout& place,
-                                                          std::function<void()> clicked) override;
-    void SetTabOrder(const std::vector<backend::NativeControl*>& stops) override;
+    std::unique_ptr<backend::NativeControl> CreateButton(const ControlDefinition& control, const ControlLayout& place,
+                                                         std::function<void()> clicked) override;
+    std::unique_ptr<backend::NativeControl> CreateLabel(const ControlDefinition& control,
+                                                        const ControlLayout& place) override;
+    std::unique_ptr<backend::NativeEdit> CreateEdit(const ControlDefinition& control,
+                                                    const ControlLayout& place) override;
+    std::unique_ptr<backend::NativeMemo> CreateMemo(const ControlDefinition& control,
+                                                    const ControlLayout& place) override;
+    void SetTabOrder(const std::vector<std::size_t>& stops) override;
     void SetPosition(TPosition position) override;
-    std::string Caption() const override;
     void Close() override;
 
     // Null once the window is destroyed.
@@ -55,6 +60,9 @@ private:
     void OnClose();
     void OnDestroy();
 
+    // The child window of the next control, in creation order.
+    HWND CreateChildWindow(const ControlDefinition& control, const ControlLayout& place);
+
     struct Button {
         HWND window;
         std::function<void()> clicked;
@@ -68,7 +76,7 @@ private:
     int textColorIndex_;
     std::function<void()> settingsChanged_;
     bool endLoopOnDestroy_ = false;
-    int controlCount_ = 0;
+    std::vector<HWND> children_;  // in creation order
     std::vector<Button> buttons_;
     std::vector<HWND> tabStops_;  // in tab order, as the z-order has them
     HWND lastFocus_ = nullptr;  // the control to focus when the form is activated again
