@@ -12,10 +12,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
-#include <QTextBlock>
 #include <QWindow>
 
 #include "core/exception.h"
+#include "memo_lines.h"
 #include "utf8.h"
 
 namespace backend::qt {
@@ -35,38 +35,6 @@ QColor SystemColour(TColor colour)
     }
     throw Exception("unknown system colour " + std::to_string(colour));
 }
-
-// The lines of a memo are the blocks of its document, each line followed by
-// a line break, so that an empty list and one empty line differ: "" is an
-// empty list, "\n" one empty line, "a\nb" and "a\nb\n" both the two lines
-// "a" and "b" (the user may leave the last line open).
-class MemoLines final : public TStrings {
-public:
-    explicit MemoLines(QPlainTextEdit& memo) : memo_(memo) {}
-
-    void Clear() override { memo_.clear(); }
-
-    void Add(std::string_view line) override
-    {
-        QTextCursor end(memo_.document());
-        end.movePosition(QTextCursor::End);
-        const QString text = FromUtf8(line) + '\n';
-        end.insertText(LastLineOpen() ? '\n' + text : text);
-    }
-
-    int Count() const override
-    {
-        const int blocks = memo_.document()->blockCount();
-        return LastLineOpen() ? blocks : blocks - 1;
-    }
-
-    std::string Get(int index) const override { return ToUtf8(memo_.document()->findBlockByNumber(index).text()); }
-
-private:
-    bool LastLineOpen() const { return !memo_.document()->lastBlock().text().isEmpty(); }
-
-    QPlainTextEdit& memo_;
-};
 
 // A control's widget, which it deletes with itself.
 template <class Interface>

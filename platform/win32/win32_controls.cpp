@@ -1,57 +1,10 @@
 #include "win32_controls.h"
 
 #include "core/exception.h"
+#include "memo_lines.h"
 
 namespace win32 {
 namespace {
-
-// The lines of a multi-line EDIT, read from and written to its text, where
-// they are separated by "\r\n" (no separator after the last line). The text
-// is the truth: lines the user types are lines here too. An empty text is
-// no lines, so a blank line added to an empty memo is not kept apart from
-// the text it starts.
-class MemoLines final : public TStrings {
-public:
-    explicit MemoLines(HWND memo) : memo_(memo) {}
-
-    void Clear() override { WriteText(memo_, ""); }
-
-    void Add(std::string_view line) override
-    {
-        std::string text = ReadText(memo_);
-        if (!text.empty())
-            text += "\r\n";
-        WriteText(memo_, text.append(line));
-    }
-
-    int Count() const override
-    {
-        std::string text = ReadText(memo_);
-        if (text.empty())
-            return 0;
-        int separators = 0;
-        for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2))
-            ++separators;
-        return separators + 1;
-    }
-
-    std::string Get(int index) const override
-    {
-        std::string text = ReadText(memo_);
-        std::size_t begin = 0;
-        for (int line = 0; line < index; ++line) {
-            begin = text.find("\r\n", begin);
-            if (begin == std::string::npos)
-                throw Exception("line index " + std::to_string(index) + " out of range");
-            begin += 2;
-        }
-        std::size_t end = text.find("\r\n", begin);
-        return text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
-    }
-
-private:
-    HWND memo_;
-};
 
 template <class Interface>
 class Win32Control : public Interface {
@@ -137,17 +90,6 @@ WindowKind KindOf(const ControlDefinition& control)
     throw Exception("line " + std::to_string(control.line) + ": no window for this control class");
 }
 
-// The text a control shows when it is made: a memo's lines as its text.
-std::string InitialText(const ControlDefinition& control)
-{
-    if (control.kind != ControlKind::Memo)
-        return control.text;
-    std::string text;
-    for (std::size_t line = 0; line < control.lines.size(); ++line)
-        text += (line == 0 ? "" : "\r\n") + control.lines[line];
-    return text;
-}
-
 }  // namespace
 
 HFONT CreateFormFont(const FontDefinition& font)
@@ -165,8 +107,8 @@ HWND CreateChild(HWND form, const ControlDefinition& control, const ControlLayou
     DWORD style = WS_CHILD | kind.style | (control.visible ? WS_VISIBLE : 0) | (place.tabStop ? WS_TABSTOP : 0);
     const Rect& r = place.bounds;
     HWND window =
-        CreateWindowExA(kind.exStyle, kind.windowClass, InitialText(control).c_str(), style, r.left, r.top, r.width,
-                        r.height, form, reinterpret_cast<HMENU>(INT_PTR{id}), GetModuleHandleA(nullptr), nullptr);
+        CreateWindowExA(kind.exStyle, kind.windowClass, control.text.c_str(), style, r.left, r.top, r.width, r.height,
+                        form, reinterpret_cast<HMENU>(INT_PTR{id}), GetModuleHandleA(nullptr), nullptr);
     Check(window != nullptr, "CreateWindowExA");
     SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     return window;
@@ -179,12 +121,15 @@ std::unique_ptr<backend::NativeControl> ButtonOrLabel(HWND window)
 
 std::unique_ptr<backend::NativeEdit> Edit(HWND window) { return std::make_unique<Win32Edit>(window); }
 
-std::unique_ptr<backend::NativeMemo> Memo(HWND window)
+std::unique_ptr<backend::NativeMemo> Memo(HWND window, const std::vector<std::string>& lines)
 {
     // The system's limit instead of the default 32 KB.
     SendMessageA(window, EM_SETLIMITTEXT, 0, 0);
     Check(SetWindowSubclass(window, MemoProcedure, 1, 0), "SetWindowSubclass");
-    return std::make_unique<Win32Memo>(window);
+    auto memo = std::make_unique<Win32Memo>(window);
+    for (const std::string& line : lines)
+        memo->Lines().Add(line);
+    return memo;
 }
 
 }  // namespace win32

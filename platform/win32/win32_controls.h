@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/backend.h"
 #include "win32_api.h"
@@ -20,8 +22,8 @@ HWND CreateChild(HWND form, const ControlDefinition& control, const ControlLayou
 // their windows: child windows go with their form's window.
 std::unique_ptr<backend::NativeControl> ButtonOrLabel(HWND window);
 std::unique_ptr<backend::NativeEdit> Edit(HWND window);
-// Also lets the memo hold as much text as the system allows and keeps Tab
-// and Escape for the dialog manager.
-std::unique_ptr<backend::NativeMemo> Memo(HWND window);
+// Also lets the memo hold as much text as the system allows, keeps Tab and
+// Escape for the dialog manager, and adds `lines`.
+std::unique_ptr<backend::NativeMemo> Memo(HWND window, const std::vector<std::string>& lines);
 
 }  // namespace win32

@@ -117,7 +117,7 @@ std::unique_ptr<backend::NativeEdit> Win32Form::CreateEdit(const ControlDefiniti
 
 std::unique_ptr<backend::NativeMemo> Win32Form::CreateMemo(const ControlDefinition& control, const ControlLayout& place)
 {
-    return Memo(CreateChildWindow(control, place));
+    return Memo(CreateChildWindow(control, place), control.lines);
 }
 
 // The dialog manager's Tab order is the z-order of the WS_TABSTOP children.

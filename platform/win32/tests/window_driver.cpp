@@ -198,7 +198,8 @@ void Layout(const remote::Program& program)
         "Insert L-inductivity on nH\r\nInsert C-capacition on pF\r\n";
     const std::string memo = remote::TextOf(c.memo);
     ExpectText(memo.substr(0, instructions.size()), instructions, "Memo1's first five lines");
-    Expect(memo.size() > instructions.size() && memo.find("\r\n", instructions.size()) == std::string::npos,
+    const std::size_t sixthEnd = memo.find("\r\n", instructions.size());
+    Expect(sixthEnd != std::string::npos && sixthEnd > instructions.size() && sixthEnd + 2 == memo.size(),
            "Memo1's sixth and last line: \"" + memo + "\"");
 
     LONG memoStyle = GetWindowLongA(c.memo, GWL_STYLE);
@@ -261,12 +262,12 @@ void Calculation(const remote::Program& program, const std::string& separator)
     ExpectText(Separator(), separator, "the decimal separator of Wine's locale");
     Controls c = FindControls(program.window);
     if (separator == ",")  // the stored texts "207" and "68,1" read as they are
-        ExpectText(ClickAndReadMemo(c), "55,1329989851134\r\nRound - 55 Ohm", "the stored texts");
+        ExpectText(ClickAndReadMemo(c), "55,1329989851134\r\nRound - 55 Ohm\r\n", "the stored texts");
     struct Case {
         std::string inductance, capacitance, memo;
     } cases[] = {
-        {"207", "68" + separator + "1", "55" + separator + "1329989851134\r\nRound - 55 Ohm"},
-        {"100", "100", "31" + separator + "6227766016838\r\nRound - 32 Ohm"},
+        {"207", "68" + separator + "1", "55" + separator + "1329989851134\r\nRound - 55 Ohm\r\n"},
+        {"100", "100", "31" + separator + "6227766016838\r\nRound - 32 Ohm\r\n"},
     };
     for (const Case& k : cases) {
         SetText(c.edit1, k.inductance);
@@ -324,12 +325,12 @@ void ErrorBoxes(const remote::Program& program, const std::string& caption)
     SetText(c.edit1, "1e30");
     SetText(c.edit2, "1e-20");
     ExpectErrorBox(program, c, caption, "Invalid floating point operation.");
-    ExpectText(remote::TextOf(c.memo), "3" + separator + "16227766016838E26", "Memo1 after the failure");
+    ExpectText(remote::TextOf(c.memo), "3" + separator + "16227766016838E26\r\n", "Memo1 after the failure");
     ExpectText(remote::TextOf(c.edit2), "1e-20", "Edit2 keeps its text");
 
     SetText(c.edit1, "250");
     SetText(c.edit2, "100");
-    ExpectText(ClickAndReadMemo(c), "50\r\nRound - 50 Ohm", "a calculation after the error boxes");
+    ExpectText(ClickAndReadMemo(c), "50\r\nRound - 50 Ohm\r\n", "a calculation after the error boxes");
 }
 
 // Writes the window, frame included, as it is on the screen to a BMP file.
