@@ -2,7 +2,7 @@
 // program: it runs where the cross build runs, without Windows or Wine).
 //   pe_check FILE machine i386|x86-64
 //   pe_check FILE subsystem gui|console
-//   pe_check FILE imports DLL...          (every imported DLL is one of these)
+//   pe_check FILE imports DLL...          (it imports DLLs, each one of these)
 //   pe_check FILE icon NAME WIDTH HEIGHT BITS
 //   pe_check FILE manifest                (Common-Controls 6, asInvoker)
 //   pe_check FILE version A.B.C.D
@@ -277,7 +277,10 @@ int Run(const std::vector<std::string>& args)
         std::vector<std::string> allowed;
         for (std::size_t i = 2; i < args.size(); ++i)
             allowed.push_back(Lower(args[i]));
-        for (const std::string& dll : pe.ImportedDlls())
+        const std::vector<std::string> dlls = pe.ImportedDlls();
+        // A program imports at least kernel32: none read means the directory was not.
+        Expect(!dlls.empty(), "the import directory names at least one DLL");
+        for (const std::string& dll : dlls)
             Expect(std::find(allowed.begin(), allowed.end(), Lower(dll)) != allowed.end(),
                    "imports " + dll + ", which is not one of Windows' own DLLs listed");
     } else if (check == "icon") {
