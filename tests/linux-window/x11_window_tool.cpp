@@ -8,7 +8,7 @@
 #include <exception>
 #include <string_view>
 
-#include "tests/linux-window/x11_client.h"
+#include "support/x11/x11_client.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "../tests/remote_program.h"
+#include "platform/win32/remote/remote_program.h"
 
 namespace {
 

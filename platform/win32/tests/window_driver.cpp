@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "remote_program.h"
+#include "platform/win32/remote/remote_program.h"
 
 namespace {
 

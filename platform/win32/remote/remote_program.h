@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../win32_api.h"
+#include "platform/win32/win32_api.h"
 
 #include <functional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "tests/linux-window/x11_client.h"
+#include "support/x11/x11_client.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
