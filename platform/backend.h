@@ -17,7 +17,8 @@
 // toolkit: the form layer hands backends callbacks that catch everything.
 namespace backend {
 
-// The native counterpart of one control of a form: a button or a label.
+// The native counterpart of one control of a form: a button or a label as
+// it stands; an edit or a memo as the classes below.
 class NativeControl {
 public:
     virtual ~NativeControl() = default;
@@ -62,7 +63,6 @@ public:
 
     // Moves the window's outer frame where FramePosition (layout.h) puts it
     // for `position`, with this window's frame on its screen's work area.
-
     virtual void SetPosition(TPosition position) = 0;
     virtual void Close() = 0;
 };
