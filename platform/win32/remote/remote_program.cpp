@@ -17,28 +17,38 @@ bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs)
     }
 }
 
+namespace {
+
+struct Search {
+    DWORD processId;
+    const char* windowClass;
+    HWND found;
+};
+
+// EnumWindows' callback: stops at the first window that `Search` asks for.
+// A named CALLBACK function, since a lambda does not convert to the stdcall
+// callback of 32-bit Windows.
+BOOL CALLBACK MatchWindow(HWND window, LPARAM parameter)
+{
+    auto& s = *reinterpret_cast<Search*>(parameter);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner != s.processId || !IsWindowVisible(window))
+        return TRUE;
+    char name[64] = "";
+    GetClassNameA(window, name, sizeof name);
+    if (s.windowClass && lstrcmpiA(name, s.windowClass) != 0)
+        return TRUE;
+    s.found = window;
+    return FALSE;
+}
+
+}  // namespace
+
 HWND FindWindowOf(DWORD processId, const char* windowClass)
 {
-    struct Search {
-        DWORD processId;
-        const char* windowClass;
-        HWND found;
-    } search{processId, windowClass, nullptr};
-    EnumWindows(
-        [](HWND window, LPARAM parameter) -> BOOL {
-            auto& s = *reinterpret_cast<Search*>(parameter);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            if (owner != s.processId || !IsWindowVisible(window))
-                return TRUE;
-            char name[64] = "";
-            GetClassNameA(window, name, sizeof name);
-            if (s.windowClass && lstrcmpiA(name, s.windowClass) != 0)
-                return TRUE;
-            s.found = window;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    Search search{processId, windowClass, nullptr};
+    EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
