@@ -18,7 +18,6 @@
 
 #include "core/exception.h"
 #include "native_form.h"
-#include "platform/forms.h"
 #include "utf8.h"
 
 namespace backend::qt {
