@@ -18,10 +18,12 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTimer>
 #include <QWindow>
 
@@ -195,14 +197,41 @@ private slots:
     // First: it sees the memo as the start left it.
     void memoHoldsTheInstructionsRightAfterStart()
     {
-        const QStringList instructions = {"Calculation formula:",
-                                          "sqrt(L_nh*10^(-9) / Cap_pf*10^(-12))",
-                                          "",
-                                          "Insert L-inductivity on nH",
-                                          "Insert C-capacition on pF",
-                                          "Calculator by C.I., https://www.example.org/cable-impedance"};
+        const QStringList instructions = {
+            "Calculation formula:",       "Z = sqrt(1000 * L_nh / Cap_pf)", "",
+            "Insert L-inductivity on nH", "Insert C-capacition on pF",      "By C.I., https://example.org/ci",
+        };
         QCOMPARE(Lines(Form1->Memo1->Lines()), instructions);
         QCOMPARE(Control<QPlainTextEdit>("Memo1").toPlainText(), instructions.join('\n') + '\n');
+    }
+
+    // Each start line takes one line of the memo and all six show, in the
+    // form's font and in the condensed face that stands in for it.
+    void memoShowsEveryStartLineWhole()
+    {
+        QPlainTextEdit& memo = Control<QPlainTextEdit>("Memo1");
+        const QFont formFont = memo.font();
+        QFont fallback = formFont;
+        fallback.setFamilies({"DejaVu Sans Condensed"});
+        for (const QFont& font : {formFont, fallback}) {
+            memo.setFont(font);
+            QApplication::processEvents();
+            const QString family = QFontInfo(font).family();
+            QCOMPARE(memo.verticalScrollBar()->value(), 0);
+            for (int number = 0; number < 6; ++number) {
+                const QTextBlock line = memo.document()->findBlockByNumber(number);
+                QTextCursor start(line), end(line);
+                end.movePosition(QTextCursor::EndOfBlock);
+                const QRect first = memo.cursorRect(start), last = memo.cursorRect(end);
+                QVERIFY2(first.top() == last.top(), qPrintable(family + ": \"" + line.text() + "\" wraps"));
+                QVERIFY2(last.bottom() < memo.viewport()->height(),
+                         qPrintable(QString("%1: \"%2\" ends at %3, the memo shows %4 pixels")
+                                        .arg(family, line.text())
+                                        .arg(last.bottom())
+                                        .arg(memo.viewport()->height())));
+            }
+        }
+        memo.setFont(formFont);
     }
 
     void calculateComputesTheTypedValuesIntoTheMemo()
@@ -382,11 +411,8 @@ private slots:
         QVERIFY(window.autoFillBackground());
         QCOMPARE(window.palette().color(QPalette::Window), QApplication::palette().color(QPalette::Button));
         QCOMPARE(window.font().pixelSize(), 11);
-        const QString family = QFontInfo(window.font()).family();
-        if (QFile::exists("/usr/share/wine/fonts/tahoma.ttf"))
-            QCOMPARE(family, QString("Tahoma"));
-        else
-            qInfo("Tahoma is not installed; the window uses %s", qPrintable(family));
+        // tools/install-deps.sh installs Tahoma (fonts-wine).
+        QCOMPARE(QFontInfo(window.font()).family(), QString("Tahoma"));
         QCOMPARE(Control<QLabel>("Label1").font(), window.font());
         QCOMPARE(Control<QLabel>("Label1").textFormat(), Qt::PlainText);
         QVERIFY(QFile::exists(":/icons/MAINICON"));

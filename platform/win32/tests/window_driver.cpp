@@ -136,6 +136,29 @@ LONG LabelTextWidth()
     return extent.cx;
 }
 
+// The memo shows its `lines` lines from the first, none wrapped, the last
+// one whole within its formatting rectangle.
+void ExpectWholeLinesShown(HWND memo, int lines)
+{
+    const LRESULT shown = SendMessageA(memo, EM_GETLINECOUNT, 0, 0);
+    Expect(shown == lines, "Memo1 shows " + std::to_string(shown) + " lines, expected " + std::to_string(lines));
+    Expect(SendMessageA(memo, EM_GETFIRSTVISIBLELINE, 0, 0) == 0, "Memo1 shows its first line at the top");
+    RECT format{};
+    SendMessageA(memo, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+    const LRESULT lastLineStart = SendMessageA(memo, EM_LINEINDEX, lines - 1, 0);
+    const LRESULT position = SendMessageA(memo, EM_POSFROMCHAR, static_cast<WPARAM>(lastLineStart), 0);
+    HDC dc = GetDC(memo);
+    HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(memo, WM_GETFONT, 0, 0)));
+    TEXTMETRICA metrics{};
+    GetTextMetricsA(dc, &metrics);
+    SelectObject(dc, previous);
+    ReleaseDC(memo, dc);
+    const int bottom = static_cast<short>(HIWORD(position)) + metrics.tmHeight;
+    Expect(position != -1 && bottom <= format.bottom,
+           "Memo1's last line ends at " + std::to_string(bottom) + ", its text area at " +
+               std::to_string(format.bottom));
+}
+
 void Layout(const remote::Program& program)
 {
     HWND form = program.window;
@@ -192,14 +215,11 @@ void Layout(const remote::Program& program)
     ExpectText(remote::TextOf(c.edit1), "207", "Edit1");
     ExpectText(remote::TextOf(c.edit2), "68,1", "Edit2");
     ExpectText(remote::TextOf(c.button2), "Button2", "Button2");
-    // Six lines; the last one, the credit line, is free in its wording.
-    const std::string instructions =
-        "Calculation formula:\r\nsqrt(L_nh*10^(-9) / Cap_pf*10^(-12))\r\n\r\n"
-        "Insert L-inductivity on nH\r\nInsert C-capacition on pF\r\n";
-    const std::string memo = remote::TextOf(c.memo);
-    ExpectText(memo.substr(0, instructions.size()), instructions, "Memo1's first five lines");
-    Expect(memo.size() > instructions.size() && memo.find("\r\n", instructions.size()) == std::string::npos,
-           "Memo1's sixth and last line: \"" + memo + "\"");
+    ExpectText(remote::TextOf(c.memo),
+               "Calculation formula:\r\nZ = sqrt(1000 * L_nh / Cap_pf)\r\n\r\n"
+               "Insert L-inductivity on nH\r\nInsert C-capacition on pF\r\nBy C.I., https://example.org/ci",
+               "Memo1");
+    ExpectWholeLinesShown(c.memo, 6);
 
     LONG memoStyle = GetWindowLongA(c.memo, GWL_STYLE);
     Expect((memoStyle & (ES_MULTILINE | ES_WANTRETURN)) == (ES_MULTILINE | ES_WANTRETURN), "Memo1 multi-line");
