@@ -86,7 +86,17 @@ struct SeenBox {
     Qt::TextFormat format = Qt::AutoText;
     QWidget* parent = nullptr;
     bool modal = false;
+    QRect frame;  // on the screen, with the window's frame
+    QRect workArea;  // of its screen
 };
+
+// A box's text without the marks that keep its reading order.
+QString Unmarked(QString text)
+{
+    for (char16_t mark : {u'\u200E', u'\u2068', u'\u2069'})
+        text.remove(QChar(mark));
+    return text;
+}
 
 // Records the next modal message box and closes it with its OK button.
 class BoxCloser {
@@ -106,8 +116,17 @@ private:
         if (!box)
             return;
         timer_.stop();
-        seen_ = {true,        box->icon(),       box->standardButtons(), box->buttons().size(), box->windowTitle(),
-                 box->text(), box->textFormat(), box->parentWidget(),    box->isModal()};
+        seen_ = {true,
+                 box->icon(),
+                 box->standardButtons(),
+                 box->buttons().size(),
+                 box->windowTitle(),
+                 box->text(),
+                 box->textFormat(),
+                 box->parentWidget(),
+                 box->isModal(),
+                 box->frameGeometry(),
+                 box->screen()->availableGeometry()};
         if (report_)
             report_(seen_);
         if (QAbstractButton* ok = box->button(QMessageBox::Ok))
@@ -294,7 +313,8 @@ private slots:
         QCOMPARE(box.buttonCount, 1);
         QCOMPARE(box.title, QString::fromStdString(Application->Title()));
         QCOMPARE(box.format, Qt::PlainText);
-        QCOMPARE(box.text, message);
+        // A long message wraps at a space.
+        QCOMPARE(Unmarked(box.text).replace('\n', ' '), message);
         QCOMPARE(box.parent, &Window(*Form1));
         QVERIFY(box.modal);
 
@@ -308,6 +328,67 @@ private slots:
         TypeInto(Control<QLineEdit>("Edit2"), "68.1");
         QTest::mouseClick(&Control<QPushButton>("Button1"), Qt::LeftButton);
         QCOMPARE(Lines(Form1->Memo1->Lines()), QStringList({"55.1329989851134", "Round - 55 Ohm"}));
+    }
+
+    // Texts pasted into an edit that make a message too long for the screen.
+    void errorBoxFitsTheScreen_data()
+    {
+        QTest::addColumn<QString>("inductance");
+        QStringList numbers;
+        for (int number = 1; number <= 60; ++number)
+            numbers << QString::number(number);
+        QTest::newRow("60 lines") << numbers.join('\n');
+        QTest::newRow("1 MB without a space") << QString(1 << 20, '7');
+        QTest::newRow("many words") << QString("12 ").repeated(20000);
+    }
+
+    void errorBoxFitsTheScreen()
+    {
+        QFETCH(QString, inductance);
+        QVERIFY(Activate(Window(*Form1)));
+        Form1->Edit1->SetText(inductance.toStdString());
+        Form1->Edit2->SetText("1");
+        const QString message = "'" + Control<QLineEdit>("Edit1").text() + "' is not a valid floating point value.";
+        SeenBox box;
+        {
+            BoxCloser closer;
+            QTest::mouseClick(&Control<QPushButton>("Button1"), Qt::LeftButton);
+            box = closer.Seen();
+        }
+        QVERIFY(box.shown);
+        QVERIFY2(box.workArea.contains(box.frame),
+                 qPrintable(QString("a box of %1x%2 at %3,%4 on a work area of %5x%6")
+                                .arg(box.frame.width())
+                                .arg(box.frame.height())
+                                .arg(box.frame.x())
+                                .arg(box.frame.y())
+                                .arg(box.workArea.width())
+                                .arg(box.workArea.height())));
+        // The start of the message as it is, broken into lines and cut.
+        const QString shown = Unmarked(box.text);
+        QVERIFY2(shown.endsWith(u'\u2026'), qPrintable(shown.right(40)));
+        QVERIFY(shown.count('\n') >= 2);
+        auto bare = [](QString text) { return text.remove(' ').remove('\n').remove(u'\u2026'); };
+        QVERIFY(bare(message).startsWith(bare(shown)));
+    }
+
+    // Right-to-left input stays in its own reading order inside the quotes,
+    // and the message reads left to right around it.
+    void errorBoxIsolatesTheQuotedText()
+    {
+        QVERIFY(Activate(Window(*Form1)));
+        const QString hebrew = QString::fromUtf8("\u05E9\u05DC\u05D5\u05DD 12");
+        Form1->Edit1->SetText(hebrew.toStdString());
+        Form1->Edit2->SetText("1");
+        SeenBox box;
+        {
+            BoxCloser closer;
+            QTest::mouseClick(&Control<QPushButton>("Button1"), Qt::LeftButton);
+            box = closer.Seen();
+        }
+        QCOMPARE(box.text,
+                 QString(u'\u200E') + "'" + QChar(0x2068) + hebrew + QChar(0x2069) +
+                     "' is not a valid floating point value.");
     }
 
     void tabVisitsMemoButtonAndEditsAndNeverTheHiddenButton()
@@ -489,7 +570,7 @@ private slots:
         const QString message = "TFAULTY line 4: unknown property 'Colour'";
         const QString title = QString::fromStdString(Application->Title());
         QVERIFY2(child.err.contains(title + ": " + message + '\n'), qPrintable(child.err));
-        QCOMPARE(child.out, "box [" + title + "] " + message + '\n');  // "'" is below ".": no full stop added
+        QCOMPARE(Unmarked(child.out), "box [" + title + "] " + message + '\n');  // "'" is below ".": no full stop added
     }
 
     void closingTheMainFormEndsTheMessageLoop()
