@@ -137,7 +137,9 @@ LONG LabelTextWidth()
 }
 
 // The memo shows its `lines` lines from the first, none wrapped, the last
-// one whole within its formatting rectangle.
+// one whole within its formatting rectangle. The line height is the step
+// between two lines (font handles are the program's own: this process
+// cannot measure with the memo's font).
 void ExpectWholeLinesShown(HWND memo, int lines)
 {
     const LRESULT shown = SendMessageA(memo, EM_GETLINECOUNT, 0, 0);
@@ -145,16 +147,12 @@ void ExpectWholeLinesShown(HWND memo, int lines)
     Expect(SendMessageA(memo, EM_GETFIRSTVISIBLELINE, 0, 0) == 0, "Memo1 shows its first line at the top");
     RECT format{};
     SendMessageA(memo, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
-    const LRESULT lastLineStart = SendMessageA(memo, EM_LINEINDEX, lines - 1, 0);
-    const LRESULT position = SendMessageA(memo, EM_POSFROMCHAR, static_cast<WPARAM>(lastLineStart), 0);
-    HDC dc = GetDC(memo);
-    HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(memo, WM_GETFONT, 0, 0)));
-    TEXTMETRICA metrics{};
-    GetTextMetricsA(dc, &metrics);
-    SelectObject(dc, previous);
-    ReleaseDC(memo, dc);
-    const int bottom = static_cast<short>(HIWORD(position)) + metrics.tmHeight;
-    Expect(position != -1 && bottom <= format.bottom,
+    auto topOfLine = [memo](int line) {
+        const LRESULT start = SendMessageA(memo, EM_LINEINDEX, static_cast<WPARAM>(line), 0);
+        return static_cast<short>(HIWORD(SendMessageA(memo, EM_POSFROMCHAR, static_cast<WPARAM>(start), 0)));
+    };
+    const int lineHeight = topOfLine(1) - topOfLine(0), bottom = topOfLine(lines - 1) + lineHeight;
+    Expect(lineHeight > 0 && bottom <= format.bottom,
            "Memo1's last line ends at " + std::to_string(bottom) + ", its text area at " +
                std::to_string(format.bottom));
 }
