@@ -175,6 +175,11 @@ std::unique_ptr<Win32Control> CreateControl(HWND form, const ControlDefinition& 
     SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     if (control.className == "TLabel")
         WidenToText(window, font, control.caption);
+    // Margins of one design pixel: those the system takes from the font's
+    // average width leave a 31-pixel edit too little room for "68,1", which
+    // it then shows scrolled.
+    if (control.className == "TEdit")
+        SendMessageA(window, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(scale(1), scale(1)));
     if (control.className != "TMemo")
         return std::make_unique<Win32Control>(window);
     // A memo holds as much text as the system allows, not the default 32 KB.

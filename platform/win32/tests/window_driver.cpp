@@ -122,12 +122,16 @@ RECT ClientRectOf(HWND control, HWND form)
     return r;
 }
 
-// The width of Label1's text in the form's font, as this process draws it.
+// The width of Label1's text in the form's font, as this process draws it;
+// the system has Tahoma itself, not a stand-in.
 LONG LabelTextWidth()
 {
     HDC screen = GetDC(nullptr);
     HFONT font = CreateFontA(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0, "Tahoma");
     HGDIOBJ previous = SelectObject(screen, font);
+    char face[LF_FACESIZE] = "";
+    GetTextFaceA(screen, sizeof face, face);
+    ExpectText(face, "Tahoma", "the font the system gives for Tahoma");
     SIZE extent{};
     GetTextExtentPoint32A(screen, "L(nh)/C(pf)", 11, &extent);
     SelectObject(screen, previous);
@@ -227,12 +231,29 @@ void Layout(const remote::Program& program)
     Expect(GetWindowLongA(c.label, GWL_STYLE) & SS_NOPREFIX, "Label1 shows '&' as it is");
 }
 
+// An edit shows its whole text: from its first character, at the left of
+// its formatting rectangle, to its end, inside it.
+void ExpectWholeTextShown(HWND edit, const std::string& what)
+{
+    RECT format{};
+    SendMessageA(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+    const WPARAM length = static_cast<WPARAM>(GetWindowTextLengthA(edit));
+    const LRESULT first = SendMessageA(edit, EM_POSFROMCHAR, 0, 0);
+    const LRESULT end = SendMessageA(edit, EM_POSFROMCHAR, length, 0);
+    const int firstX = static_cast<short>(LOWORD(first)), endX = static_cast<short>(LOWORD(end));
+    Expect(first != -1 && end != -1 && firstX >= format.left && endX <= format.right,
+           what + ": \"" + remote::TextOf(edit) + "\" from x " + std::to_string(firstX) + " to " +
+               std::to_string(endX) + ", its text area from " + std::to_string(format.left) + " to " +
+               std::to_string(format.right));
+}
+
 void Keyboard(const remote::Program& program)
 {
     Controls c = FindControls(program.window);
     Expect(remote::WaitUntil([&] { return FocusOf(program) == c.memo; }), "Memo1 focused at start");
 
-    // Tab goes round Memo1, Button1, Edit1, Edit2 and never reaches Button2.
+    // Tab goes round Memo1, Button1, Edit1, Edit2 and never reaches Button2;
+    // an edit shows its whole text while it has the focus and after.
     struct Step {
         const char* name;
         HWND window;
@@ -241,7 +262,11 @@ void Keyboard(const remote::Program& program)
         PostKey(FocusOf(program), VK_TAB);
         Expect(remote::WaitUntil([&] { return FocusOf(program) == step.window; }),
                std::string("Tab reaches ") + step.name);
+        if (step.window == c.edit1 || step.window == c.edit2)
+            ExpectWholeTextShown(step.window, std::string(step.name) + " with the focus");
     }
+    ExpectWholeTextShown(c.edit1, "Edit1 after the focus left");
+    ExpectWholeTextShown(c.edit2, "Edit2 after the focus left");
 
     // In the memo Enter makes a new line; Escape closes nothing.
     SetText(c.memo, "ab");
