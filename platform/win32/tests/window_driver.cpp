@@ -318,71 +318,11 @@ void Calculation(const remote::Program& program, const std::string& separator)
     }
 }
 
-// Clicks "calculate", expects an error box with `text`, checks it and
-// presses its OK button.
-void ExpectErrorBox(const remote::Program& program, const Controls& c, const std::string& caption,
-                    const std::string& text)
+// Writes `window`, frame included, as it is on the screen to a BMP file.
+void SaveScreenshot(HWND window, const std::string& file)
 {
-    PostMessageA(c.button1, BM_CLICK, 0, 0);
-    HWND box = nullptr;
-    Expect(remote::WaitUntil(
-               [&] { return (box = remote::FindWindowOf(program.process.dwProcessId, "#32770")) != nullptr; }),
-           "an error box for \"" + text + "\"");
-    if (!box)
-        return;
-    ExpectText(remote::TextOf(box), caption, "error box caption");
-    Expect(GetWindow(box, GW_OWNER) == program.window, "the box is owned by the form");
-    Expect(!IsWindowEnabled(program.window), "the box is modal");
-    HWND message = GetDlgItem(box, 0xFFFF);
-    ExpectText(message ? remote::TextOf(message) : "", text, "error box text");
-    HWND ok = nullptr;
-    int buttons = 0, icons = 0;
-    for (HWND child : ChildrenOf(box)) {
-        LONG style = GetWindowLongA(child, GWL_STYLE);
-        if (lstrcmpiA(ClassOf(child).c_str(), "Button") == 0 && (style & WS_VISIBLE)) {
-            ++buttons;
-            ok = child;
-        }
-        if (lstrcmpiA(ClassOf(child).c_str(), "Static") == 0 && (style & SS_TYPEMASK) == SS_ICON)
-            icons += SendMessageA(child, STM_GETICON, 0, 0) != 0;
-    }
-    Expect(buttons == 1 && ok && remote::TextOf(ok) == "OK", "a single OK button");
-    // Which icon it is cannot be read from outside: icon handles are per process.
-    Expect(icons == 1, "an icon");
-    if (ok)
-        PostMessageA(ok, BM_CLICK, 0, 0);
-    Expect(remote::WaitUntil([&] { return !IsWindow(box); }), "OK closes the box");
-    Expect(remote::WaitUntil([&] { return IsWindowEnabled(program.window) != FALSE; }), "the form usable again");
-}
-
-void ErrorBoxes(const remote::Program& program, const std::string& caption)
-{
-    Controls c = FindControls(program.window);
-    const std::string separator = Separator();
-    SetText(c.edit1, "x");
-    ExpectErrorBox(program, c, caption, "'x' is not a valid floating point value.");
-    ExpectText(remote::TextOf(c.edit1), "x", "Edit1 keeps its text");
-
-    // The first result line written before the failure stays.
-    SetText(c.edit1, "1e30");
-    SetText(c.edit2, "1e-20");
-    ExpectErrorBox(program, c, caption, "Invalid floating point operation.");
-    ExpectText(remote::TextOf(c.memo), "3" + separator + "16227766016838E26", "Memo1 after the failure");
-    ExpectText(remote::TextOf(c.edit2), "1e-20", "Edit2 keeps its text");
-
-    SetText(c.edit1, "250");
-    SetText(c.edit2, "100");
-    ExpectText(ClickAndReadMemo(c), "50\r\nRound - 50 Ohm", "a calculation after the error boxes");
-}
-
-// Writes the window, frame included, as it is on the screen to a BMP file.
-void Screenshot(const remote::Program& program, const std::string& file)
-{
-    Controls c = FindControls(program.window);
-    SetText(c.edit2, "68" + Separator() + "1");
-    ClickAndReadMemo(c);
     RECT r;
-    GetWindowRect(program.window, &r);
+    GetWindowRect(window, &r);
     const int width = r.right - r.left, height = r.bottom - r.top;
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
@@ -408,6 +348,123 @@ void Screenshot(const remote::Program& program, const std::string& file)
     DeleteObject(bitmap);
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
+}
+
+// The window with a calculation's result in the memo.
+void Screenshot(const remote::Program& program, const std::string& file)
+{
+    Controls c = FindControls(program.window);
+    SetText(c.edit2, "68" + Separator() + "1");
+    ClickAndReadMemo(c);
+    SaveScreenshot(program.window, file);
+}
+
+// A box's text in UTF-8.
+std::string Utf8(const std::wstring& text)
+{
+    std::string utf8(text.size() * 3, '\0');
+    const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(),
+                                           static_cast<int>(utf8.size()), nullptr, nullptr);
+    utf8.resize(static_cast<std::size_t>(std::max(length, 0)));
+    return utf8;
+}
+
+const std::string kEllipsis = "\xE2\x80\xA6";
+
+// Clicks "calculate", expects an error box that fits the work area, checks
+// it, presses its OK button and returns the text it showed. With `text`
+// not empty, the box shows it, wrapped at spaces.
+std::wstring ExpectErrorBox(const remote::Program& program, const Controls& c, const std::string& caption,
+                            const std::string& text)
+{
+    PostMessageA(c.button1, BM_CLICK, 0, 0);
+    HWND box = nullptr;
+    Expect(remote::WaitUntil(
+               [&] { return (box = remote::FindWindowOf(program.process.dwProcessId, "#32770")) != nullptr; }),
+           "an error box for \"" + text.substr(0, 80) + "\"");
+    if (!box)
+        return {};
+    ExpectText(remote::TextOf(box), caption, "error box caption");
+    Expect(GetWindow(box, GW_OWNER) == program.window, "the box is owned by the form");
+    Expect(!IsWindowEnabled(program.window), "the box is modal");
+    RECT frame{}, workArea{};
+    GetWindowRect(box, &frame);
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &workArea, 0);
+    Expect(frame.left >= workArea.left && frame.top >= workArea.top && frame.right <= workArea.right &&
+               frame.bottom <= workArea.bottom,
+           "the box (" + std::to_string(frame.right - frame.left) + "x" + std::to_string(frame.bottom - frame.top) +
+               " at " + std::to_string(frame.left) + "," + std::to_string(frame.top) + ") fits the work area (" +
+               std::to_string(workArea.right - workArea.left) + "x" + std::to_string(workArea.bottom - workArea.top) +
+               ")");
+    HWND message = GetDlgItem(box, 0xFFFF);
+    const std::wstring shown = message ? remote::WideTextOf(message) : L"";
+    if (!text.empty()) {
+        std::string unwrapped = Utf8(shown);
+        std::replace(unwrapped.begin(), unwrapped.end(), '\n', ' ');
+        ExpectText(unwrapped, text, "error box text");
+    }
+    HWND ok = nullptr;
+    int buttons = 0, icons = 0;
+    for (HWND child : ChildrenOf(box)) {
+        LONG style = GetWindowLongA(child, GWL_STYLE);
+        if (lstrcmpiA(ClassOf(child).c_str(), "Button") == 0 && (style & WS_VISIBLE)) {
+            ++buttons;
+            ok = child;
+        }
+        if (lstrcmpiA(ClassOf(child).c_str(), "Static") == 0 && (style & SS_TYPEMASK) == SS_ICON)
+            icons += SendMessageA(child, STM_GETICON, 0, 0) != 0;
+    }
+    Expect(buttons == 1 && ok && remote::TextOf(ok) == "OK", "a single OK button");
+    // Which icon it is cannot be read from outside: icon handles are per process.
+    Expect(icons == 1, "an icon");
+    if (ok)
+        PostMessageA(ok, BM_CLICK, 0, 0);
+    Expect(remote::WaitUntil([&] { return !IsWindow(box); }), "OK closes the box");
+    Expect(remote::WaitUntil([&] { return IsWindowEnabled(program.window) != FALSE; }), "the form usable again");
+    return shown;
+}
+
+// Spaces, line breaks and the ellipsis taken out.
+std::string Bare(std::string text)
+{
+    for (std::size_t at = text.find(kEllipsis); at != std::string::npos; at = text.find(kEllipsis, at))
+        text.erase(at, kEllipsis.size());
+    std::erase_if(text, [](char c) { return c == ' ' || c == '\n'; });
+    return text;
+}
+
+void ErrorBoxes(const remote::Program& program, const std::string& caption)
+{
+    Controls c = FindControls(program.window);
+    const std::string separator = Separator();
+    SetText(c.edit1, "x");
+    ExpectErrorBox(program, c, caption, "'x' is not a valid floating point value.");
+    ExpectText(remote::TextOf(c.edit1), "x", "Edit1 keeps its text");
+
+    // The first result line written before the failure stays.
+    SetText(c.edit1, "1e30");
+    SetText(c.edit2, "1e-20");
+    ExpectErrorBox(program, c, caption, "Invalid floating point operation.");
+    ExpectText(remote::TextOf(c.memo), "3" + separator + "16227766016838E26", "Memo1 after the failure");
+    ExpectText(remote::TextOf(c.edit2), "1e-20", "Edit2 keeps its text");
+
+    // Messages too long for the screen: the box shows how they start, in
+    // lines, and cuts them with an ellipsis.
+    std::string words;
+    for (int word = 0; word < 10000; ++word)
+        words += "12 ";
+    for (const std::string& pasted : {std::string(30000, '7'), words}) {
+        SetText(c.edit1, pasted);
+        const std::string message = "'" + remote::TextOf(c.edit1) + "' is not a valid floating point value.";
+        const std::string shown = Utf8(ExpectErrorBox(program, c, caption, ""));
+        Expect(shown.ends_with(kEllipsis) && std::count(shown.begin(), shown.end(), '\n') >= 2 &&
+                   Bare(message).starts_with(Bare(shown)),
+               "a long message shown in lines and cut: \"" + shown.substr(0, 80) + "...\"");
+    }
+
+    SetText(c.edit1, "250");
+    SetText(c.edit2, "100");
+    ExpectText(ClickAndReadMemo(c), "50\r\nRound - 50 Ohm", "a calculation after the error boxes");
 }
 
 // The directory part of `path`, with its final separator.
