@@ -2,6 +2,7 @@
 
 int main()
 {
+    Application->OnSettingsChange = ReadRegionalSettings;
     Application->Initialize();
     Application->MainFormOnTaskBar = true;
     Application->CreateForm(Form1);

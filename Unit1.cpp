@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "impedance/decimal_separator.h"
 #include "impedance/impedance.h"
 
 TForm1* Form1 = nullptr;
@@ -36,3 +37,5 @@ void TForm1::FormCreate(TObject*)
 void TForm1::Button1Click(TObject*) { CalculateImpedance(Edit1->Text(), Edit2->Text(), Memo1->Lines()); }
 
 void TForm1::Button2Click(TObject*) { CalculateImpedanceGuarded(Edit1->Text(), Edit2->Text(), Memo1->Lines()); }
+
+void ReadRegionalSettings(TObject*) { SetDecimalSeparator(RegionalDecimalSeparator()); }

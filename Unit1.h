@@ -23,3 +23,7 @@ public:
 };
 
 extern TForm1* Form1;
+
+// Takes the computation's decimal separator from the user's regional
+// settings; the program runs it at start and whenever the settings change.
+void ReadRegionalSettings(TObject* Sender);

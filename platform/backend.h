@@ -4,9 +4,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "form_definition.h"
 #include "core/strings.h"
+#include "form_definition.h"
+#include "layout.h"
 
 // What a window toolkit backend provides to the form classes of forms.h.
 // Exactly one backend is linked into a program (platform/qt on Linux,
@@ -15,22 +17,26 @@
 // toolkit: the form layer hands backends callbacks that catch everything.
 namespace backend {
 
-// The native counterpart of one control of a form.
+// The native counterpart of one control of a form: a button or a label.
 class NativeControl {
 public:
     virtual ~NativeControl() = default;
-
-    // An edit's text or a button's or label's caption; a memo's lines
-    // joined by "\n".
-    virtual std::string Text() const = 0;
-    virtual void SetText(std::string_view text) = 0;
-
-    // A memo's lines, shown by the memo as they change; nullptr for a
-    // control that is not a memo.
-    virtual TStrings* Lines() = 0;
-
     virtual void SetFocus() = 0;
     virtual bool Focused() const = 0;
+};
+
+// A single-line edit.
+class NativeEdit : public NativeControl {
+public:
+    virtual std::string Text() const = 0;
+    virtual void SetText(std::string_view text) = 0;
+};
+
+// A multi-line text box.
+class NativeMemo : public NativeControl {
+public:
+    // Its lines, shown by the memo as they change.
+    virtual TStrings& Lines() = 0;
 };
 
 // The native window of one form.
@@ -38,14 +44,26 @@ class NativeForm {
 public:
     virtual ~NativeForm() = default;
 
-    // Makes the native control that `control` describes, on this form, in
-    // creation order. `clicked` is called on the user-interface thread each
-    // time a button is activated; it is empty for other controls.
-    virtual std::unique_ptr<NativeControl> CreateControl(const ControlDefinition& control,
-                                                         std::function<void()> clicked) = 0;
+    // Each makes a control of its kind at `place`, with the text (a memo:
+    // the lines) of `control`, on this form; they are called in creation
+    // order. `clicked` is called on the user-interface thread each time
+    // the button is activated.
+    virtual std::unique_ptr<NativeControl> CreateButton(const ControlDefinition& control, const ControlLayout& place,
+                                                        std::function<void()> clicked) = 0;
+    virtual std::unique_ptr<NativeControl> CreateLabel(const ControlDefinition& control,
+                                                       const ControlLayout& place) = 0;
+    virtual std::unique_ptr<NativeEdit> CreateEdit(const ControlDefinition& control, const ControlLayout& place) = 0;
+    virtual std::unique_ptr<NativeMemo> CreateMemo(const ControlDefinition& control, const ControlLayout& place) = 0;
+
+    // Tab moves through the controls made, by their creation index: from
+    // each of `stops` to the next, and from the last to the first; Shift+Tab
+    // goes back. Called once, after the last control is made.
+    virtual void SetTabOrder(const std::vector<std::size_t>& stops) = 0;
+
+    // Moves the window's outer frame where FramePosition (layout.h) puts it
+    // for `position`, with this window's frame on its screen's work area.
 
     virtual void SetPosition(TPosition position) = 0;
-    virtual std::string Caption() const = 0;
     virtual void Close() = 0;
 };
 
@@ -56,14 +74,23 @@ public:
     // The backend linked into this program.
     static Backend& Instance();
 
-    // Starts the toolkit. From here on the decimal separator in force
-    // (impedance/decimal_separator.h) is the regional one, read now and
-    // again whenever the system announces a change of regional settings.
-    virtual void Initialize() = 0;
+    // Starts the toolkit. `settingsChanged` is called on the user-interface
+    // thread whenever the system announces a change of the user's regional
+    // settings (Qt: LocaleChange; Windows: WM_SETTINGCHANGE "intl").
+    virtual void Initialize(std::function<void()> settingsChanged) = 0;
 
-    // Makes the (hidden) native window for a form definition. With
-    // `ownTaskbarButton` the window carries a taskbar button of its own.
-    virtual std::unique_ptr<NativeForm> CreateForm(const FormDefinition& form, bool ownTaskbarButton) = 0;
+    // The DPI of the screen where forms open.
+    virtual int ScreenDpi() const = 0;
+
+    // The width in pixels of `text` on one line in `font`, its height in
+    // pixels (TextWidth of layout.h).
+    virtual int TextWidth(const FontDefinition& font, std::string_view text) const = 0;
+
+    // Makes the (hidden) native window for a form definition, its client
+    // area and font as `layout` has them. With `ownTaskbarButton` the
+    // window carries a taskbar button of its own.
+    virtual std::unique_ptr<NativeForm> CreateForm(const FormDefinition& form, const FormLayout& layout,
+                                                   bool ownTaskbarButton) = 0;
 
     // Shows `mainForm` and processes messages until it is closed.
     virtual void Run(NativeForm& mainForm) = 0;

@@ -66,12 +66,23 @@ Result OneOf(const Value& value, std::initializer_list<std::pair<std::string_vie
 
 bool Boolean(const Value& value) { return OneOf<bool>(value, {{"false", false}, {"true", true}}); }
 
-// The system colours a backend knows how to show.
-std::string Colour(const Value& value)
+TColor Colour(const Value& value)
 {
-    return OneOf<std::string>(value,
-                              {{"clBtnFace", "clBtnFace"}, {"clWindow", "clWindow"}, {"clWindowText", "clWindowText"}});
+    return OneOf<TColor>(value, {{"clBtnFace", clBtnFace}, {"clWindow", clWindow}, {"clWindowText", clWindowText}});
 }
+
+// Each control class by the name a definition writes.
+constexpr std::pair<std::string_view, ControlKind> controlClasses[] = {{"TButton", ControlKind::Button},
+                                                                       {"TEdit", ControlKind::Edit},
+                                                                       {"TLabel", ControlKind::Label},
+                                                                       {"TMemo", ControlKind::Memo}};
+// In the order of ControlKind, so that ClassName can index it.
+static_assert([] {
+    for (std::size_t i = 0; i < std::size(controlClasses); ++i)
+        if (static_cast<std::size_t>(controlClasses[i].second) != i)
+            return false;
+    return std::size(controlClasses) == static_cast<std::size_t>(ControlKind::Memo) + 1;
+}());
 
 using FormSetter = void (*)(FormDefinition&, const Value&, int line);
 using ControlSetter = void (*)(ControlDefinition&, const Value&, int line);
@@ -120,7 +131,7 @@ const std::map<std::string_view, FormSetter> formProperties = {
 
 struct ControlProperty {
     ControlSetter set;
-    std::vector<std::string_view> classes;  // the control classes that have it; empty: all
+    std::vector<ControlKind> kinds;  // the control classes that have it; empty: all
 };
 
 const std::map<std::string_view, ControlProperty> controlProperties = {
@@ -135,32 +146,31 @@ const std::map<std::string_view, ControlProperty> controlProperties = {
           if (c.tabOrder < 0)
               throw ValueError{"expected a number of 0 or more"};
       },
-      {"TButton", "TEdit", "TMemo"}}},
-    {"Caption", {[](ControlDefinition& c, const Value& v, int) { c.caption = Text(v); }, {"TButton", "TLabel"}}},
+      {ControlKind::Button, ControlKind::Edit, ControlKind::Memo}}},
+    {"Caption",
+     {[](ControlDefinition& c, const Value& v, int) { c.text = Text(v); }, {ControlKind::Button, ControlKind::Label}}},
     {"OnClick",
      {[](ControlDefinition& c, const Value& v, int line) {
           c.onClick = Word(v);
           c.onClickLine = line;
       },
-      {"TButton"}}},
-    {"Text", {[](ControlDefinition& c, const Value& v, int) { c.text = Text(v); }, {"TEdit"}}},
-    {"Lines", {[](ControlDefinition& c, const Value& v, int) { c.lines = Texts(v); }, {"TMemo"}}},
-    {"WordWrap", {[](ControlDefinition& c, const Value& v, int) { c.wordWrap = Boolean(v); }, {"TMemo"}}},
+      {ControlKind::Button}}},
+    {"Text", {[](ControlDefinition& c, const Value& v, int) { c.text = Text(v); }, {ControlKind::Edit}}},
+    {"Lines", {[](ControlDefinition& c, const Value& v, int) { c.lines = Texts(v); }, {ControlKind::Memo}}},
+    {"WordWrap", {[](ControlDefinition& c, const Value& v, int) { c.wordWrap = Boolean(v); }, {ControlKind::Memo}}},
     {"ScrollBars",
      {[](ControlDefinition& c, const Value& v, int) {
           c.scrollBars = OneOf<TScrollStyle>(
               v, {{"ssNone", ssNone}, {"ssHorizontal", ssHorizontal}, {"ssVertical", ssVertical}, {"ssBoth", ssBoth}});
       },
-      {"TMemo"}}},
+      {ControlKind::Memo}}},
 };
 
-bool HasProperty(const ControlProperty& property, std::string_view className)
+bool HasProperty(const ControlProperty& property, ControlKind kind)
 {
-    return property.classes.empty() ||
-        std::find(property.classes.begin(), property.classes.end(), className) != property.classes.end();
+    return property.kinds.empty() ||
+        std::find(property.kinds.begin(), property.kinds.end(), kind) != property.kinds.end();
 }
-
-const std::vector<std::string_view> controlClasses = {"TButton", "TEdit", "TLabel", "TMemo"};
 
 bool IsIdentifierStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 
@@ -349,7 +359,9 @@ private:
             form_.className = className;
             formLine_ = line_;
         } else if (depth_ == 1) {
-            if (std::find(controlClasses.begin(), controlClasses.end(), className) == controlClasses.end())
+            const auto kind = std::find_if(std::begin(controlClasses), std::end(controlClasses),
+                                           [&](const auto& entry) { return entry.first == className; });
+            if (kind == std::end(controlClasses))
                 throw ValueError{"unknown control class '" + className + "'"};
             for (const ControlDefinition& other : form_.controls)
                 if (other.name == name)
@@ -357,7 +369,7 @@ private:
             ControlDefinition& control = form_.controls.emplace_back();
             control.line = line_;
             control.name = name;
-            control.className = className;
+            control.kind = kind->second;
         } else {
             throw ValueError{"a control holds no objects"};
         }
@@ -384,8 +396,8 @@ private:
         }
         ControlDefinition& control = form_.controls.back();
         const auto property = controlProperties.find(name);
-        if (property == controlProperties.end() || !HasProperty(property->second, control.className))
-            throw ValueError{"unknown property '" + name + "' of " + control.className};
+        if (property == controlProperties.end() || !HasProperty(property->second, control.kind))
+            throw ValueError{"unknown property '" + name + "' of " + std::string(ClassName(control.kind))};
         property->second.set(control, value, line_);
     }
 
@@ -398,6 +410,8 @@ private:
 };
 
 }  // namespace
+
+std::string_view ClassName(ControlKind kind) { return controlClasses[static_cast<std::size_t>(kind)].first; }
 
 FormDefinition ParseFormDefinition(std::string_view resourceName, std::string_view text)
 {

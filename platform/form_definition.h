@@ -11,22 +11,29 @@
 enum TFormBorderStyle { bsSizeable, bsDialog };
 enum TPosition { poDesigned, poScreenCenter };
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
+// The system colours a form and its font may take.
+enum TColor { clBtnFace, clWindow, clWindowText };
+
+// The control classes a form may hold: TButton, TEdit, TLabel, TMemo.
+enum class ControlKind { Button, Edit, Label, Memo };
+
+// The class name a definition writes for `kind`: "TButton" for Button.
+std::string_view ClassName(ControlKind kind);
 
 struct FontDefinition {
     std::string name = "Tahoma";
     int height = -11;  // negative: character height in pixels at PixelsPerInch
-    std::string color = "clWindowText";
+    TColor color = clWindowText;
 };
 
 struct ControlDefinition {
     int line = 0;  // of its "object" line, for messages
     std::string name;  // "Memo1"
-    std::string className;  // "TMemo", "TEdit", "TButton", "TLabel"
+    ControlKind kind = ControlKind::Label;
     int left = 0, top = 0, width = 0, height = 0;
     int tabOrder = -1;  // -1: not a tab stop (labels)
     bool visible = true;
-    std::string caption;  // TButton, TLabel
-    std::string text;  // TEdit
+    std::string text;  // a button's or label's Caption, an edit's Text
     std::vector<std::string> lines;  // TMemo
     bool wordWrap = true;  // TMemo
     TScrollStyle scrollBars = ssNone;  // TMemo
@@ -41,7 +48,7 @@ struct FormDefinition {
     TFormBorderStyle borderStyle = bsSizeable;
     TPosition position = poDesigned;
     int left = 0, top = 0, clientWidth = 0, clientHeight = 0;
-    std::string color = "clBtnFace";
+    TColor color = clBtnFace;
     FontDefinition font;
     int pixelsPerInch = 96;
     int textHeight = 13;

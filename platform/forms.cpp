@@ -40,8 +40,6 @@ void TControl::SetFocus() { native_->SetFocus(); }
 
 bool TControl::Focused() const { return native_->Focused(); }
 
-std::string TButton::Caption() const { return Native().Text(); }
-
 void TButton::Click()
 {
     Application->Dispatch([this] {
@@ -50,25 +48,28 @@ void TButton::Click()
     });
 }
 
-std::string TEdit::Text() const { return Native().Text(); }
+// The base holds the native control; these keep it as what it was made.
+TEdit::TEdit(TComponent* owner, const ControlDefinition& definition, std::unique_ptr<backend::NativeEdit> native)
+    : TControl(owner, definition, std::move(native)), edit_(static_cast<backend::NativeEdit&>(Native()))
+{
+}
 
-void TEdit::SetText(std::string_view text) { Native().SetText(text); }
+std::string TEdit::Text() const { return edit_.Text(); }
 
-std::string TLabel::Caption() const { return Native().Text(); }
+void TEdit::SetText(std::string_view text) { edit_.SetText(text); }
 
-TStrings& TMemo::Lines() { return *Native().Lines(); }
+TMemo::TMemo(TComponent* owner, const ControlDefinition& definition, std::unique_ptr<backend::NativeMemo> native)
+    : TControl(owner, definition, std::move(native)), memo_(static_cast<backend::NativeMemo&>(Native()))
+{
+}
+
+TStrings& TMemo::Lines() { return memo_.Lines(); }
 
 TForm::TForm(TComponent* owner) : TComponent(owner) {}
 
 TForm::~TForm() = default;
 
-void TForm::SetPosition(TPosition position)
-{
-    position_ = position;
-    native_->SetPosition(position);
-}
-
-std::string TForm::Caption() const { return native_->Caption(); }
+void TForm::SetPosition(TPosition position) { native_->SetPosition(position); }
 
 void TForm::Close() { native_->Close(); }
 
@@ -90,31 +91,38 @@ void TForm::LoadDefinition(std::string_view resourceName, const std::vector<Publ
     SetName(definition.name);
     // The first form made is the main form.
     const bool mainForm = Application->MainForm() == nullptr;
-    native_ = backend.CreateForm(definition, mainForm && Application->MainFormOnTaskBar);
-    position_ = definition.position;
+    const FormLayout layout =
+        LayOutForm(definition, backend.ScreenDpi(), [&backend](const FontDefinition& font, std::string_view text) {
+            return backend.TextWidth(font, text);
+        });
+    native_ = backend.CreateForm(definition, layout, mainForm && Application->MainFormOnTaskBar);
     if (!definition.onCreate.empty())
         OnCreate = handler(definition.onCreate, definition.onCreateLine);
 
     for (const ControlDefinition& control : definition.controls) {
         const std::size_t index = controls_.size();
-        std::function<void()> clicked;
-        if (control.className == "TButton")
-            clicked = [this, index] { static_cast<TButton&>(*controls_[index]).Click(); };
-        auto native = native_->CreateControl(control, std::move(clicked));
-        // ParseFormDefinition admits these four classes only.
-        if (control.className == "TButton") {
-            auto button = std::make_unique<TButton>(this, control, std::move(native));
+        const ControlLayout& place = layout.controls[index];
+        switch (control.kind) {
+        case ControlKind::Button: {
+            auto clicked = [this, index] { static_cast<TButton&>(*controls_[index]).Click(); };
+            auto button = std::make_unique<TButton>(this, control, native_->CreateButton(control, place, clicked));
             if (!control.onClick.empty())
                 button->OnClick = handler(control.onClick, control.onClickLine);
             controls_.push_back(std::move(button));
-        } else if (control.className == "TEdit") {
-            controls_.push_back(std::make_unique<TEdit>(this, control, std::move(native)));
-        } else if (control.className == "TLabel") {
-            controls_.push_back(std::make_unique<TLabel>(this, control, std::move(native)));
-        } else {
-            controls_.push_back(std::make_unique<TMemo>(this, control, std::move(native)));
+            break;
+        }
+        case ControlKind::Edit:
+            controls_.push_back(std::make_unique<TEdit>(this, control, native_->CreateEdit(control, place)));
+            break;
+        case ControlKind::Label:
+            controls_.push_back(std::make_unique<TLabel>(this, control, native_->CreateLabel(control, place)));
+            break;
+        case ControlKind::Memo:
+            controls_.push_back(std::make_unique<TMemo>(this, control, native_->CreateMemo(control, place)));
+            break;
         }
     }
+    native_->SetTabOrder(layout.tabOrder);
 
     for (const PublishedField& field : fields) {
         const auto control =
@@ -123,7 +131,8 @@ void TForm::LoadDefinition(std::string_view resourceName, const std::vector<Publ
             throw Exception(where + ": no control named '" + field.name + "'");
         if (!field.assign(control->get()))
             throw Exception(where + " line " + std::to_string((*control)->Definition().line) + ": " + field.name +
-                            " is a " + (*control)->Definition().className + ", not of its field's class");
+                            " is a " + std::string(ClassName((*control)->Definition().kind)) +
+                            ", not of its field's class");
     }
 }
 
@@ -134,7 +143,17 @@ TApplication::TApplication()
 
 TApplication::~TApplication() = default;
 
-void TApplication::Initialize() { backend::Backend::Instance().Initialize(); }
+void TApplication::Initialize()
+{
+    const auto settingsChanged = [this] {
+        Dispatch([this] {
+            if (OnSettingsChange)
+                OnSettingsChange(this);
+        });
+    };
+    backend::Backend::Instance().Initialize(settingsChanged);
+    settingsChanged();
+}
 
 void TApplication::Run()
 {

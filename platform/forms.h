@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "form_definition.h"
 #include "core/strings.h"
+#include "form_definition.h"
 
 // The window classes the program is written against: the application object,
 // forms laid out by a form definition the executable carries, and their
@@ -18,6 +18,8 @@
 
 namespace backend {
 class NativeControl;
+class NativeEdit;
+class NativeMemo;
 class NativeForm;
 }  // namespace backend
 
@@ -28,18 +30,17 @@ public:
 
 using TNotifyEvent = std::function<void(TObject* sender)>;
 
-// An object with a name and an owner. The owner frees what it owns.
+// An object with a name, made by its owner, which holds and frees it (the
+// application its forms, a form its controls).
 class TComponent : public TObject {
 public:
-    explicit TComponent(TComponent* owner) : owner_(owner) {}
-    TComponent* Owner() const { return owner_; }
+    explicit TComponent(TComponent* /*owner*/) {}
     const std::string& Name() const { return name_; }
 
 protected:
     void SetName(std::string name) { name_ = std::move(name); }
 
 private:
-    TComponent* owner_;
     std::string name_;
 };
 
@@ -64,7 +65,6 @@ private:
 class TButton : public TControl {
 public:
     using TControl::TControl;
-    std::string Caption() const;
     // Runs OnClick as a user's click does, failures going to the central
     // handler.
     void Click();
@@ -73,22 +73,27 @@ public:
 
 class TEdit : public TControl {
 public:
-    using TControl::TControl;
+    TEdit(TComponent* owner, const ControlDefinition& definition, std::unique_ptr<backend::NativeEdit> native);
     std::string Text() const;
     void SetText(std::string_view text);
+
+private:
+    backend::NativeEdit& edit_;  // Native(), as an edit
 };
 
 class TLabel : public TControl {
 public:
     using TControl::TControl;
-    std::string Caption() const;
 };
 
 // A multi-line text box; Lines() are its lines as the user sees them.
 class TMemo : public TControl {
 public:
-    using TControl::TControl;
+    TMemo(TComponent* owner, const ControlDefinition& definition, std::unique_ptr<backend::NativeMemo> native);
     TStrings& Lines();
+
+private:
+    backend::NativeMemo& memo_;  // Native(), as a memo
 };
 
 // A field or handler of a form class that its definition refers to by name.
@@ -119,14 +124,11 @@ public:
     ~TForm() override;
 
     void SetPosition(TPosition position);
-    TPosition Position() const { return position_; }
-    std::string Caption() const;
     void Close();
 
     TNotifyEvent OnCreate;
 
     backend::NativeForm& Native() const { return *native_; }
-    const std::vector<std::unique_ptr<TControl>>& Controls() const { return controls_; }
 
 protected:
     // Loads the definition the executable carries under `resourceName`,
@@ -139,7 +141,6 @@ protected:
 
 private:
     friend class TApplication;
-    TPosition position_ = poDesigned;
     std::unique_ptr<backend::NativeForm> native_;
     std::vector<std::unique_ptr<TControl>> controls_;
 };
@@ -151,7 +152,14 @@ public:
     TApplication();
     ~TApplication() override;
 
+    // Starts the toolkit, then runs OnSettingsChange once: the program's
+    // reading of the regional settings starts here.
     void Initialize();
+
+    // Run at Initialize and whenever the system announces that the user's
+    // regional settings changed, failures going to the central handler.
+    // Empty: the program takes nothing from those settings.
+    TNotifyEvent OnSettingsChange;
 
     // When true, the main form's own window carries the taskbar button.
     bool MainFormOnTaskBar = false;

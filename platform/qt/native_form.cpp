@@ -13,21 +13,27 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTextBlock>
+#include <QWindow>
 
+#include "core/exception.h"
 #include "utf8.h"
 
 namespace backend::qt {
 namespace {
 
-// A colour name of a form definition as the system palette has it.
-QColor SystemColour(const std::string& name)
+// A system colour as the application's palette has it.
+QColor SystemColour(TColor colour)
 {
     const QPalette palette = QApplication::palette();
-    if (name == "clBtnFace")
+    switch (colour) {
+    case clBtnFace:
         return palette.color(QPalette::Button);
-    if (name == "clWindow")
+    case clWindow:
         return palette.color(QPalette::Base);
-    return palette.color(QPalette::WindowText);  // clWindowText, the last one the reader admits
+    case clWindowText:
+        return palette.color(QPalette::WindowText);
+    }
+    throw Exception("unknown system colour " + std::to_string(colour));
 }
 
 // The lines of a memo are the blocks of its document, each line followed by
@@ -63,12 +69,12 @@ private:
 };
 
 // A control's widget, which it deletes with itself.
-class QtControl : public NativeControl {
+template <class Interface>
+class QtControl : public Interface {
 public:
     explicit QtControl(QWidget* widget) : widget_(widget) {}
     ~QtControl() override { delete widget_; }
 
-    TStrings* Lines() override { return nullptr; }
     void SetFocus() override { widget_->setFocus(Qt::OtherFocusReason); }
     bool Focused() const override { return widget_->hasFocus(); }
 
@@ -76,36 +82,20 @@ protected:
     QPointer<QWidget> widget_;  // null once the form's window has deleted it
 };
 
-// A button, label or edit: a widget whose text() is the control's text.
-template <class Widget>
-class QtTextControl final : public QtControl {
+class QtEdit final : public QtControl<NativeEdit> {
 public:
-    explicit QtTextControl(Widget* widget) : QtControl(widget) {}
-    std::string Text() const override { return ToUtf8(TextWidget()->text()); }
-    void SetText(std::string_view text) override { TextWidget()->setText(FromUtf8(text)); }
+    explicit QtEdit(QLineEdit* edit) : QtControl(edit) {}
+    std::string Text() const override { return ToUtf8(Edit().text()); }
+    void SetText(std::string_view text) override { Edit().setText(FromUtf8(text)); }
 
 private:
-    Widget* TextWidget() const { return static_cast<Widget*>(widget_.data()); }
+    QLineEdit& Edit() const { return *static_cast<QLineEdit*>(widget_.data()); }
 };
 
-class QtMemo final : public QtControl {
+class QtMemo final : public QtControl<NativeMemo> {
 public:
     explicit QtMemo(QPlainTextEdit* memo) : QtControl(memo), lines_(*memo) {}
-
-    std::string Text() const override
-    {
-        std::string text;
-        for (int i = 0; i < lines_.Count(); ++i)
-            text += (i ? "\n" : "") + lines_.Get(i);
-        return text;
-    }
-
-    void SetText(std::string_view text) override
-    {
-        static_cast<QPlainTextEdit*>(widget_.data())->setPlainText(FromUtf8(text));
-    }
-
-    TStrings* Lines() override { return &lines_; }
+    TStrings& Lines() override { return lines_; }
 
 private:
     MemoLines lines_;
@@ -118,8 +108,15 @@ Qt::ScrollBarPolicy ScrollBarPolicy(bool shown) { return shown ? Qt::ScrollBarAl
 void FormWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (shown)
-        shown();
+    if (shownOrMoved)
+        shownOrMoved();
+}
+
+void FormWindow::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    if (shownOrMoved)
+        shownOrMoved();
 }
 
 void FormWindow::closeEvent(QCloseEvent* event)
@@ -129,16 +126,23 @@ void FormWindow::closeEvent(QCloseEvent* event)
         closed();
 }
 
-QtForm::QtForm(const FormDefinition& definition)
-    : scale_(QGuiApplication::primaryScreen()->logicalDotsPerInch() / definition.pixelsPerInch),
-      designedPosition_(Scaled(definition.left), Scaled(definition.top))
+QFont FormFont(const FontDefinition& font)
+{
+    QFont result;
+    result.setFamilies({FromUtf8(font.name), "DejaVu Sans Condensed"});
+    result.setStyleHint(QFont::SansSerif);
+    result.setPixelSize(std::max(1, std::abs(font.height)));
+    return result;
+}
+
+QtForm::QtForm(const FormDefinition& definition, const FormLayout& layout) : layout_(layout)
 {
     window_.setObjectName(FromUtf8(definition.name));
     window_.setWindowTitle(FromUtf8(definition.caption));
     // No minimise or maximise box; with a fixed size the window manager
     // offers no resizing either.
     window_.setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    window_.setFixedSize(Scaled(definition.clientWidth), Scaled(definition.clientHeight));
+    window_.setFixedSize(layout.clientWidth, layout.clientHeight);
 
     QPalette palette = window_.palette();
     palette.setColor(QPalette::Window, SystemColour(definition.color));
@@ -146,113 +150,99 @@ QtForm::QtForm(const FormDefinition& definition)
         palette.setColor(text, SystemColour(definition.font.color));
     window_.setPalette(palette);
     window_.setAutoFillBackground(true);
-
-    // A negative height is the character height in pixels; a positive one
-    // (the cell height) is taken as the same, a little larger than meant.
-    // Without the named font, the condensed DejaVu face is the nearest in
-    // width, so that the designed sizes still hold their texts.
-    QFont font;
-    font.setFamilies({FromUtf8(definition.font.name), "DejaVu Sans Condensed"});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(std::max(1, Scaled(std::abs(definition.font.height))));
-    window_.setFont(font);
+    window_.setFont(FormFont(layout.font));
 
     SetPosition(definition.position);
-    // Centred again once shown, now with the frame that the window has.
-    window_.shown = [this] {
-        if (position_ == poScreenCenter)
+    // A window manager tells the frame it puts around the window only once
+    // the window is shown, and moves the window then.
+    window_.shownOrMoved = [this] {
+        if (position_ == poScreenCenter && FrameMargins() != placedWith_)
             SetPosition(position_);
     };
 }
 
-std::unique_ptr<NativeControl> QtForm::CreateControl(const ControlDefinition& control, std::function<void()> clicked)
+std::unique_ptr<NativeControl> QtForm::CreateButton(const ControlDefinition& control, const ControlLayout& place,
+                                                    std::function<void()> clicked)
 {
-    std::unique_ptr<NativeControl> native;
-    QWidget* widget = nullptr;
-    if (control.className == "TButton") {
-        auto* button = new QPushButton(FromUtf8(control.caption), &window_);
-        // No button is the default one, so Enter in an edit runs nothing;
-        // auto-default lets Enter activate a button that has the focus, as
-        // Space does. Outside a QDialog it makes no button a default.
-        button->setAutoDefault(true);
-        button->setDefault(false);
-        QObject::connect(button, &QPushButton::clicked, button, [clicked = std::move(clicked)] { clicked(); });
-        native = std::make_unique<QtTextControl<QPushButton>>(button);
-        widget = button;
-    } else if (control.className == "TEdit") {
-        auto* edit = new QLineEdit(FromUtf8(control.text), &window_);
-        native = std::make_unique<QtTextControl<QLineEdit>>(edit);
-        widget = edit;
-    } else if (control.className == "TLabel") {
-        auto* label = new QLabel(&window_);
-        label->setTextFormat(Qt::PlainText);
-        label->setText(FromUtf8(control.caption));
-        native = std::make_unique<QtTextControl<QLabel>>(label);
-        widget = label;
-    } else {  // TMemo, the last class the reader admits
-        auto* memo = new QPlainTextEdit(&window_);
-        memo->setTabChangesFocus(true);
-        // The inner margin of a native multi-line edit, not Qt's wider 4 pixels.
-        memo->document()->setDocumentMargin(Scaled(2));
-        memo->setLineWrapMode(control.wordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-        memo->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        memo->setHorizontalScrollBarPolicy(
-            ScrollBarPolicy(control.scrollBars == ssHorizontal || control.scrollBars == ssBoth));
-        memo->setVerticalScrollBarPolicy(
-            ScrollBarPolicy(control.scrollBars == ssVertical || control.scrollBars == ssBoth));
-        native = std::make_unique<QtMemo>(memo);
-        for (const std::string& line : control.lines)
-            native->Lines()->Add(line);
-        widget = memo;
-    }
+    auto* button = new QPushButton(FromUtf8(control.text), &window_);
+    // No button is the default one, so Enter in an edit runs nothing;
+    // auto-default lets Enter activate a button that has the focus, as
+    // Space does. Outside a QDialog it makes no button a default.
+    button->setAutoDefault(true);
+    button->setDefault(false);
+    QObject::connect(button, &QPushButton::clicked, button, [clicked = std::move(clicked)] { clicked(); });
+    Place(button, control, place);
+    return std::make_unique<QtControl<NativeControl>>(button);
+}
 
-    widget->setObjectName(FromUtf8(control.name));
-    QRect bounds(Scaled(control.left), Scaled(control.top), Scaled(control.width), Scaled(control.height));
-    if (control.className == "TLabel") {
-        // A label is at least as wide as its text, growing to the right,
-        // so that a font wider than the designed one is not cut off.
-        bounds.setWidth(
-            std::max(bounds.width(), QFontMetrics(widget->font()).horizontalAdvance(FromUtf8(control.caption))));
-    }
-    widget->setGeometry(bounds);
-    widget->setVisible(control.visible);
+std::unique_ptr<NativeControl> QtForm::CreateLabel(const ControlDefinition& control, const ControlLayout& place)
+{
+    auto* label = new QLabel(&window_);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(FromUtf8(control.text));
+    Place(label, control, place);
+    return std::make_unique<QtControl<NativeControl>>(label);
+}
 
-    if (control.tabOrder >= 0) {
-        const auto stop = std::make_pair(control.tabOrder, widget);
-        tabStops_.insert(std::upper_bound(tabStops_.begin(), tabStops_.end(), stop,
-                                          [](const auto& a, const auto& b) { return a.first < b.first; }),
-                         stop);
-        ChainTabOrder();
-    } else {
-        widget->setFocusPolicy(Qt::NoFocus);
-    }
+std::unique_ptr<NativeEdit> QtForm::CreateEdit(const ControlDefinition& control, const ControlLayout& place)
+{
+    auto* edit = new QLineEdit(FromUtf8(control.text), &window_);
+    Place(edit, control, place);
+    return std::make_unique<QtEdit>(edit);
+}
+
+std::unique_ptr<NativeMemo> QtForm::CreateMemo(const ControlDefinition& control, const ControlLayout& place)
+{
+    auto* memo = new QPlainTextEdit(&window_);
+    memo->setTabChangesFocus(true);
+    // The inner margin of a native multi-line edit, not Qt's wider 4 pixels.
+    memo->document()->setDocumentMargin(layout_.scale(2));
+    memo->setLineWrapMode(control.wordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    memo->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    memo->setHorizontalScrollBarPolicy(
+        ScrollBarPolicy(control.scrollBars == ssHorizontal || control.scrollBars == ssBoth));
+    memo->setVerticalScrollBarPolicy(ScrollBarPolicy(control.scrollBars == ssVertical || control.scrollBars == ssBoth));
+    auto native = std::make_unique<QtMemo>(memo);
+    for (const std::string& line : control.lines)
+        native->Lines().Add(line);
+    Place(memo, control, place);
     return native;
+}
+
+void QtForm::Place(QWidget* widget, const ControlDefinition& control, const ControlLayout& place)
+{
+    widget->setObjectName(FromUtf8(control.name));
+    widget->setGeometry(place.bounds.left, place.bounds.top, place.bounds.width, place.bounds.height);
+    widget->setVisible(control.visible);
+    if (!place.tabStop)
+        widget->setFocusPolicy(Qt::NoFocus);
+    widgets_.push_back(widget);
+}
+
+void QtForm::SetTabOrder(const std::vector<std::size_t>& stops)
+{
+    for (std::size_t i = 1; i < stops.size(); ++i)
+        QWidget::setTabOrder(widgets_.at(stops[i - 1]), widgets_.at(stops[i]));
 }
 
 void QtForm::SetPosition(TPosition position)
 {
     position_ = position;
-    if (position == poScreenCenter) {
-        // Before the window is shown its frame is its client area.
-        const QRect screen = window_.screen()->geometry();
-        const QSize frame = window_.frameGeometry().size();
-        window_.move(screen.x() + (screen.width() - frame.width()) / 2,
-                     screen.y() + (screen.height() - frame.height()) / 2);
-    } else {
-        window_.move(designedPosition_);
-    }
+    placedWith_ = FrameMargins();
+    const QRect work = window_.screen()->availableGeometry();
+    const Point corner = FramePosition(
+        layout_, position, {placedWith_.left(), placedWith_.top(), placedWith_.right(), placedWith_.bottom()},
+        {work.x(), work.y(), work.width(), work.height()});
+    // A top-level widget's position is that of its frame.
+    window_.move(corner.x, corner.y);
 }
 
-std::string QtForm::Caption() const { return ToUtf8(window_.windowTitle()); }
+// Before the window manager has framed the window, none.
+QMargins QtForm::FrameMargins() const
+{
+    return window_.windowHandle() ? window_.windowHandle()->frameMargins() : QMargins();
+}
 
 void QtForm::Close() { window_.close(); }
-
-int QtForm::Scaled(int designPixels) const { return static_cast<int>(std::lround(designPixels * scale_)); }
-
-void QtForm::ChainTabOrder()
-{
-    for (std::size_t i = 1; i < tabStops_.size(); ++i)
-        QWidget::setTabOrder(tabStops_[i - 1].second, tabStops_[i].second);
-}
 
 }  // namespace backend::qt

@@ -2,53 +2,67 @@
 
 #include <functional>
 #include <memory>
-#include <utility>
 #include <vector>
 
+#include <QFont>
+#include <QMargins>
 #include <QWidget>
 
 #include "platform/backend.h"
 
 namespace backend::qt {
 
-// The top-level widget of a form. It reports its showing and closing; it
-// lays out and decides nothing itself.
+// The top-level widget of a form. It reports its showing, moving (a window
+// manager's frame arrives with a move) and closing; it lays out and decides
+// nothing itself.
 class FormWindow final : public QWidget {
 public:
-    std::function<void()> shown;  // empty: nothing to tell
+    std::function<void()> shownOrMoved;  // empty: nothing to tell
     std::function<void()> closed;  // empty: nothing to tell
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 };
 
+// The form's font: the definition's family, or the condensed DejaVu face,
+// which is the nearest in width, where that family is missing; the height
+// in pixels (a negative height is the character height; a positive one, the
+// cell height, is taken as the same, a little larger than meant).
+QFont FormFont(const FontDefinition& font);
+
 // A form as a Qt widget: a fixed-size normal top-level window with a title
-// bar, a system menu and a close box, in the button-face colour and the
-// definition's font, its design pixels scaled by the screen's logical DPI
-// against the definition's PixelsPerInch (Qt's device pixel ratio adds the
-// scale factor on top). It does not show itself: Backend::Run does that.
+// bar, a system menu and a close box, in the definition's colours and font,
+// its controls where the layout puts them (in logical pixels: Qt's device
+// pixel ratio adds its scale factor on top). It does not show itself:
+// Backend::Run does that. Centred, it centres again when the window
+// manager's frame around it changes.
 class QtForm final : public NativeForm {
 public:
-    explicit QtForm(const FormDefinition& definition);
+    QtForm(const FormDefinition& definition, const FormLayout& layout);
 
-    std::unique_ptr<NativeControl> CreateControl(const ControlDefinition& control,
-                                                 std::function<void()> clicked) override;
+    std::unique_ptr<NativeControl> CreateButton(const ControlDefinition& control, const ControlLayout& place,
+                                                std::function<void()> clicked) override;
+    std::unique_ptr<NativeControl> CreateLabel(const ControlDefinition& control, const ControlLayout& place) override;
+    std::unique_ptr<NativeEdit> CreateEdit(const ControlDefinition& control, const ControlLayout& place) override;
+    std::unique_ptr<NativeMemo> CreateMemo(const ControlDefinition& control, const ControlLayout& place) override;
+    void SetTabOrder(const std::vector<std::size_t>& stops) override;
     void SetPosition(TPosition position) override;
-    std::string Caption() const override;
     void Close() override;
 
     FormWindow& Window() { return window_; }
 
 private:
-    int Scaled(int designPixels) const;
-    void ChainTabOrder();
+    // Names, places and shows a control's widget, in creation order.
+    void Place(QWidget* widget, const ControlDefinition& control, const ControlLayout& place);
+    QMargins FrameMargins() const;
 
     FormWindow window_;
+    FormLayout layout_;
     TPosition position_ = poDesigned;
-    double scale_;
-    QPoint designedPosition_;
-    std::vector<std::pair<int, QWidget*>> tabStops_;  // by TabOrder
+    QMargins placedWith_;  // the frame the last SetPosition reckoned with
+    std::vector<QWidget*> widgets_;  // the controls', in creation order
 };
 
 }  // namespace backend::qt

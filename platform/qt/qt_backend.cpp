@@ -3,6 +3,7 @@
 // cable_add_application embeds (":/forms/<name>", ":/icons/MAINICON").
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -19,7 +20,6 @@
 #include <QTextLayout>
 
 #include "core/exception.h"
-#include "impedance/decimal_separator.h"
 #include "native_form.h"
 #include "platform/forms.h"
 #include "utf8.h"
@@ -27,21 +27,24 @@
 namespace backend::qt {
 namespace {
 
-void ReadDecimalSeparator() { SetDecimalSeparator(RegionalDecimalSeparator()); }
-
-// The application object of Qt; it reads the decimal separator again when
-// the regional settings change.
+// The application object of Qt; it tells when the regional settings change.
 class RegionalApplication final : public QApplication {
 public:
-    using QApplication::QApplication;
+    RegionalApplication(int& argc, char** argv, std::function<void()> settingsChanged)
+        : QApplication(argc, argv), settingsChanged_(std::move(settingsChanged))
+    {
+    }
 
 protected:
     bool event(QEvent* event) override
     {
         if (event->type() == QEvent::LocaleChange)
-            Application->Dispatch(ReadDecimalSeparator);
+            settingsChanged_();
         return QApplication::event(event);
     }
+
+private:
+    std::function<void()> settingsChanged_;
 };
 
 // Reading order marks of the error box's text: the message reads left to
@@ -117,12 +120,13 @@ constexpr const char* iconResource = ":/icons/MAINICON";
 
 class QtBackend final : public Backend {
 public:
-    void Initialize() override
+    void Initialize(std::function<void()> settingsChanged) override
     {
         // The program reads no command line: Qt gets the program's name only.
         programPath_ = ExecutablePath();
         arguments_ = {programPath_.data(), nullptr};
-        application_ = std::make_unique<RegionalApplication>(argumentCount_, arguments_.data());
+        application_ =
+            std::make_unique<RegionalApplication>(argumentCount_, arguments_.data(), std::move(settingsChanged));
         QApplication::setApplicationVersion(QStringLiteral(CABLE_VERSION));
         // The loop ends when the main form closes (Run), not with the last window.
         QApplication::setQuitOnLastWindowClosed(false);
@@ -130,14 +134,25 @@ public:
             QFontDatabase::addApplicationFont(tahomaFile);
         if (QFile::exists(iconResource))
             QApplication::setWindowIcon(QIcon(iconResource));
-        ReadDecimalSeparator();
+    }
+
+    // The logical DPI: Qt's scale factor comes on top of it.
+    int ScreenDpi() const override
+    {
+        return static_cast<int>(std::lround(QGuiApplication::primaryScreen()->logicalDotsPerInch()));
+    }
+
+    int TextWidth(const FontDefinition& font, std::string_view text) const override
+    {
+        return QFontMetrics(FormFont(font)).horizontalAdvance(FromUtf8(text));
     }
 
     // Every top-level widget has a taskbar entry of its own on X11 and
     // Wayland, so `ownTaskbarButton` changes nothing here.
-    std::unique_ptr<NativeForm> CreateForm(const FormDefinition& form, bool /*ownTaskbarButton*/) override
+    std::unique_ptr<NativeForm> CreateForm(const FormDefinition& form, const FormLayout& layout,
+                                           bool /*ownTaskbarButton*/) override
     {
-        return std::make_unique<QtForm>(form);
+        return std::make_unique<QtForm>(form, layout);
     }
 
     void Run(NativeForm& mainForm) override

@@ -6,47 +6,89 @@
 
 namespace {
 
-class FakeControl final : public backend::NativeControl {
+// A control that keeps its text or lines in memory.
+template <class Interface>
+class FakeControl : public Interface {
 public:
-    explicit FakeControl(const ControlDefinition& control)
-        : text_(control.className == "TEdit" ? control.text : control.caption)
-    {
-        for (const std::string& line : control.lines)
-            lines_.Add(line);
-    }
-    std::string Text() const override { return text_; }
-    void SetText(std::string_view text) override { text_ = text; }
-    TStrings* Lines() override { return &lines_; }
     void SetFocus() override {}
     bool Focused() const override { return false; }
+};
+
+class FakeEdit final : public FakeControl<backend::NativeEdit> {
+public:
+    explicit FakeEdit(std::string text) : text_(std::move(text)) {}
+    std::string Text() const override { return text_; }
+    void SetText(std::string_view text) override { text_ = text; }
 
 private:
     std::string text_;
+};
+
+class FakeMemo final : public FakeControl<backend::NativeMemo> {
+public:
+    explicit FakeMemo(const std::vector<std::string>& lines)
+    {
+        for (const std::string& line : lines)
+            lines_.Add(line);
+    }
+    TStrings& Lines() override { return lines_; }
+
+private:
     TStringList lines_;
 };
 
 class FakeForm final : public backend::NativeForm {
 public:
-    explicit FakeForm(const FormDefinition& form) : caption_(form.caption) {}
-    std::unique_ptr<backend::NativeControl> CreateControl(const ControlDefinition& control,
-                                                          std::function<void()>) override
+    explicit FakeForm(FakeBackend::MadeForm& made) : made_(made) {}
+    std::unique_ptr<backend::NativeControl> CreateButton(const ControlDefinition& control, const ControlLayout& place,
+                                                         std::function<void()>) override
     {
-        return std::make_unique<FakeControl>(control);
+        Record(control, place);
+        return std::make_unique<FakeControl<backend::NativeControl>>();
+    }
+    std::unique_ptr<backend::NativeControl> CreateLabel(const ControlDefinition& control,
+                                                        const ControlLayout& place) override
+    {
+        Record(control, place);
+        return std::make_unique<FakeControl<backend::NativeControl>>();
+    }
+    std::unique_ptr<backend::NativeEdit> CreateEdit(const ControlDefinition& control,
+                                                    const ControlLayout& place) override
+    {
+        Record(control, place);
+        return std::make_unique<FakeEdit>(control.text);
+    }
+    std::unique_ptr<backend::NativeMemo> CreateMemo(const ControlDefinition& control,
+                                                    const ControlLayout& place) override
+    {
+        Record(control, place);
+        return std::make_unique<FakeMemo>(control.lines);
+    }
+    void SetTabOrder(const std::vector<std::size_t>& stops) override
+    {
+        for (std::size_t stop : stops)
+            made_.tabOrder.push_back(made_.controls.at(stop).first);
     }
     void SetPosition(TPosition) override {}
-    std::string Caption() const override { return caption_; }
     void Close() override {}
 
 private:
-    std::string caption_;
+    void Record(const ControlDefinition& control, const ControlLayout& place)
+    {
+        made_.controls.emplace_back(control.name, place.bounds);
+    }
+
+    FakeBackend::MadeForm& made_;
 };
 
 }  // namespace
 
-std::unique_ptr<backend::NativeForm> FakeBackend::CreateForm(const FormDefinition& form, bool ownTaskbarButton)
+std::unique_ptr<backend::NativeForm> FakeBackend::CreateForm(const FormDefinition&, const FormLayout& layout,
+                                                             bool ownTaskbarButton)
 {
     lastOwnTaskbarButton = ownTaskbarButton;
-    return std::make_unique<FakeForm>(form);
+    lastForm = {layout, {}, {}};
+    return std::make_unique<FakeForm>(lastForm);
 }
 
 void FakeBackend::ShowErrorBox(std::string_view caption, std::string_view text)

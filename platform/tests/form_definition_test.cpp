@@ -26,7 +26,8 @@ TEST(FormDefinition, TheMainFormHoldsItsDesignedSettings)
     EXPECT_EQ(form.borderStyle, bsDialog);
     EXPECT_EQ(form.clientWidth, 191);
     EXPECT_EQ(form.clientHeight, 126);
-    EXPECT_EQ(form.color, "clBtnFace");
+    EXPECT_EQ(form.color, clBtnFace);
+    EXPECT_EQ(form.font.color, clWindowText);
     EXPECT_EQ(form.font.name, "Tahoma");
     EXPECT_EQ(form.font.height, -11);
     EXPECT_EQ(form.pixelsPerInch, 96);
@@ -34,18 +35,18 @@ TEST(FormDefinition, TheMainFormHoldsItsDesignedSettings)
 
     struct Expected {
         const char* name;
-        const char* className;
+        ControlKind kind;
         int left, top, width, height, tabOrder;
         bool visible;
         const char* onClick;
     };
     const Expected expected[] = {
-        {"Label1", "TLabel", 62, 102, 54, 13, -1, true, ""},
-        {"Memo1", "TMemo", 2, 2, 185, 89, 0, true, ""},
-        {"Button1", "TButton", 2, 97, 57, 25, 1, true, "Button1Click"},
-        {"Edit1", "TEdit", 123, 99, 31, 21, 2, true, ""},
-        {"Edit2", "TEdit", 156, 99, 31, 21, 3, true, ""},
-        {"Button2", "TButton", 123, 71, 75, 25, 4, false, "Button2Click"},
+        {"Label1", ControlKind::Label, 62, 102, 54, 13, -1, true, ""},
+        {"Memo1", ControlKind::Memo, 2, 2, 185, 89, 0, true, ""},
+        {"Button1", ControlKind::Button, 2, 97, 57, 25, 1, true, "Button1Click"},
+        {"Edit1", ControlKind::Edit, 123, 99, 31, 21, 2, true, ""},
+        {"Edit2", ControlKind::Edit, 156, 99, 31, 21, 3, true, ""},
+        {"Button2", ControlKind::Button, 123, 71, 75, 25, 4, false, "Button2Click"},
     };
     ASSERT_EQ(form.controls.size(), std::size(expected));
     for (std::size_t i = 0; i < std::size(expected); ++i) {
@@ -53,17 +54,17 @@ TEST(FormDefinition, TheMainFormHoldsItsDesignedSettings)
         const Expected& e = expected[i];
         SCOPED_TRACE(e.name);
         EXPECT_EQ(c.name, e.name);
-        EXPECT_EQ(c.className, e.className);
+        EXPECT_EQ(c.kind, e.kind);
         EXPECT_EQ((std::vector{c.left, c.top, c.width, c.height, c.tabOrder}),
                   (std::vector{e.left, e.top, e.width, e.height, e.tabOrder}));
         EXPECT_EQ(c.visible, e.visible);
         EXPECT_EQ(c.onClick, e.onClick);
     }
-    EXPECT_EQ(form.controls[0].caption, "L(nh)/C(pf)");
+    EXPECT_EQ(form.controls[0].text, "L(nh)/C(pf)");
     EXPECT_EQ(form.controls[1].lines, std::vector<std::string>{"Memo1"});
     EXPECT_TRUE(form.controls[1].wordWrap);
     EXPECT_EQ(form.controls[1].scrollBars, ssNone);
-    EXPECT_EQ(form.controls[2].caption, "calculate");
+    EXPECT_EQ(form.controls[2].text, "calculate");
     EXPECT_EQ(form.controls[3].text, "207");
     EXPECT_EQ(form.controls[4].text, "68,1");
 }
@@ -74,6 +75,7 @@ TEST(FormDefinition, ReadsTextsListsCommentsAndWindowsLineEnds)
                                                     "# a comment\r\n"
                                                     "object F: TF\r\n"
                                                     "  Caption = \"a \\\"b\\\" \\\\ c\"\r\n"
+                                                    "  Color = clWindow\r\n"
                                                     "  OnCreate = Made\r\n"
                                                     "  object M: TMemo\r\n"
                                                     "    Lines = [\"one\", \"\",\"two, three\"]\r\n"
@@ -84,9 +86,10 @@ TEST(FormDefinition, ReadsTextsListsCommentsAndWindowsLineEnds)
                                                     "end\r\n");
     EXPECT_EQ(form.caption, "a \"b\" \\ c");
     EXPECT_EQ(form.onCreate, "Made");
-    EXPECT_EQ(form.onCreateLine, 4);
+    EXPECT_EQ(form.onCreateLine, 5);
+    EXPECT_EQ(form.color, clWindow);
     ASSERT_EQ(form.controls.size(), 2u);
-    EXPECT_EQ(form.controls[0].line, 5);
+    EXPECT_EQ(form.controls[0].line, 6);
     EXPECT_EQ(form.controls[0].lines, (std::vector<std::string>{"one", "", "two, three"}));
     EXPECT_TRUE(form.controls[1].lines.empty());
 }
@@ -125,6 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
               "TFORM1 line 2: expected a whole number"},
         Fault{"NumberWithLetters", "object F: TF\n  ClientWidth = 19x\nend\n",
               "TFORM1 line 2: expected a whole number"},
+        Fault{"UnknownColour", "object F: TF\n  Font.Color = clRed\nend\n",
+              "TFORM1 line 2: expected one of clBtnFace, clWindow, clWindowText"},
         Fault{"UnknownWord", "object F: TF\n  BorderStyle = bsSingle\nend\n",
               "TFORM1 line 2: expected one of bsSizeable, bsDialog"},
         Fault{"OpenText", "object F: TF\n  Caption = \"open\nend\n", "TFORM1 line 2: text without its closing \""},

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "fake_backend.h"
 #include "core/exception.h"
+#include "fake_backend.h"
 #include "platform/forms.h"
 
 namespace {
@@ -120,6 +120,30 @@ TEST_F(Forms, AFailureInAHandlerGoesToOneErrorBoxCaptionedWithTheTitle)
         EXPECT_EQ(FakeBackend::Get().errorBoxes[0].first, "Project1");
         EXPECT_EQ(FakeBackend::Get().errorBoxes[0].second, c.shown);
     }
+}
+
+TEST(ApplicationSettings, OnSettingsChangeRunsAtInitializeAndOnEveryAnnouncedChange)
+{
+    FakeBackend::Get().errorBoxes.clear();
+    int runs = 0;
+    TObject* sender = nullptr;
+    Application->OnSettingsChange = [&](TObject* s) {
+        sender = s;
+        if (++runs == 3)
+            throw Exception("no regional settings");
+    };
+    Application->Initialize();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(sender, Application);
+    ASSERT_TRUE(FakeBackend::Get().announceSettingsChange);
+    FakeBackend::Get().announceSettingsChange();
+    EXPECT_EQ(runs, 2);
+    // A failure goes to the error box; the announcement returns normally.
+    FakeBackend::Get().announceSettingsChange();
+    EXPECT_EQ(runs, 3);
+    ASSERT_EQ(FakeBackend::Get().errorBoxes.size(), 1u);
+    EXPECT_EQ(FakeBackend::Get().errorBoxes[0].second, "no regional settings.");
+    Application->OnSettingsChange = nullptr;
 }
 
 TEST(ApplicationTitle, IsTheFileNameCutAtItsFirstDotAndLowerCaseAfterTheFirstCharacter)

@@ -10,17 +10,6 @@ void Check(bool succeeded, const char* call)
         throw Exception(std::string(call) + " failed (system error " + std::to_string(GetLastError()) + ")");
 }
 
-int SystemColorIndex(const std::string& colorName)
-{
-    if (colorName == "clBtnFace")
-        return COLOR_BTNFACE;
-    if (colorName == "clWindow")
-        return COLOR_WINDOW;
-    if (colorName == "clWindowText")
-        return COLOR_WINDOWTEXT;
-    throw Exception("unknown colour '" + colorName + "'");
-}
-
 std::string ReadText(HWND window)
 {
     std::string text(static_cast<std::size_t>(GetWindowTextLengthA(window)), '\0');

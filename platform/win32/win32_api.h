@@ -23,10 +23,6 @@ namespace win32 {
 // system's error code when `succeeded` is false; returns otherwise.
 void Check(bool succeeded, const char* call);
 
-// The system's colour index of a form definition colour name: "clBtnFace"
-// gives COLOR_BTNFACE. Throws Exception for a name it does not know.
-int SystemColorIndex(const std::string& colorName);
-
 // Reads and replaces a window's text (an edit's contents, a caption);
 // both throw Exception when the system refuses.
 std::string ReadText(HWND window);

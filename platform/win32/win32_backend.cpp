@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "core/exception.h"
-#include "impedance/decimal_separator.h"
 #include "platform/backend.h"
 #include "win32_form.h"
 
@@ -129,22 +128,52 @@ struct ScreenFont {
 // The Windows backend: forms are top-level windows of the Win32 API, the
 // message loop lets the dialog manager move the focus, and resources come
 // from the executable's own resource section. It keeps no state beyond the
-// main form's window, which owns the error boxes when no form is active.
+// main form's window, which owns the error boxes when no form is active,
+// and what to call when the regional settings change.
 class Win32Backend final : public backend::Backend {
 public:
-    void Initialize() override
+    void Initialize(std::function<void()> settingsChanged) override
     {
         // Version 6 of the common controls (the manifest asks for it) draws
         // the standard controls themed once they are initialised.
         INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
         Check(InitCommonControlsEx(&controls), "InitCommonControlsEx");
-        SetDecimalSeparator(RegionalDecimalSeparator());
+        settingsChanged_ = std::move(settingsChanged);
         Win32Form::RegisterWindowClass();
     }
 
-    std::unique_ptr<backend::NativeForm> CreateForm(const FormDefinition& form, bool ownTaskbarButton) override
+    int ScreenDpi() const override
     {
-        return std::make_unique<Win32Form>(form, ownTaskbarButton);
+        HDC screen = GetDC(nullptr);
+        Check(screen != nullptr, "GetDC");
+        int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+        ReleaseDC(nullptr, screen);
+        Check(dpi > 0, "GetDeviceCaps");
+        return dpi;
+    }
+
+    int TextWidth(const FontDefinition& font, std::string_view text) const override
+    {
+        HFONT handle = CreateFormFont(font);
+        HDC screen = GetDC(nullptr);
+        if (screen == nullptr) {
+            DeleteObject(handle);
+            Check(false, "GetDC");
+        }
+        HGDIOBJ previous = SelectObject(screen, handle);
+        SIZE extent{};
+        BOOL measured = GetTextExtentPoint32A(screen, text.data(), static_cast<int>(text.size()), &extent);
+        SelectObject(screen, previous);
+        ReleaseDC(nullptr, screen);
+        DeleteObject(handle);
+        Check(measured, "GetTextExtentPoint32A");
+        return extent.cx;
+    }
+
+    std::unique_ptr<backend::NativeForm> CreateForm(const FormDefinition& form, const FormLayout& layout,
+                                                    bool ownTaskbarButton) override
+    {
+        return std::make_unique<Win32Form>(form, layout, ownTaskbarButton, settingsChanged_);
     }
 
     void Run(backend::NativeForm& mainForm) override
@@ -243,6 +272,7 @@ private:
         return FittedBoxText(font.dc, message, width, static_cast<std::size_t>(lines));
     }
 
+    std::function<void()> settingsChanged_;
     HWND mainWindow_ = nullptr;
 };
 

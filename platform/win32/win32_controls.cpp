@@ -5,14 +5,6 @@
 namespace win32 {
 namespace {
 
-// "a\nb" as an edit control keeps it, "a\r\nb", and back.
-std::string ReplaceAll(std::string text, std::string_view from, std::string_view to)
-{
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
-
 // The lines of a multi-line EDIT, read from and written to its text, where
 // they are separated by "\r\n" (no separator after the last line). The text
 // is the truth: lines the user types are lines here too. An empty text is
@@ -61,14 +53,34 @@ private:
     HWND memo_;
 };
 
-// A multi-line EDIT whose Lines() are its text. Text() joins them by "\n".
-class Win32Memo final : public Win32Control {
+template <class Interface>
+class Win32Control : public Interface {
+public:
+    explicit Win32Control(HWND window) : window_(window) {}
+
+    void SetFocus() override
+    {
+        SetLastError(0);
+        Check(::SetFocus(window_) != nullptr || GetLastError() == 0, "SetFocus");
+    }
+    bool Focused() const override { return GetFocus() == window_; }
+
+protected:
+    HWND window_;
+};
+
+class Win32Edit final : public Win32Control<backend::NativeEdit> {
+public:
+    using Win32Control::Win32Control;
+    std::string Text() const override { return ReadText(window_); }
+    void SetText(std::string_view text) override { WriteText(window_, text); }
+};
+
+// A multi-line EDIT whose Lines() are its text.
+class Win32Memo final : public Win32Control<backend::NativeMemo> {
 public:
     explicit Win32Memo(HWND window) : Win32Control(window), lines_(window) {}
-
-    std::string Text() const override { return ReplaceAll(ReadText(Window()), "\r\n", "\n"); }
-    void SetText(std::string_view text) override { WriteText(Window(), ReplaceAll(std::string(text), "\n", "\r\n")); }
-    TStrings* Lines() override { return &lines_; }
+    TStrings& Lines() override { return lines_; }
 
 private:
     MemoLines lines_;
@@ -104,8 +116,9 @@ struct WindowKind {
 
 WindowKind KindOf(const ControlDefinition& control)
 {
-    if (control.className == "TMemo") {
-        DWORD style = WS_TABSTOP | ES_LEFT | ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL;
+    switch (control.kind) {
+    case ControlKind::Memo: {
+        DWORD style = ES_LEFT | ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL;
         if (!control.wordWrap)
             style |= ES_AUTOHSCROLL;
         if (control.scrollBars == ssVertical || control.scrollBars == ssBoth)
@@ -114,75 +127,65 @@ WindowKind KindOf(const ControlDefinition& control)
             style |= WS_HSCROLL;
         return {"EDIT", style, WS_EX_CLIENTEDGE};
     }
-    if (control.className == "TEdit")
-        return {"EDIT", WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
-    if (control.className == "TButton")
-        return {"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, 0};
-    if (control.className == "TLabel")
+    case ControlKind::Edit:
+        return {"EDIT", ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
+    case ControlKind::Button:
+        return {"BUTTON", BS_PUSHBUTTON, 0};
+    case ControlKind::Label:
         return {"STATIC", SS_LEFT | SS_NOPREFIX, 0};
-    throw Exception("line " + std::to_string(control.line) + ": no window for control class '" + control.className +
-                    "'");
+    }
+    throw Exception("line " + std::to_string(control.line) + ": no window for this control class");
 }
 
-// The text a control shows when it is made.
+// The text a control shows when it is made: a memo's lines as its text.
 std::string InitialText(const ControlDefinition& control)
 {
-    if (control.className == "TMemo") {
-        std::string text;
-        for (std::size_t line = 0; line < control.lines.size(); ++line)
-            text += (line == 0 ? "" : "\r\n") + control.lines[line];
-        return text;
-    }
-    return control.className == "TEdit" ? control.text : control.caption;
-}
-
-// A label is at least as wide as its text in its font, so no text is cut
-// where the screen's font is wider than the one the form was designed with.
-void WidenToText(HWND label, HFONT font, const std::string& text)
-{
-    HDC dc = GetDC(label);
-    Check(dc != nullptr, "GetDC");
-    HGDIOBJ previous = SelectObject(dc, font);
-    SIZE extent{};
-    BOOL measured = GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &extent);
-    SelectObject(dc, previous);
-    ReleaseDC(label, dc);
-    Check(measured, "GetTextExtentPoint32A");
-    RECT bounds;
-    Check(GetClientRect(label, &bounds), "GetClientRect");
-    if (extent.cx > bounds.right)
-        Check(SetWindowPos(label, nullptr, 0, 0, extent.cx, bounds.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE),
-              "SetWindowPos");
+    if (control.kind != ControlKind::Memo)
+        return control.text;
+    std::string text;
+    for (std::size_t line = 0; line < control.lines.size(); ++line)
+        text += (line == 0 ? "" : "\r\n") + control.lines[line];
+    return text;
 }
 
 }  // namespace
 
-void Win32Control::SetFocus()
+HFONT CreateFormFont(const FontDefinition& font)
 {
-    SetLastError(0);
-    Check(::SetFocus(window_) != nullptr || GetLastError() == 0, "SetFocus");
+    HFONT result =
+        CreateFontA(font.height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                    CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, font.name.c_str());
+    Check(result != nullptr, "CreateFontA");
+    return result;
 }
 
-std::unique_ptr<Win32Control> CreateControl(HWND form, const ControlDefinition& control, int id, const Scale& scale,
-                                            HFONT font)
+HWND CreateChild(HWND form, const ControlDefinition& control, const ControlLayout& place, int id, HFONT font)
 {
     WindowKind kind = KindOf(control);
-    DWORD style = WS_CHILD | kind.style | (control.visible ? WS_VISIBLE : 0);
-    HWND window = CreateWindowExA(kind.exStyle, kind.windowClass, InitialText(control).c_str(), style,
-                                  scale(control.left), scale(control.top), scale(control.width), scale(control.height),
-                                  form, reinterpret_cast<HMENU>(INT_PTR{id}), GetModuleHandleA(nullptr), nullptr);
+    DWORD style = WS_CHILD | kind.style | (control.visible ? WS_VISIBLE : 0) | (place.tabStop ? WS_TABSTOP : 0);
+    const Rect& r = place.bounds;
+    HWND window =
+        CreateWindowExA(kind.exStyle, kind.windowClass, InitialText(control).c_str(), style, r.left, r.top, r.width,
+                        r.height, form, reinterpret_cast<HMENU>(INT_PTR{id}), GetModuleHandleA(nullptr), nullptr);
     Check(window != nullptr, "CreateWindowExA");
     SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    if (control.className == "TLabel")
-        WidenToText(window, font, control.caption);
-    // Margins of one design pixel: those the system takes from the font's
-    // average width leave a 31-pixel edit too little room for "68,1", which
-    // it then shows scrolled.
-    if (control.className == "TEdit")
-        SendMessageA(window, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(scale(1), scale(1)));
-    if (control.className != "TMemo")
-        return std::make_unique<Win32Control>(window);
-    // A memo holds as much text as the system allows, not the default 32 KB.
+    return window;
+}
+
+std::unique_ptr<backend::NativeControl> ButtonOrLabel(HWND window)
+{
+    return std::make_unique<Win32Control<backend::NativeControl>>(window);
+}
+
+std::unique_ptr<backend::NativeEdit> Edit(HWND window, int margin)
+{
+    SendMessageA(window, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(margin, margin));
+    return std::make_unique<Win32Edit>(window);
+}
+
+std::unique_ptr<backend::NativeMemo> Memo(HWND window)
+{
+    // The system's limit instead of the default 32 KB.
     SendMessageA(window, EM_SETLIMITTEXT, 0, 0);
     Check(SetWindowSubclass(window, MemoProcedure, 1, 0), "SetWindowSubclass");
     return std::make_unique<Win32Memo>(window);

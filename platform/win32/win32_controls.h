@@ -7,36 +7,24 @@
 
 namespace win32 {
 
-// Design pixels (at the form definition's PixelsPerInch) to device pixels
-// at the screen's DPI: 191 at 96 dpi is 191 at 96 dpi and 382 at 192 dpi.
-struct Scale {
-    int screenDpi = 96;
-    int designDpi = 96;
-    int operator()(int designPixels) const { return MulDiv(designPixels, screenDpi, designDpi); }
-};
+// The form's font, its height in pixels (negative: the character height).
+// Throws Exception when the system refuses.
+HFONT CreateFormFont(const FontDefinition& font);
 
-// One child window of a form: an EDIT, BUTTON or STATIC control. It does
-// not destroy its window: child windows go with their form's window.
-class Win32Control : public backend::NativeControl {
-public:
-    explicit Win32Control(HWND window) : window_(window) {}
+// Makes the child window of `form` for `control` (an EDIT, BUTTON or STATIC
+// control) at `place`, with the child id `id`, using `font`. Throws
+// Exception for a failed call.
+HWND CreateChild(HWND form, const ControlDefinition& control, const ControlLayout& place, int id, HFONT font);
 
-    std::string Text() const override { return ReadText(window_); }
-    void SetText(std::string_view text) override { WriteText(window_, text); }
-    TStrings* Lines() override { return nullptr; }
-    void SetFocus() override;
-    bool Focused() const override { return GetFocus() == window_; }
-
-    HWND Window() const { return window_; }
-
-private:
-    HWND window_;
-};
-
-// Makes the control that `control` describes as a child of `form`, with
-// the child id `id`, its position and size scaled by `scale`, using `font`.
-// Throws Exception for an unknown control class or a failed call.
-std::unique_ptr<Win32Control> CreateControl(HWND form, const ControlDefinition& control, int id, const Scale& scale,
-                                            HFONT font);
+// The controls on child windows that CreateChild made. They do not destroy
+// their windows: child windows go with their form's window.
+std::unique_ptr<backend::NativeControl> ButtonOrLabel(HWND window);
+// An edit's margins are `margin` pixels on either side: those the system
+// takes from the font's average width leave a 31-pixel edit too little room
+// for "68,1", which it then shows scrolled.
+std::unique_ptr<backend::NativeEdit> Edit(HWND window, int margin);
+// Also lets the memo hold as much text as the system allows and keeps Tab
+// and Escape for the dialog manager.
+std::unique_ptr<backend::NativeMemo> Memo(HWND window);
 
 }  // namespace win32

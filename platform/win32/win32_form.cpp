@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "impedance/decimal_separator.h"
+#include "core/exception.h"
 #include "platform/forms.h"
 
 namespace win32 {
@@ -15,14 +15,19 @@ const char kWindowClass[] = "CableImpedanceForm";
 // for Enter and Escape.
 const int kFirstControlId = 100;
 
-int ScreenDpi()
+// The system's colour index of a form definition colour: clBtnFace gives
+// COLOR_BTNFACE.
+int SystemColorIndex(TColor color)
 {
-    HDC screen = GetDC(nullptr);
-    Check(screen != nullptr, "GetDC");
-    int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-    Check(dpi > 0, "GetDeviceCaps");
-    return dpi;
+    switch (color) {
+    case clBtnFace:
+        return COLOR_BTNFACE;
+    case clWindow:
+        return COLOR_WINDOW;
+    case clWindowText:
+        return COLOR_WINDOWTEXT;
+    }
+    throw Exception("unknown system colour " + std::to_string(color));
 }
 
 }  // namespace
@@ -42,12 +47,12 @@ void Win32Form::RegisterWindowClass()
     Check(RegisterClassExA(&windowClass) != 0, "RegisterClassExA");
 }
 
-Win32Form::Win32Form(const FormDefinition& form, bool ownTaskbarButton)
-    : scale_{ScreenDpi(), form.pixelsPerInch},
-      left_(form.left),
-      top_(form.top),
+Win32Form::Win32Form(const FormDefinition& form, const FormLayout& layout, bool ownTaskbarButton,
+                     std::function<void()> settingsChanged)
+    : layout_(layout),
       colorIndex_(SystemColorIndex(form.color)),
-      textColorIndex_(SystemColorIndex(form.font.color))
+      textColorIndex_(SystemColorIndex(form.font.color)),
+      settingsChanged_(std::move(settingsChanged))
 {
     DWORD style = WS_CLIPCHILDREN;
     DWORD exStyle = ownTaskbarButton ? WS_EX_APPWINDOW : 0;
@@ -57,18 +62,16 @@ Win32Form::Win32Form(const FormDefinition& form, bool ownTaskbarButton)
     } else {
         style |= WS_OVERLAPPEDWINDOW;
     }
-    RECT frame{0, 0, scale_(form.clientWidth), scale_(form.clientHeight)};
+    RECT frame{0, 0, 0, 0};
     Check(AdjustWindowRectEx(&frame, style, FALSE, exStyle), "AdjustWindowRectEx");
+    frame_ = {-frame.left, -frame.top, frame.right, frame.bottom};
 
-    font_ = CreateFontA(scale_(form.font.height), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                        form.font.name.c_str());
-    Check(font_ != nullptr, "CreateFontA");
-
+    font_ = CreateFormFont(layout.font);
     // WM_NCCREATE stores `this` with the window and sets window_.
-    HWND window =
-        CreateWindowExA(exStyle, kWindowClass, form.caption.c_str(), style, left_, top_, frame.right - frame.left,
-                        frame.bottom - frame.top, nullptr, nullptr, GetModuleHandleA(nullptr), this);
+    HWND window = CreateWindowExA(exStyle, kWindowClass, form.caption.c_str(), style, layout.designedPosition.x,
+                                  layout.designedPosition.y, frame_.left + layout.clientWidth + frame_.right,
+                                  frame_.top + layout.clientHeight + frame_.bottom, nullptr, nullptr,
+                                  GetModuleHandleA(nullptr), this);
     if (window == nullptr) {
         DWORD error = GetLastError();
         DeleteObject(font_);
@@ -86,42 +89,59 @@ Win32Form::~Win32Form()
     DeleteObject(font_);
 }
 
-std::unique_ptr<backend::NativeControl> Win32Form::CreateControl(const ControlDefinition& control,
-                                                                 std::function<void()> clicked)
+HWND Win32Form::CreateChildWindow(const ControlDefinition& control, const ControlLayout& place)
 {
-    std::unique_ptr<Win32Control> native =
-        win32::CreateControl(window_, control, kFirstControlId + controlCount_++, scale_, font_);
-    if (control.tabOrder >= 0)
-        PlaceInTabOrder(native->Window(), control.tabOrder);
-    if (clicked)
-        buttons_.push_back({native->Window(), std::move(clicked)});
-    return native;
+    const int id = kFirstControlId + static_cast<int>(children_.size());
+    children_.push_back(CreateChild(window_, control, place, id, font_));
+    return children_.back();
+}
+
+std::unique_ptr<backend::NativeControl>
+Win32Form::CreateButton(const ControlDefinition& control, const ControlLayout& place, std::function<void()> clicked)
+{
+    HWND button = CreateChildWindow(control, place);
+    buttons_.push_back({button, std::move(clicked)});
+    return ButtonOrLabel(button);
+}
+
+std::unique_ptr<backend::NativeControl> Win32Form::CreateLabel(const ControlDefinition& control,
+                                                               const ControlLayout& place)
+{
+    return ButtonOrLabel(CreateChildWindow(control, place));
+}
+
+std::unique_ptr<backend::NativeEdit> Win32Form::CreateEdit(const ControlDefinition& control, const ControlLayout& place)
+{
+    return Edit(CreateChildWindow(control, place), layout_.scale(1));
+}
+
+std::unique_ptr<backend::NativeMemo> Win32Form::CreateMemo(const ControlDefinition& control, const ControlLayout& place)
+{
+    return Memo(CreateChildWindow(control, place));
 }
 
 // The dialog manager's Tab order is the z-order of the WS_TABSTOP children.
-void Win32Form::PlaceInTabOrder(HWND control, int tabOrder)
+void Win32Form::SetTabOrder(const std::vector<std::size_t>& stops)
 {
-    auto next = std::upper_bound(tabStops_.begin(), tabStops_.end(), tabOrder,
-                                 [](int order, const TabStop& stop) { return order < stop.order; });
-    HWND after = next == tabStops_.begin() ? HWND_TOP : std::prev(next)->window;
-    Check(SetWindowPos(control, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE), "SetWindowPos");
-    tabStops_.insert(next, {tabOrder, control});
+    HWND after = HWND_TOP;
+    for (std::size_t stop : stops) {
+        HWND control = children_.at(stop);
+        Check(SetWindowPos(control, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE), "SetWindowPos");
+        tabStops_.push_back(control);
+        after = control;
+    }
 }
 
 void Win32Form::SetPosition(TPosition position)
 {
-    int left = left_, top = top_;
-    if (position == poScreenCenter) {
-        RECT workArea, frame;
-        Check(SystemParametersInfoA(SPI_GETWORKAREA, 0, &workArea, 0), "SystemParametersInfoA");
-        Check(GetWindowRect(window_, &frame), "GetWindowRect");
-        left = workArea.left + (workArea.right - workArea.left - (frame.right - frame.left)) / 2;
-        top = workArea.top + (workArea.bottom - workArea.top - (frame.bottom - frame.top)) / 2;
-    }
-    Check(SetWindowPos(window_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE), "SetWindowPos");
+    RECT workArea;
+    Check(SystemParametersInfoA(SPI_GETWORKAREA, 0, &workArea, 0), "SystemParametersInfoA");
+    const Point corner =
+        FramePosition(layout_, position, frame_,
+                      {workArea.left, workArea.top, workArea.right - workArea.left, workArea.bottom - workArea.top});
+    Check(SetWindowPos(window_, nullptr, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE),
+          "SetWindowPos");
 }
-
-std::string Win32Form::Caption() const { return ReadText(window_); }
 
 void Win32Form::Close()
 {
@@ -224,9 +244,8 @@ void Win32Form::OnActivate(UINT state)
     }
     HWND target = lastFocus_;
     if (target == nullptr) {
-        auto first = std::find_if(tabStops_.begin(), tabStops_.end(),
-                                  [](const TabStop& stop) { return IsWindowVisible(stop.window); });
-        target = first == tabStops_.end() ? window_ : first->window;
+        auto first = std::find_if(tabStops_.begin(), tabStops_.end(), [](HWND stop) { return IsWindowVisible(stop); });
+        target = first == tabStops_.end() ? window_ : *first;
     }
     SetFocus(target);
 }
@@ -234,7 +253,7 @@ void Win32Form::OnActivate(UINT state)
 void Win32Form::OnSettingChange(const char* area)
 {
     if (area && std::strcmp(area, "intl") == 0)
-        SetDecimalSeparator(RegionalDecimalSeparator());
+        settingsChanged_();
 }
 
 void Win32Form::OnClose() { Check(DestroyWindow(window_), "DestroyWindow"); }

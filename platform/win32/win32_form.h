@@ -10,8 +10,8 @@
 namespace win32 {
 
 // The top-level window of one form: its frame from the border style, its
-// client area and font scaled to the screen's DPI, its background colour,
-// and the controls made on it in tab order. Its window procedure turns
+// client area, font and controls where the layout puts them, its background
+// colour, and the tab order it is given. Its window procedure turns
 // button clicks, locale changes and closing into the form's events; every
 // message is handled inside TApplication::Dispatch, so no exception unwinds
 // through the system's frames. It runs no message loop of its own.
@@ -21,16 +21,25 @@ public:
     // form is made. Throws Exception when the system refuses.
     static void RegisterWindowClass();
 
-    // Makes the hidden window of `form`. Throws Exception on failure.
-    Win32Form(const FormDefinition& form, bool ownTaskbarButton);
+    // Makes the hidden window of `form` as `layout` has it;
+    // `settingsChanged` is called when the system announces a change of the
+    // regional settings. Throws Exception on failure.
+    Win32Form(const FormDefinition& form, const FormLayout& layout, bool ownTaskbarButton,
+              std::function<void()> settingsChanged);
     ~Win32Form() override;
     Win32Form(const Win32Form&) = delete;
     Win32Form& operator=(const Win32Form&) = delete;
 
-    std::unique_ptr<backend::NativeControl> CreateControl(const ControlDefinition& control,
-                                                          std::function<void()> clicked) override;
+    std::unique_ptr<backend::NativeControl> CreateButton(const ControlDefinition& control, const ControlLayout& place,
+                                                         std::function<void()> clicked) override;
+    std::unique_ptr<backend::NativeControl> CreateLabel(const ControlDefinition& control,
+                                                        const ControlLayout& place) override;
+    std::unique_ptr<backend::NativeEdit> CreateEdit(const ControlDefinition& control,
+                                                    const ControlLayout& place) override;
+    std::unique_ptr<backend::NativeMemo> CreateMemo(const ControlDefinition& control,
+                                                    const ControlLayout& place) override;
+    void SetTabOrder(const std::vector<std::size_t>& stops) override;
     void SetPosition(TPosition position) override;
-    std::string Caption() const override;
     void Close() override;
 
     // Null once the window is destroyed.
@@ -51,27 +60,25 @@ private:
     void OnClose();
     void OnDestroy();
 
-    void PlaceInTabOrder(HWND control, int tabOrder);
+    // The child window of the next control, in creation order.
+    HWND CreateChildWindow(const ControlDefinition& control, const ControlLayout& place);
 
     struct Button {
         HWND window;
         std::function<void()> clicked;
     };
-    struct TabStop {
-        int order;
-        HWND window;
-    };
 
     HWND window_ = nullptr;
     HFONT font_ = nullptr;
-    Scale scale_;
-    int left_, top_;
+    FormLayout layout_;
+    FrameExtents frame_;
     int colorIndex_;
     int textColorIndex_;
+    std::function<void()> settingsChanged_;
     bool endLoopOnDestroy_ = false;
-    int controlCount_ = 0;
+    std::vector<HWND> children_;  // in creation order
     std::vector<Button> buttons_;
-    std::vector<TabStop> tabStops_;  // sorted by order, as the z-order has them
+    std::vector<HWND> tabStops_;  // in tab order, as the z-order has them
     HWND lastFocus_ = nullptr;  // the control to focus when the form is activated again
 };
 

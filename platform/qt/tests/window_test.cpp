@@ -462,7 +462,7 @@ private slots:
     void windowOpensCentredOnTheScreen()
     {
         QWidget& window = Window(*Form1);
-        const QRect screen = window.screen()->geometry();
+        const QRect screen = window.screen()->availableGeometry();
         const QRect frame = window.frameGeometry();
         QVERIFY2(qAbs(frame.center().x() - screen.center().x()) <= 1 &&
                      qAbs(frame.center().y() - screen.center().y()) <= 1,
@@ -585,6 +585,7 @@ private slots:
 
 int main(int argc, char** argv)
 {
+    Application->OnSettingsChange = ReadRegionalSettings;
     Application->Initialize();
     const QByteArray role = qgetenv(childVariable);
     int status = EXIT_FAILURE;
