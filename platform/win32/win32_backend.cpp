@@ -39,7 +39,8 @@ std::size_t FittingCount(HDC dc, const std::wstring& text, std::size_t start, st
     return static_cast<std::size_t>(fit);
 }
 
-int TextWidth(HDC dc, const std::wstring& text)
+// The width of `text` on one line, in pixels, in the font of `dc`.
+int PixelWidth(HDC dc, const std::wstring& text)
 {
     SIZE extent{};
     Check(GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &extent), "GetTextExtentPoint32W");
@@ -88,7 +89,7 @@ std::wstring FittedBoxText(HDC dc, const std::wstring& message, int width, std::
     if (cut && !lines.empty()) {
         Line& last = lines.back();
         while (last.end > last.start + 1 &&
-               TextWidth(dc, message.substr(last.start, last.end - last.start) + kEllipsis) > width)
+               PixelWidth(dc, message.substr(last.start, last.end - last.start) + kEllipsis) > width)
             last.end -= last.end - 2 > last.start && IS_LOW_SURROGATE(message[last.end - 1]) ? 2 : 1;
     }
 
@@ -257,7 +258,8 @@ private:
         Check(GetTextMetricsW(font.dc, &text), "GetTextMetricsW");
         const int dpi = GetDeviceCaps(font.dc, LOGPIXELSY);
         // The dialog base unit of the box's font in pixels, four dialog units.
-        const int baseUnit = (TextWidth(font.dc, L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 26 + 1) / 2;
+        const int baseUnit =
+            (PixelWidth(font.dc, L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 26 + 1) / 2;
         const int charWidth = static_cast<int>(text.tmAveCharWidth), lineHeight = static_cast<int>(text.tmHeight);
         const RECT& area = monitor.rcWork;
         const int aroundWidth =
