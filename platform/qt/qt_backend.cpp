@@ -200,22 +200,32 @@ private:
     // fits the work area of the owner's screen. The width stays within what
     // the box takes without wrapping the text again itself (half the screen,
     // at most 500 pixels); what the box puts around its text is measured on
-    // it with one line of sample text.
+    // it with lines of sample text.
     static QString FitToScreen(QMessageBox& box, const QWidget* owner, const QString& message)
     {
         const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
         const QRect area = screen->availableGeometry();
         const QFontMetrics metrics(box.font());
-        const QString sample(40, 'M');
-        box.setText(sample);
-        box.layout()->activate();
-        const QSize around =
-            box.layout()->totalMinimumSize() - QSize(metrics.horizontalAdvance(sample), metrics.height());
+        // Ten lines and twenty, taller than the icon beside them, with the
+        // marks, which may come from a font with taller lines.
+        const QString sample = QString(leftToRightMark) + firstStrongIsolate + QString(40, 'M') + popDirectionalIsolate;
+        const QString tenLines = QStringList(10, sample).join('\n');
+        const QSize ten = MinimumSize(box, tenLines), twenty = MinimumSize(box, tenLines + '\n' + tenLines);
+        const int lineHeight = std::max(1, (twenty.height() - ten.height()) / 10);
+        const QSize around = ten - QSize(metrics.horizontalAdvance(sample), 10 * lineHeight);
         const QSize frame = owner ? owner->frameGeometry().size() - owner->size() : QSize();
-        const int width = std::max(metrics.horizontalAdvance(sample.left(4)),
+        const int width = std::max(metrics.horizontalAdvance(sample.left(5)),
                                    std::min(area.width() / 2, 500) - around.width() - frame.width());
-        const int lines = std::max(1, (area.height() - around.height() - frame.height()) / metrics.lineSpacing());
+        const int lines = std::max(1, (area.height() - around.height() - frame.height()) / lineHeight);
         return FittedBoxText(message, box.font(), width, lines);
+    }
+
+    // The smallest size of `box` with `text`, its frame left out.
+    static QSize MinimumSize(QMessageBox& box, const QString& text)
+    {
+        box.setText(text);
+        box.layout()->activate();
+        return box.layout()->totalMinimumSize();
     }
 
     std::string programPath_;

@@ -9,6 +9,7 @@
 #include <locale.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QFontInfo>
 #include <QLabel>
@@ -389,6 +390,40 @@ private slots:
         QCOMPARE(box.text,
                  QString(u'\u200E') + "'" + QChar(0x2068) + hebrew + QChar(0x2069) +
                      "' is not a valid floating point value.");
+    }
+
+    // A single-line edit takes the first line of a paste, where the cursor is.
+    void aPasteIntoAnEditTakesItsFirstLine_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("three lines") << "" << 0 << "207\n68.1\nmore"
+                                     << "207";
+        QTest::newRow("CR LF, inside a text") << "ab" << 1 << "207\r\n68.1"
+                                              << "a207b";
+        QTest::newRow("one line") << "1" << 1 << "07"
+                                  << "107";
+        QTest::newRow("first line empty") << "5" << 1 << "\n68.1"
+                                          << "5";
+    }
+
+    void aPasteIntoAnEditTakesItsFirstLine()
+    {
+        QFETCH(QString, before);
+        QFETCH(int, cursor);
+        QFETCH(QString, pasted);
+        QFETCH(QString, after);
+        QVERIFY(Activate(Window(*Form1)));
+        QLineEdit& edit = Control<QLineEdit>("Edit1");
+        edit.setText(before);
+        edit.setFocus();
+        edit.setCursorPosition(cursor);
+        QApplication::clipboard()->setText(pasted);
+        QTest::keySequence(&edit, QKeySequence::Paste);
+        QCOMPARE(edit.text(), after);
+        QCOMPARE(edit.cursorPosition(), after.size() - (before.size() - cursor));
     }
 
     void tabVisitsMemoButtonAndEditsAndNeverTheHiddenButton()
