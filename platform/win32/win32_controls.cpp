@@ -172,6 +172,14 @@ HWND CreateChild(HWND form, const ControlDefinition& control, const ControlLayou
     return window;
 }
 
+HWND CreateNameLabel(HWND form, const std::string& name)
+{
+    HWND label = CreateWindowExA(0, "STATIC", name.c_str(), WS_CHILD | SS_LEFT | SS_NOPREFIX, 0, 0, 0, 0, form, nullptr,
+                                 GetModuleHandleA(nullptr), nullptr);
+    Check(label != nullptr, "CreateWindowExA");
+    return label;
+}
+
 std::unique_ptr<backend::NativeControl> ButtonOrLabel(HWND window)
 {
     return std::make_unique<Win32Control<backend::NativeControl>>(window);

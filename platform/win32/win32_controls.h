@@ -16,6 +16,12 @@ HFONT CreateFormFont(const FontDefinition& font);
 // Exception for a failed call.
 HWND CreateChild(HWND form, const ControlDefinition& control, const ControlLayout& place, int id, HFONT font);
 
+// A hidden label with the text `name`, a child of `form` at the bottom of
+// its z-order. Screen readers (through Microsoft Active Accessibility) name
+// an edit by the label just before it in z-order. Throws Exception for a
+// failed call.
+HWND CreateNameLabel(HWND form, const std::string& name);
+
 // The controls on child windows that CreateChild made. They do not destroy
 // their windows: child windows go with their form's window.
 std::unique_ptr<backend::NativeControl> ButtonOrLabel(HWND window);

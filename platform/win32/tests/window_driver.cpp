@@ -4,6 +4,8 @@
 //   window_driver PROGRAM keyboard
 //   window_driver PROGRAM calculation SEPARATOR    (the separator Wine's locale must have)
 //   window_driver PROGRAM error-box COPY-NAME CAPTION
+//   window_driver PROGRAM paste
+//   window_driver PROGRAM accessibility
 //   window_driver PROGRAM screenshot FILE.bmp
 // Each scenario ends by closing the window, which must end the program with
 // exit code 0. Prints every failed check; exits 1 when one failed.
@@ -15,6 +17,9 @@
 #include <vector>
 
 #include "remote_program.h"
+
+// After the Windows headers as remote_program.h includes them.
+#include <oleacc.h>
 
 namespace {
 
@@ -63,7 +68,7 @@ Controls FindControls(HWND form)
             (style & ES_MULTILINE ? c.memo : text == "207" ? c.edit1 : c.edit2) = child;
         else if (lstrcmpiA(kind.c_str(), "Button") == 0)
             (text == "calculate" ? c.button1 : c.button2) = child;
-        else if (lstrcmpiA(kind.c_str(), "Static") == 0)
+        else if (lstrcmpiA(kind.c_str(), "Static") == 0 && (style & WS_VISIBLE))
             c.label = child;
     }
     return c;
@@ -247,6 +252,46 @@ void ExpectWholeTextShown(HWND edit, const std::string& what)
                std::to_string(format.right));
 }
 
+// Puts `text` on the clipboard as this process's ANSI text.
+bool SetClipboardText(const std::string& text)
+{
+    if (!OpenClipboard(nullptr))
+        return false;
+    bool done = false;
+    if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1)) {
+        std::memcpy(GlobalLock(memory), text.c_str(), text.size() + 1);
+        GlobalUnlock(memory);
+        done = EmptyClipboard() && SetClipboardData(CF_TEXT, memory);
+        if (!done)
+            GlobalFree(memory);
+    }
+    CloseClipboard();
+    return done;
+}
+
+// A single-line edit takes the first line of a paste, where the caret is.
+void Paste(const remote::Program& program)
+{
+    Controls c = FindControls(program.window);
+    struct Case {
+        std::string before;
+        int caret;
+        std::string pasted, after;
+    } cases[] = {
+        {"", 0, "207\r\n68,1\r\nmore", "207"},
+        {"ab", 1, "207\n68", "a207b"},
+        {"5", 1, "\r\n68,1", "5"},
+    };
+    for (const Case& k : cases) {
+        SetText(c.edit1, k.before);
+        SendMessageA(c.edit1, EM_SETSEL, k.caret, k.caret);
+        Expect(SetClipboardText(k.pasted), "the clipboard takes a text");
+        DWORD_PTR result = 0;
+        SendMessageTimeoutA(c.edit1, WM_PASTE, 0, 0, SMTO_ABORTIFHUNG, 5000, &result);
+        ExpectText(remote::TextOf(c.edit1), k.after, "Edit1 after a paste into \"" + k.before + "\"");
+    }
+}
+
 void Keyboard(const remote::Program& program)
 {
     Controls c = FindControls(program.window);
@@ -318,6 +363,81 @@ void Calculation(const remote::Program& program, const std::string& separator)
     }
 }
 
+// UTF-16 text in UTF-8.
+std::string Utf8(const std::wstring& text)
+{
+    std::string utf8(text.size() * 3, '\0');
+    const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(),
+                                           static_cast<int>(utf8.size()), nullptr, nullptr);
+    utf8.resize(static_cast<std::size_t>(std::max(length, 0)));
+    return utf8;
+}
+
+// What a screen reader says for `window`'s client area through Microsoft
+// Active Accessibility: its name and role, and whether it is invisible.
+struct Spoken {
+    std::string name;
+    long role = 0;
+    bool invisible = false;
+};
+
+Spoken SpokenFor(HWND window)
+{
+    Spoken spoken;
+    IAccessible* accessible = nullptr;
+    if (FAILED(AccessibleObjectFromWindow(window, OBJID_CLIENT, __uuidof(IAccessible),
+                                          reinterpret_cast<void**>(&accessible))) ||
+        !accessible)
+        return spoken;
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR name = nullptr;
+    if (accessible->get_accName(self, &name) == S_OK && name) {
+        spoken.name = Utf8(name);
+        SysFreeString(name);
+    }
+    VARIANT value{};
+    if (accessible->get_accRole(self, &value) == S_OK && value.vt == VT_I4)
+        spoken.role = value.lVal;
+    VariantClear(&value);
+    if (accessible->get_accState(self, &value) == S_OK && value.vt == VT_I4)
+        spoken.invisible = (value.lVal & STATE_SYSTEM_INVISIBLE) != 0;
+    VariantClear(&value);
+    accessible->Release();
+    return spoken;
+}
+
+// Each control a user reaches has a name a screen reader can say; the
+// hidden Button2 is invisible to it.
+void Accessibility(const remote::Program& program)
+{
+    Expect(SUCCEEDED(CoInitialize(nullptr)), "CoInitialize");
+    Controls c = FindControls(program.window);
+    ExpectText(SpokenFor(program.window).name, " cable impedance calculator", "the window's name");
+    struct Expected {
+        const char* control;
+        HWND window;
+        const char* name;
+        long role;  // 0: not checked (Wine's proxies say "client" for buttons)
+    } table[] = {
+        {"Memo1", c.memo, "Results", ROLE_SYSTEM_TEXT},
+        {"Button1", c.button1, "calculate", 0},
+        {"Edit1", c.edit1, "Inductance L in nH", ROLE_SYSTEM_TEXT},
+        {"Edit2", c.edit2, "Capacitance C in pF", ROLE_SYSTEM_TEXT},
+    };
+    for (const Expected& e : table) {
+        const Spoken spoken = SpokenFor(e.window);
+        ExpectText(spoken.name, e.name, std::string(e.control) + "'s name");
+        Expect(e.role == 0 || spoken.role == e.role,
+               std::string(e.control) + "'s role " + std::to_string(spoken.role) + ", expected " +
+                   std::to_string(e.role));
+        Expect(!spoken.invisible, std::string(e.control) + " visible to a screen reader");
+    }
+    Expect(SpokenFor(c.button2).invisible, "Button2 invisible to a screen reader");
+    CoUninitialize();
+}
+
 // Writes `window`, frame included, as it is on the screen to a BMP file.
 void SaveScreenshot(HWND window, const std::string& file)
 {
@@ -357,16 +477,6 @@ void Screenshot(const remote::Program& program, const std::string& file)
     SetText(c.edit2, "68" + Separator() + "1");
     ClickAndReadMemo(c);
     SaveScreenshot(program.window, file);
-}
-
-// A box's text in UTF-8.
-std::string Utf8(const std::wstring& text)
-{
-    std::string utf8(text.size() * 3, '\0');
-    const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(),
-                                           static_cast<int>(utf8.size()), nullptr, nullptr);
-    utf8.resize(static_cast<std::size_t>(std::max(length, 0)));
-    return utf8;
 }
 
 const std::string kEllipsis = "\xE2\x80\xA6";
@@ -498,6 +608,10 @@ int main(int argc, char** argv)
             Calculation(program, argv[3]);
         else if (scenario == "error-box" && argc == 5)
             ErrorBoxes(program, argv[4]);
+        else if (scenario == "paste")
+            Paste(program);
+        else if (scenario == "accessibility")
+            Accessibility(program);
         else if (scenario == "screenshot" && argc == 4)
             Screenshot(program, argv[3]);
         else
