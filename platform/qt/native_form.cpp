@@ -159,13 +159,10 @@ QFont FormFont(const FontDefinition& font)
     return result;
 }
 
+void ShowFormsAsFrames() { QAccessible::installFactory(FormWindowAccessible); }
+
 QtForm::QtForm(const FormDefinition& definition, const FormLayout& layout) : layout_(layout)
 {
-    static const bool accessibleAsFrames = [] {
-        QAccessible::installFactory(FormWindowAccessible);
-        return true;
-    }();
-    (void)accessibleAsFrames;
     window_.setObjectName(FromUtf8(definition.name));
     window_.setWindowTitle(FromUtf8(definition.caption));
     // No minimise or maximise box; with a fixed size the window manager

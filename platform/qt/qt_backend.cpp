@@ -134,6 +134,7 @@ public:
             QFontDatabase::addApplicationFont(tahomaFile);
         if (QFile::exists(iconResource))
             QApplication::setWindowIcon(QIcon(iconResource));
+        ShowFormsAsFrames();
     }
 
     // The logical DPI: Qt's scale factor comes on top of it.
