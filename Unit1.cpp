@@ -25,12 +25,13 @@ void TForm1::FormCreate(TObject*)
     TStrings& lines = Memo1->Lines();
     lines.Clear();
     lines.Add("Calculation formula:");
-    // The formula as the program computes it: Z = sqrt(L / C).
-    lines.Add("sqrt(L_nh*10^(-9) / Cap_pf*10^(-12))");
+    // Z = sqrt(L_nh*10^-9 / (Cap_pf*10^-12)), short enough for one line of
+    // the memo: the two scale factors make a factor of 1000.
+    lines.Add("Z = sqrt(1000 * L_nh / Cap_pf)");
     lines.Add("");
     lines.Add("Insert L-inductivity on nH");
     lines.Add("Insert C-capacition on pF");
-    lines.Add("Calculator by C.I., https://www.example.org/cable-impedance");
+    lines.Add("By C.I., https://example.org/ci");
 }
 
 void TForm1::Button1Click(TObject*) { CalculateImpedance(Edit1->Text(), Edit2->Text(), Memo1->Lines()); }

@@ -157,6 +157,9 @@ const std::map<std::string_view, ControlProperty> controlProperties = {
       {ControlKind::Button}}},
     {"Text", {[](ControlDefinition& c, const Value& v, int) { c.text = Text(v); }, {ControlKind::Edit}}},
     {"Lines", {[](ControlDefinition& c, const Value& v, int) { c.lines = Texts(v); }, {ControlKind::Memo}}},
+    {"AccessibleName",
+     {[](ControlDefinition& c, const Value& v, int) { c.accessibleName = Text(v); },
+      {ControlKind::Edit, ControlKind::Memo}}},
     {"WordWrap", {[](ControlDefinition& c, const Value& v, int) { c.wordWrap = Boolean(v); }, {ControlKind::Memo}}},
     {"ScrollBars",
      {[](ControlDefinition& c, const Value& v, int) {

@@ -34,6 +34,7 @@ struct ControlDefinition {
     int tabOrder = -1;  // -1: not a tab stop (labels)
     bool visible = true;
     std::string text;  // a button's or label's Caption, an edit's Text
+    std::string accessibleName;  // what a screen reader calls an edit or memo; empty: none
     std::vector<std::string> lines;  // TMemo
     bool wordWrap = true;  // TMemo
     TScrollStyle scrollBars = ssNone;  // TMemo

@@ -13,6 +13,7 @@ PACKAGES="
   qt6-base-dev qt6-base-dev-tools libgl-dev libx11-dev
   fonts-wine fontconfig
   xvfb x11-utils x11-apps xdotool imagemagick
+  at-spi2-core python3-pyatspi dbus-daemon
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64
   wine64
   dpkg-dev file time locales

@@ -31,9 +31,9 @@ int main(int argc, char** argv)
     QPlainTextEdit memo(&window);
     memo.setGeometry(2, 2, 185, 89);
     memo.setPlainText(
-        "Calculation formula:\nsqrt(L_nh*10^(-9) / Cap_pf*10^(-12))\n\n"
+        "Calculation formula:\nZ = sqrt(1000 * L_nh / Cap_pf)\n\n"
         "Insert L-inductivity on nH\nInsert C-capacition on pF\n"
-        "Calculator by C.I., https://www.example.org/cable-impedance");
+        "By C.I., https://example.org/ci");
     QPushButton calculate("calculate", &window);
     calculate.setGeometry(2, 97, 57, 25);
     QLineEdit inductance("207", &window);

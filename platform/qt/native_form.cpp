@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -11,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QWindow>
 
@@ -69,6 +71,28 @@ private:
     MemoLines lines_;
 };
 
+// A single-line edit takes only the first line of a paste or a drop. The
+// user's edit `text` has line breaks only from what was inserted, which
+// ends at the cursor: from the first line break to the cursor goes. "a|b"
+// with "207\n68.1" pasted is "a207b".
+void KeepFirstLine(QLineEdit& edit, const QString& text)
+{
+    const qsizetype lineBreak = text.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
+    const int cursor = edit.cursorPosition();
+    if (lineBreak < 0 || cursor <= lineBreak)
+        return;
+    edit.setText(text.left(lineBreak) + text.mid(cursor));
+    edit.setCursorPosition(static_cast<int>(lineBreak));
+}
+
+// A form's window is a frame to a screen reader, named by its title, where
+// a plain widget would be a "filler".
+QAccessibleInterface* FormWindowAccessible(const QString&, QObject* object)
+{
+    auto* window = dynamic_cast<FormWindow*>(object);
+    return window ? new QAccessibleWidget(window, QAccessible::Window) : nullptr;
+}
+
 Qt::ScrollBarPolicy ScrollBarPolicy(bool shown) { return shown ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff; }
 
 }  // namespace
@@ -102,6 +126,8 @@ QFont FormFont(const FontDefinition& font)
     result.setPixelSize(std::max(1, std::abs(font.height)));
     return result;
 }
+
+void ShowFormsAsFrames() { QAccessible::installFactory(FormWindowAccessible); }
 
 QtForm::QtForm(const FormDefinition& definition, const FormLayout& layout) : layout_(layout)
 {
@@ -155,6 +181,7 @@ std::unique_ptr<NativeControl> QtForm::CreateLabel(const ControlDefinition& cont
 std::unique_ptr<NativeEdit> QtForm::CreateEdit(const ControlDefinition& control, const ControlLayout& place)
 {
     auto* edit = new QLineEdit(FromUtf8(control.text), &window_);
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) { KeepFirstLine(*edit, text); });
     Place(edit, control, place);
     return std::make_unique<QtEdit>(edit);
 }
@@ -180,6 +207,8 @@ std::unique_ptr<NativeMemo> QtForm::CreateMemo(const ControlDefinition& control,
 void QtForm::Place(QWidget* widget, const ControlDefinition& control, const ControlLayout& place)
 {
     widget->setObjectName(FromUtf8(control.name));
+    if (!control.accessibleName.empty())
+        widget->setAccessibleName(FromUtf8(control.accessibleName));
     widget->setGeometry(place.bounds.left, place.bounds.top, place.bounds.width, place.bounds.height);
     widget->setVisible(control.visible);
     if (!place.tabStop)

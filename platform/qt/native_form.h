@@ -26,6 +26,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 };
 
+// Makes screen readers see each form's window as a frame named by its
+// title; once, after the application object is made.
+void ShowFormsAsFrames();
+
 // The form's font: the definition's family, or the condensed DejaVu face,
 // which is the nearest in width, where that family is missing; the height
 // in pixels (a negative height is the character height; a positive one, the

@@ -2,6 +2,7 @@
 // forms as native_form.h makes them, the error box, and the resources that
 // cable_add_application embeds (":/forms/<name>", ":/icons/MAINICON").
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -12,9 +13,11 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QIcon>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
+#include <QTextLayout>
 
 #include "core/exception.h"
 #include "native_form.h"
@@ -43,6 +46,73 @@ private:
     std::function<void()> settingsChanged_;
 };
 
+// Reading order marks of the error box's text: the message reads left to
+// right, and the quoted part keeps a direction of its own.
+constexpr QChar leftToRightMark(0x200E);
+constexpr QChar firstStrongIsolate(0x2068);
+constexpr QChar popDirectionalIsolate(0x2069);
+constexpr QChar ellipsis(0x2026);
+
+// The text an error box shows for `message`: lines of at most `width`
+// pixels in `font`, broken at a space, or anywhere in a word longer than
+// the line; at most `maxLines` of them, the last ending in "…" when text is
+// left over. Each line starts with a left-to-right mark, and the quoted
+// part of the message (from its first "'" to its last) is a directional
+// isolate on each line it spans. The message itself is not changed.
+QString FittedBoxText(QString message, const QFont& font, int width, int maxLines)
+{
+    const QFontMetrics metrics(font);
+    message.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace('\r', '\n');
+    // Every character is at least a pixel wide (or a mark the cut drops
+    // anyway): what lies beyond this is never shown, and laid out for nothing.
+    const qsizetype shownAtMost = qsizetype(maxLines) * width + 1;
+    const QString shown = message.left(shownAtMost);
+    const qsizetype quoteStart = message.indexOf('\''), quoteEnd = message.lastIndexOf('\'');
+    const bool quoted = quoteStart >= 0 && quoteEnd > quoteStart;
+
+    QStringList lines;
+    bool full = false;
+    qsizetype paragraphStart = 0;
+    for (const QString& paragraph : shown.split('\n')) {
+        QTextLayout layout(paragraph, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        option.setTextDirection(Qt::LeftToRight);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            if (lines.size() == maxLines) {
+                full = true;
+                break;
+            }
+            line.setLineWidth(width);
+            const qsizetype start = paragraphStart + line.textStart(), end = start + line.textLength();
+            QString text = paragraph.mid(line.textStart(), line.textLength());
+            if (quoted && quoteStart < end && quoteEnd > start) {
+                text.insert(std::min(quoteEnd, end) - start, popDirectionalIsolate);
+                text.insert(std::max(quoteStart + 1, start) - start, firstStrongIsolate);
+            }
+            lines << leftToRightMark + text;
+        }
+        layout.endLayout();
+        if (full)
+            break;
+        paragraphStart += paragraph.size() + 1;
+    }
+    const bool cut = full || shown.size() < message.size();
+    if (cut && !lines.isEmpty()) {
+        QString& last = lines.last();
+        while (last.size() > 1 && metrics.horizontalAdvance(last + ellipsis) > width)
+            last.chop(last.size() > 2 && last.back().isLowSurrogate() ? 2 : 1);
+        last += ellipsis;
+    }
+    for (QString& line : lines) {
+        while (line.size() > 1 && line.back().isSpace())
+            line.chop(1);
+    }
+    return lines.join('\n');
+}
+
 // Debian's fonts-wine has Tahoma where fontconfig does not look.
 constexpr const char* tahomaFile = "/usr/share/wine/fonts/tahoma.ttf";
 constexpr const char* iconResource = ":/icons/MAINICON";
@@ -63,6 +133,7 @@ public:
             QFontDatabase::addApplicationFont(tahomaFile);
         if (QFile::exists(iconResource))
             QApplication::setWindowIcon(QIcon(iconResource));
+        ShowFormsAsFrames();
     }
 
     // The logical DPI: Qt's scale factor comes on top of it.
@@ -100,8 +171,9 @@ public:
         // Owned by the active window; when none is (no window manager gives
         // activation), by the main form.
         QWidget* owner = QApplication::activeWindow() ? QApplication::activeWindow() : mainWindow_.data();
-        QMessageBox box(QMessageBox::Critical, FromUtf8(caption), FromUtf8(text), QMessageBox::Ok, owner);
+        QMessageBox box(QMessageBox::Critical, FromUtf8(caption), QString(), QMessageBox::Ok, owner);
         box.setTextFormat(Qt::PlainText);
+        box.setText(FitToScreen(box, owner, FromUtf8(text)));
         box.exec();
     }
 
@@ -124,6 +196,38 @@ public:
     }
 
 private:
+    // The text `box` shows for `message` so that the box, frame included,
+    // fits the work area of the owner's screen. The width stays within what
+    // the box takes without wrapping the text again itself (half the screen,
+    // at most 500 pixels); what the box puts around its text is measured on
+    // it with lines of sample text.
+    static QString FitToScreen(QMessageBox& box, const QWidget* owner, const QString& message)
+    {
+        const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+        const QRect area = screen->availableGeometry();
+        const QFontMetrics metrics(box.font());
+        // Ten lines and twenty, taller than the icon beside them, with the
+        // marks, which may come from a font with taller lines.
+        const QString sample = QString(leftToRightMark) + firstStrongIsolate + QString(40, 'M') + popDirectionalIsolate;
+        const QString tenLines = QStringList(10, sample).join('\n');
+        const QSize ten = MinimumSize(box, tenLines), twenty = MinimumSize(box, tenLines + '\n' + tenLines);
+        const int lineHeight = std::max(1, (twenty.height() - ten.height()) / 10);
+        const QSize around = ten - QSize(metrics.horizontalAdvance(sample), 10 * lineHeight);
+        const QSize frame = owner ? owner->frameGeometry().size() - owner->size() : QSize();
+        const int width = std::max(metrics.horizontalAdvance(sample.left(5)),
+                                   std::min(area.width() / 2, 500) - around.width() - frame.width());
+        const int lines = std::max(1, (area.height() - around.height() - frame.height()) / lineHeight);
+        return FittedBoxText(message, box.font(), width, lines);
+    }
+
+    // The smallest size of `box` with `text`, its frame left out.
+    static QSize MinimumSize(QMessageBox& box, const QString& text)
+    {
+        box.setText(text);
+        box.layout()->activate();
+        return box.layout()->totalMinimumSize();
+    }
+
     std::string programPath_;
     int argumentCount_ = 1;
     std::vector<char*> arguments_;

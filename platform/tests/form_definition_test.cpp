@@ -67,6 +67,9 @@ TEST(FormDefinition, TheMainFormHoldsItsDesignedSettings)
     EXPECT_EQ(form.controls[2].text, "calculate");
     EXPECT_EQ(form.controls[3].text, "207");
     EXPECT_EQ(form.controls[4].text, "68,1");
+    EXPECT_EQ(form.controls[1].accessibleName, "Results");
+    EXPECT_EQ(form.controls[3].accessibleName, "Inductance L in nH");
+    EXPECT_EQ(form.controls[4].accessibleName, "Capacitance C in pF");
 }
 
 TEST(FormDefinition, ReadsTextsListsCommentsAndWindowsLineEnds)
@@ -122,6 +125,9 @@ INSTANTIATE_TEST_SUITE_P(
               "TFORM1 line 2: unknown property 'Colour'"},
         Fault{"PropertyOfAnotherClass", "object F: TF\n\n  object B: TButton\n    Text = \"x\"\n  end\nend\n",
               "TFORM1 line 4: unknown property 'Text' of TButton"},
+        // A button's and a label's name is their caption.
+        Fault{"AccessibleNameOfAButton", "object F: TF\n  object B: TButton\n    AccessibleName = \"x\"\n  end\nend\n",
+              "TFORM1 line 3: unknown property 'AccessibleName' of TButton"},
         Fault{"UnknownControlClass", "object F: TF\n  object C: TCheckBox\n  end\nend\n",
               "TFORM1 line 2: unknown control class 'TCheckBox'"},
         Fault{"TextForNumber", "object F: TF\n  ClientWidth = \"191\"\nend\n",

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "core/exception.h"
 #include "platform/backend.h"
@@ -6,6 +8,123 @@
 
 namespace win32 {
 namespace {
+
+// Text in the system's ANSI code page as UTF-16, for the Unicode functions.
+std::wstring Wide(std::string_view text)
+{
+    if (text.empty())
+        return {};
+    const int size = static_cast<int>(text.size());
+    const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
+    Check(length > 0, "MultiByteToWideChar");
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    Check(MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), length) == length, "MultiByteToWideChar");
+    return wide;
+}
+
+constexpr wchar_t kEllipsis = 0x2026;
+
+// How many characters of `text`, from `start`, fit in `width` pixels in the
+// font of `dc`. A line holds at most one character for each pixel, so no
+// more than that is measured.
+std::size_t FittingCount(HDC dc, const std::wstring& text, std::size_t start, std::size_t end, int width)
+{
+    const int count = static_cast<int>(std::min(end - start, static_cast<std::size_t>(width) + 1));
+    if (count == 0)
+        return 0;
+    int fit = 0;
+    SIZE extent{};
+    Check(GetTextExtentExPointW(dc, text.data() + start, count, width, &fit, nullptr, &extent),
+          "GetTextExtentExPointW");
+    return static_cast<std::size_t>(fit);
+}
+
+// The width of `text` on one line, in pixels, in the font of `dc`.
+int PixelWidth(HDC dc, const std::wstring& text)
+{
+    SIZE extent{};
+    Check(GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &extent), "GetTextExtentPoint32W");
+    return extent.cx;
+}
+
+// The text an error box shows for `message`, measured in the font of `dc`:
+// lines of at most `width` pixels, broken at a space, or anywhere in a word
+// longer than the line; at most `maxLines` of them, the last ending in "…"
+// when text is left over. The message is not changed. The box draws it
+// left to right whatever its first letters are; no directional marks are
+// added, since not every system's drawing of the box hides them.
+std::wstring FittedBoxText(HDC dc, const std::wstring& message, int width, std::size_t maxLines)
+{
+    struct Line {
+        std::size_t start, end;
+    };
+    std::vector<Line> lines;
+    bool cut = false;
+    for (std::size_t at = 0; !cut;) {
+        const std::size_t paragraphEnd = std::min(message.find_first_of(L"\r\n", at), message.size());
+        std::size_t start = at;
+        do {
+            if (lines.size() == maxLines) {
+                cut = true;
+                break;
+            }
+            std::size_t end = start + FittingCount(dc, message, start, paragraphEnd, width);
+            if (end < paragraphEnd) {
+                const std::size_t space = message.find_last_of(L' ', end);
+                if (space != std::wstring::npos && space > start)
+                    end = space;
+                else if (end == start)
+                    end = start + 1;  // not even one character fits
+                else if (IS_HIGH_SURROGATE(message[end - 1]) && end - 1 > start)
+                    --end;
+            }
+            lines.push_back({start, end});
+            start = message.find_first_not_of(L' ', end);
+            start = start == std::wstring::npos || start > paragraphEnd ? paragraphEnd : start;
+        } while (start < paragraphEnd);
+        if (paragraphEnd == message.size())
+            break;
+        at = paragraphEnd + (message.compare(paragraphEnd, 2, L"\r\n") == 0 ? 2 : 1);
+    }
+    if (cut && !lines.empty()) {
+        Line& last = lines.back();
+        while (last.end > last.start + 1 &&
+               PixelWidth(dc, message.substr(last.start, last.end - last.start) + kEllipsis) > width)
+            last.end -= last.end - 2 > last.start && IS_LOW_SURROGATE(message[last.end - 1]) ? 2 : 1;
+    }
+
+    std::wstring shown;
+    for (const Line& line : lines)
+        shown += (shown.empty() ? L"" : L"\n") + message.substr(line.start, line.end - line.start);
+    return cut ? shown + kEllipsis : shown;
+}
+
+// A screen device context with a font made from `description` selected;
+// both go with it.
+struct ScreenFont {
+    explicit ScreenFont(const LOGFONTW& description) : font(CreateFontIndirectW(&description))
+    {
+        Check(font != nullptr, "CreateFontIndirectW");
+        dc = GetDC(nullptr);
+        if (dc == nullptr) {
+            DeleteObject(font);
+            Check(false, "GetDC");
+        }
+        previous = SelectObject(dc, font);
+    }
+    ~ScreenFont()
+    {
+        SelectObject(dc, previous);
+        ReleaseDC(nullptr, dc);
+        DeleteObject(font);
+    }
+    ScreenFont(const ScreenFont&) = delete;
+    ScreenFont& operator=(const ScreenFont&) = delete;
+
+    HFONT font;
+    HDC dc = nullptr;
+    HGDIOBJ previous = nullptr;
+};
 
 // The Windows backend: forms are top-level windows of the Win32 API, the
 // message loop lets the dialog manager move the focus, and resources come
@@ -87,8 +206,8 @@ public:
         HWND owner = GetActiveWindow();
         if (owner == nullptr)
             owner = mainWindow_;
-        Check(MessageBoxA(owner, std::string(text).c_str(), std::string(caption).c_str(), MB_OK | MB_ICONSTOP) != 0,
-              "MessageBoxA");
+        const std::wstring shown = FitToWorkArea(owner, Wide(text));
+        Check(MessageBoxW(owner, shown.c_str(), Wide(caption).c_str(), MB_OK | MB_ICONSTOP) != 0, "MessageBoxW");
     }
 
     std::string ExecutablePath() const override
@@ -121,6 +240,40 @@ public:
     }
 
 private:
+    // The text a message box shows for `message` so that the box fits the
+    // work area of the owner's monitor. The lines stay narrower than the
+    // box's own text area (176 dialog units), so that the box does not wrap
+    // them again; what the box puts around its text (frame, caption, icon,
+    // margins, the OK row) is allowed for generously.
+    static std::wstring FitToWorkArea(HWND owner, const std::wstring& message)
+    {
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
+        Check(GetMonitorInfoA(MonitorFromWindow(owner, MONITOR_DEFAULTTOPRIMARY), &monitor), "GetMonitorInfoA");
+        NONCLIENTMETRICSW metrics{};
+        metrics.cbSize = sizeof metrics;
+        Check(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0), "SystemParametersInfoW");
+        const ScreenFont font(metrics.lfMessageFont);
+        TEXTMETRICW text{};
+        Check(GetTextMetricsW(font.dc, &text), "GetTextMetricsW");
+        const int dpi = GetDeviceCaps(font.dc, LOGPIXELSY);
+        // The dialog base unit of the box's font in pixels, four dialog units.
+        const int baseUnit =
+            (PixelWidth(font.dc, L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 26 + 1) / 2;
+        const int charWidth = static_cast<int>(text.tmAveCharWidth), lineHeight = static_cast<int>(text.tmHeight);
+        const RECT& area = monitor.rcWork;
+        const int aroundWidth =
+            2 * GetSystemMetrics(SM_CXFIXEDFRAME) + GetSystemMetrics(SM_CXICON) + MulDiv(64, dpi, 96);
+        const int aroundHeight =
+            GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYFIXEDFRAME) + MulDiv(96, dpi, 96);
+        const int width =
+            std::max(4 * charWidth,
+                     std::min(MulDiv(176, baseUnit, 4), static_cast<int>(area.right - area.left) / 2 - aroundWidth));
+        const int lines =
+            std::max(1, static_cast<int>(area.bottom - area.top - aroundHeight) / std::max(1, lineHeight));
+        return FittedBoxText(font.dc, message, width, static_cast<std::size_t>(lines));
+    }
+
     std::function<void()> settingsChanged_;
     HWND mainWindow_ = nullptr;
 };

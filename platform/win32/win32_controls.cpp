@@ -114,12 +114,24 @@ HWND CreateChild(HWND form, const ControlDefinition& control, const ControlLayou
     return window;
 }
 
+HWND CreateNameLabel(HWND form, const std::string& name)
+{
+    HWND label = CreateWindowExA(0, "STATIC", name.c_str(), WS_CHILD | SS_LEFT | SS_NOPREFIX, 0, 0, 0, 0, form, nullptr,
+                                 GetModuleHandleA(nullptr), nullptr);
+    Check(label != nullptr, "CreateWindowExA");
+    return label;
+}
+
 std::unique_ptr<backend::NativeControl> ButtonOrLabel(HWND window)
 {
     return std::make_unique<Win32Control<backend::NativeControl>>(window);
 }
 
-std::unique_ptr<backend::NativeEdit> Edit(HWND window) { return std::make_unique<Win32Edit>(window); }
+std::unique_ptr<backend::NativeEdit> Edit(HWND window, int margin)
+{
+    SendMessageA(window, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(margin, margin));
+    return std::make_unique<Win32Edit>(window);
+}
 
 std::unique_ptr<backend::NativeMemo> Memo(HWND window, const std::vector<std::string>& lines)
 {

@@ -92,6 +92,8 @@ Win32Form::~Win32Form()
 HWND Win32Form::CreateChildWindow(const ControlDefinition& control, const ControlLayout& place)
 {
     const int id = kFirstControlId + static_cast<int>(children_.size());
+    // Made first, so that it comes just before the control in z-order.
+    nameLabels_.push_back(control.accessibleName.empty() ? nullptr : CreateNameLabel(window_, control.accessibleName));
     children_.push_back(CreateChild(window_, control, place, id, font_));
     return children_.back();
 }
@@ -112,7 +114,7 @@ std::unique_ptr<backend::NativeControl> Win32Form::CreateLabel(const ControlDefi
 
 std::unique_ptr<backend::NativeEdit> Win32Form::CreateEdit(const ControlDefinition& control, const ControlLayout& place)
 {
-    return Edit(CreateChildWindow(control, place));
+    return Edit(CreateChildWindow(control, place), layout_.scale(1));
 }
 
 std::unique_ptr<backend::NativeMemo> Win32Form::CreateMemo(const ControlDefinition& control, const ControlLayout& place)
@@ -120,12 +122,17 @@ std::unique_ptr<backend::NativeMemo> Win32Form::CreateMemo(const ControlDefiniti
     return Memo(CreateChildWindow(control, place), control.lines);
 }
 
-// The dialog manager's Tab order is the z-order of the WS_TABSTOP children.
+// The dialog manager's Tab order is the z-order of the WS_TABSTOP children;
+// a control's name label moves with it, just before it.
 void Win32Form::SetTabOrder(const std::vector<std::size_t>& stops)
 {
     HWND after = HWND_TOP;
     for (std::size_t stop : stops) {
         HWND control = children_.at(stop);
+        if (HWND label = nameLabels_.at(stop)) {
+            Check(SetWindowPos(label, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE), "SetWindowPos");
+            after = label;
+        }
         Check(SetWindowPos(control, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE), "SetWindowPos");
         tabStops_.push_back(control);
         after = control;

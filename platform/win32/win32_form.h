@@ -77,6 +77,7 @@ private:
     std::function<void()> settingsChanged_;
     bool endLoopOnDestroy_ = false;
     std::vector<HWND> children_;  // in creation order
+    std::vector<HWND> nameLabels_;  // of each child: the hidden label that names it, or null
     std::vector<Button> buttons_;
     std::vector<HWND> tabStops_;  // in tab order, as the z-order has them
     HWND lastFocus_ = nullptr;  // the control to focus when the form is activated again

@@ -35,11 +35,11 @@ geometry="$(xwininfo -id "$window" | sed -n 's/.*Absolute upper-left [XY]: *//p'
 check "centred on the screen" "$geometry" "416 321 "
 
 instructions="Calculation formula:
-sqrt(L_nh*10^(-9) / Cap_pf*10^(-12))
+Z = sqrt(1000 * L_nh / Cap_pf)
 
 Insert L-inductivity on nH
 Insert C-capacition on pF
-Calculator by C.I., https://www.example.org/cable-impedance"
+By C.I., https://example.org/ci"
 check "instructions in the memo at start" "$(copied_text "$window" "$MEMO_AT" "$instructions")" "$instructions"
 
 result="55.1329989851134

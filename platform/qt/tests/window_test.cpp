@@ -9,6 +9,7 @@
 #include <locale.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QFontInfo>
 #include <QLabel>
@@ -18,10 +19,12 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTimer>
 #include <QWindow>
 
@@ -84,7 +87,17 @@ struct SeenBox {
     Qt::TextFormat format = Qt::AutoText;
     QWidget* parent = nullptr;
     bool modal = false;
+    QRect frame;  // on the screen, with the window's frame
+    QRect workArea;  // of its screen
 };
+
+// A box's text without the marks that keep its reading order.
+QString Unmarked(QString text)
+{
+    for (char16_t mark : {u'\u200E', u'\u2068', u'\u2069'})
+        text.remove(QChar(mark));
+    return text;
+}
 
 // Records the next modal message box and closes it with its OK button.
 class BoxCloser {
@@ -104,8 +117,17 @@ private:
         if (!box)
             return;
         timer_.stop();
-        seen_ = {true,        box->icon(),       box->standardButtons(), box->buttons().size(), box->windowTitle(),
-                 box->text(), box->textFormat(), box->parentWidget(),    box->isModal()};
+        seen_ = {true,
+                 box->icon(),
+                 box->standardButtons(),
+                 box->buttons().size(),
+                 box->windowTitle(),
+                 box->text(),
+                 box->textFormat(),
+                 box->parentWidget(),
+                 box->isModal(),
+                 box->frameGeometry(),
+                 box->screen()->availableGeometry()};
         if (report_)
             report_(seen_);
         if (QAbstractButton* ok = box->button(QMessageBox::Ok))
@@ -195,14 +217,41 @@ private slots:
     // First: it sees the memo as the start left it.
     void memoHoldsTheInstructionsRightAfterStart()
     {
-        const QStringList instructions = {"Calculation formula:",
-                                          "sqrt(L_nh*10^(-9) / Cap_pf*10^(-12))",
-                                          "",
-                                          "Insert L-inductivity on nH",
-                                          "Insert C-capacition on pF",
-                                          "Calculator by C.I., https://www.example.org/cable-impedance"};
+        const QStringList instructions = {
+            "Calculation formula:",       "Z = sqrt(1000 * L_nh / Cap_pf)", "",
+            "Insert L-inductivity on nH", "Insert C-capacition on pF",      "By C.I., https://example.org/ci",
+        };
         QCOMPARE(Lines(Form1->Memo1->Lines()), instructions);
         QCOMPARE(Control<QPlainTextEdit>("Memo1").toPlainText(), instructions.join('\n') + '\n');
+    }
+
+    // Each start line takes one line of the memo and all six show, in the
+    // form's font and in the condensed face that stands in for it.
+    void memoShowsEveryStartLineWhole()
+    {
+        QPlainTextEdit& memo = Control<QPlainTextEdit>("Memo1");
+        const QFont formFont = memo.font();
+        QFont fallback = formFont;
+        fallback.setFamilies({"DejaVu Sans Condensed"});
+        for (const QFont& font : {formFont, fallback}) {
+            memo.setFont(font);
+            QApplication::processEvents();
+            const QString family = QFontInfo(font).family();
+            QCOMPARE(memo.verticalScrollBar()->value(), 0);
+            for (int number = 0; number < 6; ++number) {
+                const QTextBlock line = memo.document()->findBlockByNumber(number);
+                QTextCursor start(line), end(line);
+                end.movePosition(QTextCursor::EndOfBlock);
+                const QRect first = memo.cursorRect(start), last = memo.cursorRect(end);
+                QVERIFY2(first.top() == last.top(), qPrintable(family + ": \"" + line.text() + "\" wraps"));
+                QVERIFY2(last.bottom() < memo.viewport()->height(),
+                         qPrintable(QString("%1: \"%2\" ends at %3, the memo shows %4 pixels")
+                                        .arg(family, line.text())
+                                        .arg(last.bottom())
+                                        .arg(memo.viewport()->height())));
+            }
+        }
+        memo.setFont(formFont);
     }
 
     void calculateComputesTheTypedValuesIntoTheMemo()
@@ -265,7 +314,8 @@ private slots:
         QCOMPARE(box.buttonCount, 1);
         QCOMPARE(box.title, QString::fromStdString(Application->Title()));
         QCOMPARE(box.format, Qt::PlainText);
-        QCOMPARE(box.text, message);
+        // A long message wraps at a space.
+        QCOMPARE(Unmarked(box.text).replace('\n', ' '), message);
         QCOMPARE(box.parent, &Window(*Form1));
         QVERIFY(box.modal);
 
@@ -279,6 +329,101 @@ private slots:
         TypeInto(Control<QLineEdit>("Edit2"), "68.1");
         QTest::mouseClick(&Control<QPushButton>("Button1"), Qt::LeftButton);
         QCOMPARE(Lines(Form1->Memo1->Lines()), QStringList({"55.1329989851134", "Round - 55 Ohm"}));
+    }
+
+    // Texts pasted into an edit that make a message too long for the screen.
+    void errorBoxFitsTheScreen_data()
+    {
+        QTest::addColumn<QString>("inductance");
+        QStringList numbers;
+        for (int number = 1; number <= 60; ++number)
+            numbers << QString::number(number);
+        QTest::newRow("60 lines") << numbers.join('\n');
+        QTest::newRow("1 MB without a space") << QString(1 << 20, '7');
+        QTest::newRow("many words") << QString("12 ").repeated(20000);
+    }
+
+    void errorBoxFitsTheScreen()
+    {
+        QFETCH(QString, inductance);
+        QVERIFY(Activate(Window(*Form1)));
+        Form1->Edit1->SetText(inductance.toStdString());
+        Form1->Edit2->SetText("1");
+        const QString message = "'" + Control<QLineEdit>("Edit1").text() + "' is not a valid floating point value.";
+        SeenBox box;
+        {
+            BoxCloser closer;
+            QTest::mouseClick(&Control<QPushButton>("Button1"), Qt::LeftButton);
+            box = closer.Seen();
+        }
+        QVERIFY(box.shown);
+        QVERIFY2(box.workArea.contains(box.frame),
+                 qPrintable(QString("a box of %1x%2 at %3,%4 on a work area of %5x%6")
+                                .arg(box.frame.width())
+                                .arg(box.frame.height())
+                                .arg(box.frame.x())
+                                .arg(box.frame.y())
+                                .arg(box.workArea.width())
+                                .arg(box.workArea.height())));
+        // The start of the message as it is, broken into lines and cut.
+        const QString shown = Unmarked(box.text);
+        QVERIFY2(shown.endsWith(u'\u2026'), qPrintable(shown.right(40)));
+        QVERIFY(shown.count('\n') >= 2);
+        auto bare = [](QString text) { return text.remove(' ').remove('\n').remove(u'\u2026'); };
+        QVERIFY(bare(message).startsWith(bare(shown)));
+    }
+
+    // Right-to-left input stays in its own reading order inside the quotes,
+    // and the message reads left to right around it.
+    void errorBoxIsolatesTheQuotedText()
+    {
+        QVERIFY(Activate(Window(*Form1)));
+        const QString hebrew = QString::fromUtf8("\u05E9\u05DC\u05D5\u05DD 12");
+        Form1->Edit1->SetText(hebrew.toStdString());
+        Form1->Edit2->SetText("1");
+        SeenBox box;
+        {
+            BoxCloser closer;
+            QTest::mouseClick(&Control<QPushButton>("Button1"), Qt::LeftButton);
+            box = closer.Seen();
+        }
+        QCOMPARE(box.text,
+                 QString(u'\u200E') + "'" + QChar(0x2068) + hebrew + QChar(0x2069) +
+                     "' is not a valid floating point value.");
+    }
+
+    // A single-line edit takes the first line of a paste, where the cursor is.
+    void aPasteIntoAnEditTakesItsFirstLine_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("three lines") << "" << 0 << "207\n68.1\nmore"
+                                     << "207";
+        QTest::newRow("CR LF, inside a text") << "ab" << 1 << "207\r\n68.1"
+                                              << "a207b";
+        QTest::newRow("one line") << "1" << 1 << "07"
+                                  << "107";
+        QTest::newRow("first line empty") << "5" << 1 << "\n68.1"
+                                          << "5";
+    }
+
+    void aPasteIntoAnEditTakesItsFirstLine()
+    {
+        QFETCH(QString, before);
+        QFETCH(int, cursor);
+        QFETCH(QString, pasted);
+        QFETCH(QString, after);
+        QVERIFY(Activate(Window(*Form1)));
+        QLineEdit& edit = Control<QLineEdit>("Edit1");
+        edit.setText(before);
+        edit.setFocus();
+        edit.setCursorPosition(cursor);
+        QApplication::clipboard()->setText(pasted);
+        QTest::keySequence(&edit, QKeySequence::Paste);
+        QCOMPARE(edit.text(), after);
+        QCOMPARE(edit.cursorPosition(), after.size() - (before.size() - cursor));
     }
 
     void tabVisitsMemoButtonAndEditsAndNeverTheHiddenButton()
@@ -382,11 +527,8 @@ private slots:
         QVERIFY(window.autoFillBackground());
         QCOMPARE(window.palette().color(QPalette::Window), QApplication::palette().color(QPalette::Button));
         QCOMPARE(window.font().pixelSize(), 11);
-        const QString family = QFontInfo(window.font()).family();
-        if (QFile::exists("/usr/share/wine/fonts/tahoma.ttf"))
-            QCOMPARE(family, QString("Tahoma"));
-        else
-            qInfo("Tahoma is not installed; the window uses %s", qPrintable(family));
+        // tools/install-deps.sh installs Tahoma (fonts-wine).
+        QCOMPARE(QFontInfo(window.font()).family(), QString("Tahoma"));
         QCOMPARE(Control<QLabel>("Label1").font(), window.font());
         QCOMPARE(Control<QLabel>("Label1").textFormat(), Qt::PlainText);
         QVERIFY(QFile::exists(":/icons/MAINICON"));
@@ -463,7 +605,7 @@ private slots:
         const QString message = "TFAULTY line 4: unknown property 'Colour'";
         const QString title = QString::fromStdString(Application->Title());
         QVERIFY2(child.err.contains(title + ": " + message + '\n'), qPrintable(child.err));
-        QCOMPARE(child.out, "box [" + title + "] " + message + '\n');  // "'" is below ".": no full stop added
+        QCOMPARE(Unmarked(child.out), "box [" + title + "] " + message + '\n');  // "'" is below ".": no full stop added
     }
 
     void closingTheMainFormEndsTheMessageLoop()

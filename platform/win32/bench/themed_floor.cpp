@@ -40,9 +40,9 @@ struct Control {
 const Control kControls[] = {
     {"STATIC", "L(nh)/C(pf)", SS_LEFT | SS_NOPREFIX | WS_VISIBLE, 0, 62, 102, 54, 13},
     {"EDIT",
-     "Calculation formula:\r\nsqrt(L_nh*10^(-9) / Cap_pf*10^(-12))\r\n\r\n"
+     "Calculation formula:\r\nZ = sqrt(1000 * L_nh / Cap_pf)\r\n\r\n"
      "Insert L-inductivity on nH\r\nInsert C-capacition on pF\r\n"
-     "Calculator by C.I., https://www.example.org/cable-impedance",
+     "By C.I., https://example.org/ci",
      WS_TABSTOP | ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | WS_VISIBLE, WS_EX_CLIENTEDGE, 2, 2, 185, 89},
     {"BUTTON", "calculate", WS_TABSTOP | BS_PUSHBUTTON | WS_VISIBLE, 0, 2, 97, 57, 25},
     {"EDIT", "207", WS_TABSTOP | ES_AUTOHSCROLL | WS_VISIBLE, WS_EX_CLIENTEDGE, 123, 99, 31, 21},

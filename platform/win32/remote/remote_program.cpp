@@ -65,6 +65,19 @@ std::string TextOf(HWND window)
     return std::string(text.data(), copied);
 }
 
+std::wstring WideTextOf(HWND window)
+{
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length))
+        return {};
+    std::vector<wchar_t> text(length + 1, L'\0');
+    DWORD_PTR copied = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
+                             5000, &copied))
+        return {};
+    return std::wstring(text.data(), copied);
+}
+
 Program::Program(const std::string& path)
 {
     STARTUPINFOA startup{};

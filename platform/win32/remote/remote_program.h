@@ -22,6 +22,8 @@ HWND FindWindowOf(DWORD processId, const char* windowClass = nullptr);
 // A window's text through WM_GETTEXT, which the system carries across
 // processes. Empty when the window does not answer within a few seconds.
 std::string TextOf(HWND window);
+// The same in UTF-16, as the window holds it.
+std::wstring WideTextOf(HWND window);
 
 // A started program and its first shown window.
 struct Program {

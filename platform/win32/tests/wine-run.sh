@@ -17,9 +17,13 @@ if [ "$1" = --prepare ]; then
   export WINEPREFIX="$2"
   [ -f "$WINEPREFIX/system.reg" ] || "$wine" wineboot -i
   # Wine does not look for fonts-wine's fonts where Debian puts them: Tahoma
-  # for the form, Marlett for the glyphs of the frame's close box.
-  for font in tahoma tahomabd marlett; do
-    cp -f "/usr/share/wine/fonts/$font.ttf" "$WINEPREFIX/drive_c/windows/Fonts/"
+  # for the form, Marlett for the glyphs of the frame's close box. They go
+  # where Windows keeps them, registered under the names Windows gives them.
+  fonts='HKLM\Software\Microsoft\Windows NT\CurrentVersion\Fonts'
+  for font in "tahoma:Tahoma" "tahomabd:Tahoma Bold" "marlett:Marlett"; do
+    file="${font%%:*}.ttf"
+    cp -f "/usr/share/wine/fonts/$file" "$WINEPREFIX/drive_c/windows/Fonts/"
+    "$wine" reg add "$fonts" /v "${font#*:} (TrueType)" /d "$file" /f >/dev/null
   done
   # No window manager runs on the virtual display: Wine draws the frames.
   "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null
