@@ -1,17 +1,17 @@
-#include "impedance/x87.h"
+#include "impedance/arithmetic.h"
 
 #include "impedance/errors.h"
 
-namespace x87 {
+namespace arithmetic {
 
-void ThrowFault(std::uint16_t status)
+void ThrowFault(std::uint16_t faults)
 {
-    asm volatile("fnclex");
-    if (status & kInvalid)
+    ClearFaults();
+    if (faults & kInvalid)
         throw EInvalidOp();
-    if (status & kZeroDivide)
+    if (faults & kZeroDivide)
         throw EZeroDivide();
     throw EOverflow();
 }
 
-}  // namespace x87
+}  // namespace arithmetic

@@ -1,22 +1,66 @@
 #pragma once
 
+// The extended arithmetic on the x87 unit itself: one implementation of
+// arithmetic.h (include that, not this). x86 targets only.
+
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
-// The computation is defined in x87 extended precision. Another long double
-// format would silently write other digits, so such a target does not build.
-#if !defined(__i386__) && !defined(__x86_64__)
-#error "impedance needs an x86 target (i386 or x86-64): its arithmetic is x87 extended precision"
-#endif
 static_assert(std::numeric_limits<long double>::digits == 64,
-              "impedance needs long double to be the x87 80-bit extended format (64-bit significand)");
+              "the x87 arithmetic needs long double to be the 80-bit extended format (64-bit significand)");
+
+// An extended value: a long double, which on x86 is the x87 format.
+class Extended {
+public:
+    Extended() = default;  // +0
+    explicit Extended(long double value) : value_(value) {}
+
+    // The value of these bits: sign (bit 15) and biased exponent, and the
+    // 64-bit significand with its explicit integer bit.
+    static Extended FromBits(std::uint16_t signExponent, std::uint64_t significand)
+    {
+        unsigned char bytes[sizeof(long double)] = {};
+        std::memcpy(bytes, &significand, 8);
+        std::memcpy(bytes + 8, &signExponent, 2);
+        Extended x;
+        std::memcpy(&x.value_, bytes, sizeof x.value_);
+        return x;
+    }
+    // The integer, exactly (fild).
+    static Extended FromInt64(std::int64_t integer) { return Extended(static_cast<long double>(integer)); }
+
+    std::uint16_t SignExponent() const
+    {
+        std::uint16_t signExponent;
+        std::memcpy(&signExponent, reinterpret_cast<const unsigned char*>(&value_) + 8, 2);
+        return signExponent;
+    }
+    std::uint64_t Significand() const
+    {
+        std::uint64_t significand;
+        std::memcpy(&significand, &value_, 8);
+        return significand;
+    }
+
+    long double Value() const { return value_; }
+
+    // The value with its sign flipped: no fault.
+    Extended operator-() const { return Extended(-value_); }
+
+private:
+    long double value_ = 0;
+};
+
+// Whether x is zero of either sign.
+inline bool IsZero(Extended x) { return x.Value() == 0; }
 
 // The floating-point environment of one run of a command, as an RAII guard.
 // While it lives, the x87 unit runs with the control word 0x133F: 64-bit
 // significand, round to nearest even, every exception masked. Faults are
 // never trapped (a trap would fire inside whatever code runs next, a window
 // toolkit's included); the checked steps below read them from the status
-// flags instead.
+// flags instead (arithmetic.h).
 // On destruction it restores the caller's control word, exception flags and
 // MXCSR exactly. The register stack (its top and tags) stays as it is now,
 // since values computed under the guard may still live on it; the condition
@@ -26,9 +70,9 @@ static_assert(std::numeric_limits<long double>::digits == 64,
 // 64-bit, round-to-nearest (the usual 0x037F: bit 12 has no effect since the
 // 80387) keeps its control word, and flags that were clear on entry are
 // cleared again with fnclex.
-class X87Environment {
+class ArithmeticEnvironment {
 public:
-    X87Environment() noexcept
+    ArithmeticEnvironment() noexcept
     {
         asm volatile("fnstcw %0" : "=m"(callerControl_));
         asm volatile("fnstsw %0" : "=m"(callerStatus_));
@@ -39,7 +83,7 @@ public:
             asm volatile("fldcw %0" : : "m"(kControl));
     }
 
-    ~X87Environment()
+    ~ArithmeticEnvironment()
     {
         if ((callerStatus_ & kExceptionFlags) == 0) {
             std::uint16_t status;
@@ -67,8 +111,8 @@ public:
 #endif
     }
 
-    X87Environment(const X87Environment&) = delete;
-    X87Environment& operator=(const X87Environment&) = delete;
+    ArithmeticEnvironment(const ArithmeticEnvironment&) = delete;
+    ArithmeticEnvironment& operator=(const ArithmeticEnvironment&) = delete;
 
 private:
     static constexpr std::uint16_t kControl = 0x133F;
@@ -86,133 +130,66 @@ private:
 #endif
 };
 
-// Checked arithmetic steps, each one x87 instruction. Call them only while an
-// X87Environment is alive. Each clears the fault flags, runs its
-// instruction and reads the flags it raised: invalid operation throws
-// EInvalidOp, division by zero EZeroDivide, overflow EOverflow (errors.h);
-// underflow, denormal operands and inexact results pass.
+// The raw steps of arithmetic.h, each one x87 instruction, and the fault
+// flags they leave in the status word.
 // They are inline: an extended value passed through memory costs more than
-// the instruction.
+// the instruction. Volatile asm keeps their order against the flag reads
+// around them, so the compiler can neither move the arithmetic out of the
+// window between ClearFaults and Faults nor fold it at compile time under
+// other rules. (In between, the compiler may only move operands, which raises
+// no fault for the finite values used here.)
 
-namespace x87 {
+namespace arithmetic {
 
-constexpr std::uint16_t kInvalid = 0x01;
-constexpr std::uint16_t kZeroDivide = 0x04;
-constexpr std::uint16_t kOverflow = 0x08;
-constexpr std::uint16_t kFaults = kInvalid | kZeroDivide | kOverflow;
-
-// Throws the failure of the fault flags in `status`, after clearing them.
-[[noreturn]] void ThrowFault(std::uint16_t status);
-
-inline std::uint16_t Status()
+inline std::uint16_t Faults()
 {
     std::uint16_t status;
     asm volatile("fnstsw %0" : "=a"(status));
-    return status;
+    return status & kFaults;
 }
 
-// fnclex is slow, so a step clears the flags only when a fault flag is set
+// fnclex is slow, so the flags are cleared only when a fault flag is set
 // (left by the caller or by code the commands called, such as a toolkit's
 // lines). Underflow, denormal and inexact flags may stay: nothing reads them.
-inline void ClearFaultFlags()
+inline void ClearFaults()
 {
-    if (Status() & kFaults)
+    if (Faults() != 0)
         asm volatile("fnclex");
 }
 
-inline void ThrowOnFault(std::uint16_t status)
+inline Extended RawMultiply(Extended a, Extended b)
 {
-    if (status & kFaults)
-        ThrowFault(status);
+    long double x = a.Value();
+    asm volatile("fmul %%st(1), %%st" : "=t"(x) : "0"(x), "u"(b.Value()));
+    return Extended(x);
 }
 
-// The bare instructions. Volatile asm keeps its order against the flag reads
-// around it, so the compiler can neither move the arithmetic out of the
-// window between ClearFaultFlags and Status nor fold it at compile time under
-// other rules. (In between, the compiler may only move operands, which raises
-// no fault for the finite values used here.)
-inline long double RawMultiply(long double a, long double b)
+inline Extended RawDivide(Extended a, Extended b)
 {
-    asm volatile("fmul %%st(1), %%st" : "=t"(a) : "0"(a), "u"(b));
-    return a;
+    long double x = a.Value();
+    asm volatile("fdiv %%st(1), %%st" : "=t"(x) : "0"(x), "u"(b.Value()));
+    return Extended(x);
 }
 
-inline long double RawDivide(long double a, long double b)
+inline Extended RawSquareRoot(Extended a)
 {
-    asm volatile("fdiv %%st(1), %%st" : "=t"(a) : "0"(a), "u"(b));
-    return a;
-}
-
-}  // namespace x87
-
-// a * b in extended precision.
-inline long double Multiply(long double a, long double b)
-{
-    x87::ClearFaultFlags();
-    const long double product = x87::RawMultiply(a, b);
-    x87::ThrowOnFault(x87::Status());
-    return product;
-}
-
-// a / b in extended precision: 5 / 0 throws EZeroDivide, 0 / 0 EInvalidOp.
-inline long double Divide(long double a, long double b)
-{
-    x87::ClearFaultFlags();
-    const long double quotient = x87::RawDivide(a, b);
-    x87::ThrowOnFault(x87::Status());
-    return quotient;
-}
-
-// The extended square root: -1 throws EInvalidOp; -0 gives -0.
-inline long double SquareRoot(long double x)
-{
-    x87::ClearFaultFlags();
+    long double x = a.Value();
     asm volatile("fsqrt" : "=t"(x) : "0"(x));
-    x87::ThrowOnFault(x87::Status());
-    return x;
+    return Extended(x);
 }
 
-// To the nearest signed 64-bit integer, ties to even (2.5 -> 2, 5.5 -> 6);
-// |x| >= 2^63 (except -2^63 itself) throws EInvalidOp.
-inline std::int64_t RoundToInt64(long double x)
+inline std::int64_t RawRoundToInt64(Extended a)
 {
     std::int64_t rounded;
-    x87::ClearFaultFlags();
-    asm volatile("fistpll %0" : "=m"(rounded) : "t"(x) : "st");
-    x87::ThrowOnFault(x87::Status());
+    asm volatile("fistpll %0" : "=m"(rounded) : "t"(a.Value()) : "st");
     return rounded;
 }
 
-// x rounded to an IEEE double through memory, as the x87 stores it: beyond
-// double range throws EOverflow; below it, x silently becomes a denormal or
-// zero. Returns that double, exactly, as an extended value.
-inline long double HoldAsDouble(long double x)
+inline Extended RawHoldAsDouble(Extended a)
 {
     double held;
-    x87::ClearFaultFlags();
-    asm volatile("fstl %0" : "=m"(held) : "t"(x));
-    x87::ThrowOnFault(x87::Status());
-    return held;
+    asm volatile("fstl %0" : "=m"(held) : "t"(a.Value()));
+    return Extended(held);
 }
 
-// base^exponent by repeated squaring in extended precision (exact for
-// 10^9 and 10^12), then its reciprocal for a negative exponent. A fault of
-// any of its operations is a fault of the power.
-inline long double IntPower(long double base, int exponent)
-{
-    unsigned magnitude = exponent < 0 ? 0u - static_cast<unsigned>(exponent) : static_cast<unsigned>(exponent);
-    long double power = 1;
-    long double square = base;
-    x87::ClearFaultFlags();
-    while (magnitude != 0) {
-        if (magnitude & 1u)
-            power = x87::RawMultiply(power, square);
-        magnitude >>= 1;
-        if (magnitude != 0)
-            square = x87::RawMultiply(square, square);
-    }
-    if (exponent < 0)
-        power = x87::RawDivide(1, power);
-    x87::ThrowOnFault(x87::Status());
-    return power;
-}
+}  // namespace arithmetic

@@ -5,11 +5,10 @@
 #include <bit>
 #include <charconv>
 #include <cstdint>
-#include <cstring>
 
+#include "impedance/arithmetic.h"
 #include "impedance/bigint.h"
 #include "impedance/errors.h"
-#include "impedance/x87.h"
 
 namespace {
 
@@ -23,33 +22,30 @@ constexpr std::uint64_t kTopBit = std::uint64_t{1} << 63;
 
 // significand * 2^lsb, exactly; takes a significand with its top bit set, or
 // lsb == kMinLsb (a denormal or zero).
-long double FromParts(std::uint64_t significand, std::int64_t lsb)
+Extended FromParts(std::uint64_t significand, std::int64_t lsb)
 {
     const std::uint16_t signExponent =
         (significand & kTopBit) ? static_cast<std::uint16_t>(lsb + 63 + kExponentBias) : 0;
-    unsigned char bytes[sizeof(long double)] = {};
-    std::memcpy(bytes, &significand, 8);
-    std::memcpy(bytes + 8, &signExponent, 2);
-    long double value;
-    std::memcpy(&value, bytes, sizeof value);
-    return value;
+    return Extended::FromBits(signExponent, significand);
 }
 
 // A nonzero integer below 2^64 as an extended value (always exact).
-long double FromInteger(std::uint64_t integer)
+Extended FromInteger(std::uint64_t integer)
 {
     const int shift = std::countl_zero(integer);
     return FromParts(integer << shift, -shift);
 }
 
-// 10^0 .. 10^27, the powers of ten that extended holds exactly.
+// 10^0 .. 10^27, the powers of ten that extended holds exactly: 5^k * 2^k,
+// with 5^27 below 2^63.
 constexpr int kMaxExactPowerOfTen = 27;
-constexpr std::array<long double, kMaxExactPowerOfTen + 1> kPowersOfTen = [] {
-    std::array<long double, kMaxExactPowerOfTen + 1> powers{};
-    long double power = 1;
-    for (long double& p : powers) {
-        p = power;
-        power *= 10;
+const std::array<Extended, kMaxExactPowerOfTen + 1> kPowersOfTen = [] {
+    std::array<Extended, kMaxExactPowerOfTen + 1> powers{};
+    std::uint64_t fivePower = 1;
+    for (int k = 0; k <= kMaxExactPowerOfTen; ++k) {
+        const int shift = std::countl_zero(fivePower);
+        powers[static_cast<std::size_t>(k)] = FromParts(fivePower << shift, k - shift);
+        fivePower *= 5;
     }
     return powers;
 }();
@@ -148,7 +144,7 @@ private:
 
 // Decimal texts of up to 19 digits times a power of ten that extended holds
 // exactly: one correctly rounded x87 multiplication or division.
-bool ReadShort(const SignificantDigits& digits, long double& magnitude)
+bool ReadShort(const SignificantDigits& digits, Extended& magnitude)
 {
     if (digits.Count() > 19)
         return false;
@@ -162,7 +158,7 @@ bool ReadShort(const SignificantDigits& digits, long double& magnitude)
     }
     if (exponent < -kMaxExactPowerOfTen || exponent > kMaxExactPowerOfTen)
         return false;
-    const long double exact = FromInteger(integer);
+    const Extended exact = FromInteger(integer);
     if (exponent == 0)
         magnitude = exact;
     else if (exponent > 0)
@@ -176,7 +172,7 @@ bool ReadShort(const SignificantDigits& digits, long double& magnitude)
 // 64-bit significand. Digits beyond kKeptDigits are replaced by one sticky
 // "1": no midpoint between two extended values has that many significant
 // digits (at most about 11,500), so the rounding cannot change.
-bool ReadLong(const SignificantDigits& digits, long double& magnitude)
+bool ReadLong(const SignificantDigits& digits, Extended& magnitude)
 {
     constexpr std::int64_t kKeptDigits = 12000;
     BigInt numerator;
@@ -303,17 +299,17 @@ std::int64_t FloorLog10OfPowerOfTwo(std::int64_t p) { return (p * 1292913986) >>
 
 }  // namespace
 
-bool ReadNumber(std::string_view text, std::string_view separator, long double& value)
+bool ReadNumber(std::string_view text, std::string_view separator, Extended& value)
 {
     DecimalText scanned;
     if (!Scan(text, separator, scanned))
         return false;
     const SignificantDigits digits(scanned);
-    long double magnitude = 0;
+    Extended magnitude;
     // The value lies in [10^(count-1+exponent), 10^(count+exponent)). The
     // largest extended is about 1.19E4932, half the smallest about 1.82E-4951.
     if (digits.Count() == 0 || digits.Count() + digits.Exponent() <= -4951) {
-        value = scanned.negative ? -0.0L : 0.0L;
+        value = scanned.negative ? -Extended() : Extended();
         return true;
     }
     if (digits.Count() - 1 + digits.Exponent() >= 4933)
@@ -324,9 +320,9 @@ bool ReadNumber(std::string_view text, std::string_view separator, long double& 
     return true;
 }
 
-long double ReadNumberStrict(std::string_view text, std::string_view separator)
+Extended ReadNumberStrict(std::string_view text, std::string_view separator)
 {
-    long double value;
+    Extended value;
     if (!ReadNumber(text, separator, value)) {
         std::string message = "'";
         message.append(text);
@@ -336,18 +332,16 @@ long double ReadNumberStrict(std::string_view text, std::string_view separator)
     return value;
 }
 
-long double ReadNumberLenient(std::string_view text, std::string_view separator)
+Extended ReadNumberLenient(std::string_view text, std::string_view separator)
 {
-    long double value;
-    return ReadNumber(text, separator, value) ? value : 0.0L;
+    Extended value;
+    return ReadNumber(text, separator, value) ? value : Extended();
 }
 
-void WriteNumber(std::string& out, long double value, std::string_view separator)
+void WriteNumber(std::string& out, Extended value, std::string_view separator)
 {
-    std::uint64_t significand;
-    std::uint16_t signExponent;
-    std::memcpy(&significand, &value, 8);
-    std::memcpy(&signExponent, reinterpret_cast<const unsigned char*>(&value) + 8, 2);
+    const std::uint64_t significand = value.Significand();
+    const std::uint16_t signExponent = value.SignExponent();
     const bool negative = (signExponent & 0x8000u) != 0;
     const std::int64_t biased = signExponent & 0x7FFF;
     if (biased == 0x7FFF) {

@@ -3,10 +3,12 @@
 #include <string>
 #include <string_view>
 
+#include "impedance/arithmetic.h"
+
 // Reading and writing numbers with a given decimal separator (one character,
 // possibly several UTF-8 bytes). These are the pieces the commands and the
-// public number services (numbers.h) share; callers hold an X87Environment
-// (x87.h). Texts are bytes and never interpreted beyond the syntax below.
+// public number services (numbers.h) share; callers hold an
+// ArithmeticEnvironment (arithmetic.h). Texts are bytes and never interpreted beyond the syntax below.
 
 // Reads the whole text by the number syntax, left to right:
 //   spaces (code 32 only), an optional "+" or "-", digits with an optional
@@ -19,14 +21,14 @@
 // (nearest, ties to even, denormals included); one that rounds beyond the
 // extended range is no number. Returns whether the text is a number; value
 // is set only then. Never throws; time is linear in the text's length.
-bool ReadNumber(std::string_view text, std::string_view separator, long double& value);
+bool ReadNumber(std::string_view text, std::string_view separator, Extended& value);
 
 // ReadNumber, or throws EConvertError "'<text>' is not a valid floating point
 // value" with the text exactly as passed.
-long double ReadNumberStrict(std::string_view text, std::string_view separator);
+Extended ReadNumberStrict(std::string_view text, std::string_view separator);
 
 // ReadNumber, or 0 for a text that is no number. Never throws.
-long double ReadNumberLenient(std::string_view text, std::string_view separator);
+Extended ReadNumberLenient(std::string_view text, std::string_view separator);
 
 // Appends the general format with 15 significant digits. The value is first
 // rounded exactly to 18 significant digits (ties to even), then cut to 15,
@@ -38,4 +40,4 @@ long double ReadNumberLenient(std::string_view text, std::string_view separator)
 //                                       3.16227766016838E26
 // Either zero is "0"; a negative value starts with "-"; never a "+".
 // Infinities and NaNs, which no command produces, are "INF", "-INF", "NAN".
-void WriteNumber(std::string& out, long double value, std::string_view separator);
+void WriteNumber(std::string& out, Extended value, std::string_view separator);

@@ -3,8 +3,10 @@
 #include <string>
 #include <string_view>
 
+#include "impedance/arithmetic.h"
+
 // The number services on their own, with the decimal separator in force
-// (decimal_separator.h). The readers run under their own X87Environment, so
+// (decimal_separator.h). The readers run under their own ArithmeticEnvironment, so
 // they give the same result whatever the caller's floating-point settings and
 // leave them as they were; the writer uses integer arithmetic only. The syntax and the format are those of
 // number_text.h:
@@ -13,13 +15,13 @@
 
 // Strict reading: throws EConvertError "'<text>' is not a valid floating
 // point value" for a text outside the syntax.
-long double StrToFloat(std::string_view text);
+Extended StrToFloat(std::string_view text);
 
 // Lenient reading: `fallback` for a text outside the syntax; never throws.
-long double StrToFloatDef(std::string_view text, long double fallback);
+Extended StrToFloatDef(std::string_view text, Extended fallback);
 
 // Returns whether the text is a number; sets value only then. Never throws.
-bool TryStrToFloat(std::string_view text, long double& value);
+bool TryStrToFloat(std::string_view text, Extended& value);
 
 // The general format with 15 significant digits.
-std::string FloatToStr(long double value);
+std::string FloatToStr(Extended value);

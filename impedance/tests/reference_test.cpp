@@ -15,17 +15,10 @@
 // random values.
 namespace {
 
-long double FromParts(std::uint64_t significand, std::uint16_t signExponent)
+Extended FromParts(std::uint64_t significand, std::uint16_t signExponent)
 {
-    unsigned char bytes[sizeof(long double)] = {};
-    std::memcpy(bytes, &significand, 8);
-    std::memcpy(bytes + 8, &signExponent, 2);
-    long double value;
-    std::memcpy(&value, bytes, sizeof value);
-    return value;
+    return Extended::FromBits(signExponent, significand);
 }
-
-bool SameBits(long double a, long double b) { return std::memcmp(&a, &b, 10) == 0; }
 
 struct Decimal {
     bool negative = false;
@@ -41,11 +34,11 @@ std::ostream& operator<<(std::ostream& out, const Decimal& d)
 
 // What the writer must produce: the exact value rounded to 18 digits, ties
 // to even, then cut to 15 digits, rounding up from a 16th digit of 5.
-Decimal Reference(long double x)
+Decimal Reference(Extended x)
 {
     mpfr_t v;
     mpfr_init2(v, 64);
-    mpfr_set_ld(v, x, MPFR_RNDN);
+    mpfr_set_ld(v, ToLongDouble(x), MPFR_RNDN);
     mpfr_exp_t exponent;
     char* text = mpfr_get_str(nullptr, &exponent, 10, 18, v, MPFR_RNDN);
     mpfr_clear(v);
@@ -115,7 +108,7 @@ Decimal Parse(const std::string& written)
     return d;
 }
 
-void ExpectWrittenExactly(long double x)
+void ExpectWrittenExactly(Extended x)
 {
     const std::string written = FloatToStr(x);
     EXPECT_EQ(Parse(written), Reference(x)) << "written " << written;
@@ -133,7 +126,7 @@ TEST(Reference, WritingRandomBitPatterns)
         if (significand == 0)
             continue;
         const std::uint16_t sign = (random() & 1) ? 0x8000 : 0;
-        const long double x = FromParts(significand, static_cast<std::uint16_t>(biased | sign));
+        const Extended x = FromParts(significand, static_cast<std::uint16_t>(biased | sign));
         ExpectWrittenExactly(x);
         if (HasFailure())
             return;
@@ -147,7 +140,7 @@ TEST(Reference, WritingTypicalMagnitudes)
     for (int i = 0; i < 100000; ++i) {
         // Around 1E-6 to 1E6, where impedances and their roundings lie.
         const std::uint16_t biased = static_cast<std::uint16_t>(0x3FFF - 20 + static_cast<int>(random() % 41));
-        const long double x = FromParts(random() | (std::uint64_t{1} << 63), biased);
+        const Extended x = FromParts(random() | (std::uint64_t{1} << 63), biased);
         ExpectWrittenExactly(x);
         if (HasFailure())
             return;
@@ -221,14 +214,13 @@ TEST(Reference, ReadingRandomShortTexts)
         int ternary = mpfr_strtofr(v, text.c_str(), &end, 10, MPFR_RNDN);
         ASSERT_EQ(*end, '\0') << text;
         ternary = mpfr_subnormalize(v, ternary, MPFR_RNDN);
-        long double value = 0;
+        Extended value;
         const bool read = TryStrToFloat(text, value);
         if (mpfr_inf_p(v)) {
             EXPECT_FALSE(read) << text;
         } else {
             ASSERT_TRUE(read) << text;
-            const long double expected = mpfr_get_ld(v, MPFR_RNDN);
-            EXPECT_TRUE(SameBits(value, expected)) << text;
+            EXPECT_EQ(value, Ext(mpfr_get_ld(v, MPFR_RNDN))) << text;
         }
         if (HasFailure())
             break;
