@@ -25,6 +25,7 @@ bool TryStrToFloat(std::string_view text, long double& value)
 
 std::string FloatToStr(long double value)
 {
+    X87Environment environment;
     std::string text;
     WriteNumber(text, value, DecimalSeparator());
     return text;

@@ -143,6 +143,35 @@ inline long double RawDivide(long double a, long double b)
     return a;
 }
 
+// start * base^magnitude by repeated squaring in extended precision: each
+// product rounded once, the squares formed only as far as needed. A start
+// value that is a power of two scales every product exactly (unless it
+// overflows or underflows), so 2^-16000 * 10^4950 has the digits 10^4950
+// would have. Reads no flag.
+inline long double RawRepeatedSquaring(long double base, unsigned magnitude, long double start = 1)
+{
+    long double power = start;
+    long double square = base;
+    while (magnitude != 0) {
+        if (magnitude & 1u)
+            power = RawMultiply(power, square);
+        magnitude >>= 1;
+        if (magnitude != 0)
+            square = RawMultiply(square, square);
+    }
+    return power;
+}
+
+// x rounded to a signed 64-bit integer in the current rounding (nearest
+// even): 2.5 -> 2, 3.5 -> 4; |x| >= 2^63 gives -2^63 and raises invalid
+// operation. Reads no flag.
+inline std::int64_t RawRoundToInt64(long double x)
+{
+    std::int64_t rounded;
+    asm volatile("fistpll %0" : "=m"(rounded) : "t"(x) : "st");
+    return rounded;
+}
+
 }  // namespace x87
 
 // a * b in extended precision.
@@ -176,9 +205,8 @@ inline long double SquareRoot(long double x)
 // |x| >= 2^63 (except -2^63 itself) throws EInvalidOp.
 inline std::int64_t RoundToInt64(long double x)
 {
-    std::int64_t rounded;
     x87::ClearFaultFlags();
-    asm volatile("fistpll %0" : "=m"(rounded) : "t"(x) : "st");
+    const std::int64_t rounded = x87::RawRoundToInt64(x);
     x87::ThrowOnFault(x87::Status());
     return rounded;
 }
@@ -200,17 +228,9 @@ inline long double HoldAsDouble(long double x)
 // any of its operations is a fault of the power.
 inline long double IntPower(long double base, int exponent)
 {
-    unsigned magnitude = exponent < 0 ? 0u - static_cast<unsigned>(exponent) : static_cast<unsigned>(exponent);
-    long double power = 1;
-    long double square = base;
+    const unsigned magnitude = exponent < 0 ? 0u - static_cast<unsigned>(exponent) : static_cast<unsigned>(exponent);
     x87::ClearFaultFlags();
-    while (magnitude != 0) {
-        if (magnitude & 1u)
-            power = x87::RawMultiply(power, square);
-        magnitude >>= 1;
-        if (magnitude != 0)
-            square = x87::RawMultiply(square, square);
-    }
+    long double power = x87::RawRepeatedSquaring(base, magnitude);
     if (exponent < 0)
         power = x87::RawDivide(1, power);
     x87::ThrowOnFault(x87::Status());
