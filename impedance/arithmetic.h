@@ -9,7 +9,7 @@
 //                      and on x86 when CABLE_SOFT_ARITHMETIC is defined)
 // Each offers:
 //   Extended                 the value: FromBits, FromInt64, SignExponent,
-//                            Significand, unary minus; IsZero(x)
+//                            Significand, unary minus; IsZero(x), IsLess(a, b)
 //   ArithmeticEnvironment    the RAII guard of one run of a command: it sets
 //                            the arithmetic's modes, starts with no fault
 //                            flags, and gives the caller's state back
@@ -46,6 +46,25 @@ inline void ThrowOnFault(std::uint16_t faults)
 {
     if (faults != 0)
         ThrowFault(faults);
+}
+
+// start * base^magnitude by repeated squaring in extended precision: each
+// product rounded once, the squares formed only as far as needed. A start
+// value that is a power of two scales every product exactly (unless it
+// overflows or underflows), so 2^-16000 * 10^4950 has the digits 10^4950
+// would have. Reads no flag.
+inline Extended RawRepeatedSquaring(Extended base, unsigned magnitude, Extended start = Extended::FromInt64(1))
+{
+    Extended power = start;
+    Extended square = base;
+    while (magnitude != 0) {
+        if (magnitude & 1u)
+            power = RawMultiply(power, square);
+        magnitude >>= 1;
+        if (magnitude != 0)
+            square = RawMultiply(square, square);
+    }
+    return power;
 }
 
 }  // namespace arithmetic
@@ -107,20 +126,11 @@ inline Extended HoldAsDouble(Extended x)
 // any of its operations is a fault of the power.
 inline Extended IntPower(Extended base, int exponent)
 {
-    unsigned magnitude = exponent < 0 ? 0u - static_cast<unsigned>(exponent) : static_cast<unsigned>(exponent);
-    const Extended one = Extended::FromInt64(1);
-    Extended power = one;
-    Extended square = base;
+    const unsigned magnitude = exponent < 0 ? 0u - static_cast<unsigned>(exponent) : static_cast<unsigned>(exponent);
     arithmetic::ClearFaults();
-    while (magnitude != 0) {
-        if (magnitude & 1u)
-            power = arithmetic::RawMultiply(power, square);
-        magnitude >>= 1;
-        if (magnitude != 0)
-            square = arithmetic::RawMultiply(square, square);
-    }
+    Extended power = arithmetic::RawRepeatedSquaring(base, magnitude);
     if (exponent < 0)
-        power = arithmetic::RawDivide(one, power);
+        power = arithmetic::RawDivide(Extended::FromInt64(1), power);
     arithmetic::ThrowOnFault(arithmetic::Faults());
     return power;
 }

@@ -43,6 +43,9 @@ private:
 // Whether x is zero of either sign.
 inline bool IsZero(Extended x) { return soft::IsZero(x.Bits()); }
 
+// Whether a < b (false when either is a NaN; -0 is not below 0).
+inline bool IsLess(Extended a, Extended b) { return soft::IsLess(a.Bits(), b.Bits()); }
+
 namespace arithmetic {
 
 // The sticky fault flags of this thread, as the x87 status word holds them.

@@ -55,6 +55,9 @@ private:
 // Whether x is zero of either sign.
 inline bool IsZero(Extended x) { return x.Value() == 0; }
 
+// Whether a < b (false when either is a NaN; -0 is not below 0).
+inline bool IsLess(Extended a, Extended b) { return a.Value() < b.Value(); }
+
 // The floating-point environment of one run of a command, as an RAII guard.
 // While it lives, the x87 unit runs with the control word 0x133F: 64-bit
 // significand, round to nearest even, every exception masked. Faults are

@@ -143,7 +143,7 @@ private:
 };
 
 // Decimal texts of up to 19 digits times a power of ten that extended holds
-// exactly: one correctly rounded x87 multiplication or division.
+// exactly: one correctly rounded extended multiplication or division.
 bool ReadShort(const SignificantDigits& digits, Extended& magnitude)
 {
     if (digits.Count() > 19)
@@ -297,6 +297,73 @@ RoundingQuotient ScaleByPowerOfTen(std::uint64_t significand, std::int64_t lsb, 
 // floor(p * log10(2)) for |p| below 2^20, from a 32-bit fixed-point log10(2).
 std::int64_t FloorLog10OfPowerOfTwo(std::int64_t p) { return (p * 1292913986) >> 32; }
 
+// E with 10^(E-1) <= magnitude < 10^E, exactly, for the finite nonzero
+// magnitude = significand * 2^lsb: 1 -> 1, 999.9 -> 3, 1000 -> 4, 0.001 -> -2.
+std::int64_t DecimalExponent(Extended magnitude, std::uint64_t significand, std::int64_t lsb)
+{
+    const std::int64_t top = std::bit_width(significand) - 1 + lsb;
+    // The estimate is exact or one too small.
+    const std::int64_t estimate = FloorLog10OfPowerOfTwo(top) + 1;
+    if (estimate >= 0 && estimate <= kMaxExactPowerOfTen)
+        return IsLess(magnitude, kPowersOfTen[static_cast<std::size_t>(estimate)]) ? estimate : estimate + 1;
+    // floor(magnitude * 10^(18 - estimate)) reaches 10^18 exactly when magnitude >= 10^estimate.
+    return ScaleByPowerOfTen(significand, lsb, estimate - 18).quotient >= kPowerOfTen18 ? estimate + 1 : estimate;
+}
+
+// The largest power of ten below the extended range (about 1.19E4932).
+constexpr std::int64_t kMaxFinitePowerOfTen = 4932;
+
+const Extended kTen = Extended::FromInt64(10);
+const Extended kTwoTo16000 = FromParts(kTopBit, 16000 - 63);
+const Extended kTwoToMinus16000 = FromParts(kTopBit, -16000 - 63);
+
+// magnitude * 10^(18 - exponent), rounded to an integer as the x87 does it:
+// P = 10^|18 - exponent| by repeated squaring (exact up to 10^27), one
+// multiplication by P (or division by it for a negative power), then
+// rounding to an integer, ties to even; each step at 64 bits, nearest even,
+// every fault masked (the caller's environment). Where P itself would
+// overflow (magnitudes below about 1E-4914), P and the magnitude are scaled
+// by 2^-16000 and 2^16000, exactly, so the steps round as they would with an
+// unbounded exponent. Reads no flag and never fails.
+std::int64_t ScaledAndRounded(Extended magnitude, std::int64_t exponent)
+{
+    const std::int64_t power = 18 - exponent;
+    if (power > kMaxFinitePowerOfTen) {
+        const Extended scaled = arithmetic::RawRepeatedSquaring(kTen, static_cast<unsigned>(power), kTwoToMinus16000);
+        return arithmetic::RawRoundToInt64(
+            arithmetic::RawMultiply(arithmetic::RawMultiply(magnitude, kTwoTo16000), scaled));
+    }
+    const Extended p = arithmetic::RawRepeatedSquaring(kTen, static_cast<unsigned>(power < 0 ? -power : power));
+    return arithmetic::RawRoundToInt64(power >= 0 ? arithmetic::RawMultiply(magnitude, p)
+                                                  : arithmetic::RawDivide(magnitude, p));
+}
+
+// The 18 significant digits of the magnitude, from 10^17 to 10^18 - 1, for
+// the exponent E of DecimalExponent: the scaled and rounded integer, redone
+// with E + 1 when it reaches 10^18 and with E - 1 when it is below 10^17.
+//   E = 3: 999.9999999999999999 -> 10^18, redone with E = 4 -> 10^17
+// With an inexact P (beyond 10^27) two neighbouring exponents may each send
+// the other back; the digits are then 10^17 at the higher of the two.
+// Updates exponent.
+std::uint64_t EighteenDigits(Extended magnitude, std::int64_t& exponent)
+{
+    constexpr std::int64_t kLow = static_cast<std::int64_t>(kPowerOfTen17);
+    constexpr std::int64_t kHigh = static_cast<std::int64_t>(kPowerOfTen18);
+    int previousStep = 0;
+    for (;;) {
+        const std::int64_t digits = ScaledAndRounded(magnitude, exponent);
+        const int step = digits >= kHigh ? 1 : digits < kLow ? -1 : 0;
+        if (step == 0)
+            return static_cast<std::uint64_t>(digits);
+        if (step == -previousStep) {
+            exponent = std::max(exponent, exponent + step);
+            return kPowerOfTen17;
+        }
+        previousStep = step;
+        exponent += step;
+    }
+}
+
 }  // namespace
 
 bool ReadNumber(std::string_view text, std::string_view separator, Extended& value)
@@ -353,26 +420,9 @@ void WriteNumber(std::string& out, Extended value, std::string_view separator)
         return;
     }
     const std::int64_t lsb = std::max<std::int64_t>(biased, 1) - kExponentBias - 63;
-    const std::int64_t top = std::bit_width(significand) - 1 + lsb;
-
-    // exponent: value = 0.d1d2... * 10^exponent with d1 != 0. The estimate is
-    // exact or one too small, so the 18-digit quotient stays below 2^64.
-    std::int64_t exponent = FloorLog10OfPowerOfTwo(top) + 1;
-    RoundingQuotient scaled;
-    for (;;) {
-        scaled = ScaleByPowerOfTen(significand, lsb, exponent - 18);
-        if (scaled.quotient >= kPowerOfTen18)
-            ++exponent;
-        else if (scaled.quotient < kPowerOfTen17)
-            --exponent;
-        else
-            break;
-    }
-    std::uint64_t digits18 = scaled.quotient + (RoundsUp(scaled) ? 1 : 0);
-    if (digits18 == kPowerOfTen18) {
-        digits18 = kPowerOfTen17;
-        ++exponent;
-    }
+    const Extended magnitude = negative ? -value : value;
+    std::int64_t exponent = DecimalExponent(magnitude, significand, lsb);
+    const std::uint64_t digits18 = EighteenDigits(magnitude, exponent);
     std::uint64_t digits15 = digits18 / 1000 + (digits18 % 1000 >= 500 ? 1 : 0);
     if (digits15 == kPowerOfTen15) {
         digits15 = kPowerOfTen15 / 10;

@@ -30,9 +30,17 @@ Extended ReadNumberStrict(std::string_view text, std::string_view separator);
 // ReadNumber, or 0 for a text that is no number. Never throws.
 Extended ReadNumberLenient(std::string_view text, std::string_view separator);
 
-// Appends the general format with 15 significant digits. The value is first
-// rounded exactly to 18 significant digits (ties to even), then cut to 15,
-// rounding up when the 16th digit is 5 or more; trailing zeros are dropped.
+// Appends the general format with 15 significant digits. The magnitude is
+// first expressed with 18 significant digits in extended precision: with E
+// the exponent of 10^(E-1) <= |value| < 10^E, |value| is multiplied by
+// 10^(18-E) (divided by 10^(E-18) when E > 18), the power formed by repeated
+// squaring, and rounded to an integer, ties to even; E goes up or down by one
+// and the step is redone while that integer lies outside 10^17 .. 10^18 - 1.
+// Those 18 digits are cut to 15, rounding up when the 16th digit is 5 or
+// more; trailing zeros are dropped. So 162.454218095038499497... becomes
+// 162454218095038499.5 at 64 bits, 162454218095038500 as an integer and
+// "162.454218095039". Runs its steps raw in the caller's ArithmeticEnvironment,
+// reads no flag and never fails.
 // With V = 0.d1d2...dk * 10^E:
 //   E from -3 to 15 is fixed notation:  50 -> "50"   0.0001 -> "0.0001"
 //                                       123456789012345 -> "123456789012345"

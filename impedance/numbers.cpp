@@ -25,6 +25,7 @@ bool TryStrToFloat(std::string_view text, Extended& value)
 
 std::string FloatToStr(Extended value)
 {
+    ArithmeticEnvironment environment;
     std::string text;
     WriteNumber(text, value, DecimalSeparator());
     return text;

@@ -320,6 +320,23 @@ std::int64_t RoundToInt64(Extended a, std::uint16_t& flags)
     return static_cast<std::int64_t>(magnitude);
 }
 
+bool IsLess(Extended a, Extended b)
+{
+    const Unpacked x = Unpack(a);
+    const Unpacked y = Unpack(b);
+    if (x.kind == Kind::NaN || x.kind == Kind::Unsupported || y.kind == Kind::NaN || y.kind == Kind::Unsupported)
+        return false;
+    if (x.kind == Kind::Zero && y.kind == Kind::Zero)
+        return false;
+    if (x.negative != y.negative)
+        return x.negative;
+    // One sign: canonical encodings order as (biased exponent, significand).
+    const auto magnitude = [](Extended v) {
+        return (UInt128{static_cast<std::uint16_t>(v.signExponent & kExponentMask)} << 64) | v.significand;
+    };
+    return x.negative ? magnitude(b) < magnitude(a) : magnitude(a) < magnitude(b);
+}
+
 Extended FromInt64(std::int64_t integer)
 {
     if (integer == 0)

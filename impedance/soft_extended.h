@@ -61,6 +61,11 @@ Extended FromInt64(std::int64_t integer);
 // The value with its sign flipped (fchs): no fault, NaNs included.
 inline Extended Negate(Extended x) { return {x.significand, static_cast<std::uint16_t>(x.signExponent ^ 0x8000u)}; }
 
+// Whether a < b, as the x87 compares: false when either is a NaN or an
+// unsupported encoding; -0 equals 0. Raises nothing (no signalling NaN
+// reaches a comparison here).
+bool IsLess(Extended a, Extended b);
+
 // Whether x is zero of either sign (a denormal is not).
 inline bool IsZero(Extended x) { return x.significand == 0 && (x.signExponent & 0x7FFFu) == 0; }
 

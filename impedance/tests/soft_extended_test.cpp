@@ -125,6 +125,14 @@ Outcome X87FromInt64(Extended a, Extended)
     return out;
 }
 
+// The comparison's result only: its flags are not part of the interface.
+Outcome X87IsLess(Extended a, Extended b)
+{
+    Outcome out;
+    out.integer = ToX87(a) < ToX87(b);
+    return out;
+}
+
 Outcome SoftMultiply(Extended a, Extended b)
 {
     Outcome out;
@@ -157,6 +165,13 @@ Outcome SoftRoundToInt64(Extended a, Extended)
 {
     Outcome out;
     out.integer = soft::RoundToInt64(a, out.flags);
+    return out;
+}
+
+Outcome SoftIsLess(Extended a, Extended b)
+{
+    Outcome out;
+    out.integer = soft::IsLess(a, b);
     return out;
 }
 
@@ -269,7 +284,7 @@ private:
 std::uint64_t CasesPerStep()
 {
     const char* text = std::getenv("SOFT_EXTENDED_CASES");
-    return text != nullptr ? std::strtoull(text, nullptr, 10) : 1000000;
+    return text != nullptr ? std::strtoull(text, nullptr, 10) : 3000000;
 }
 
 std::string Show(Extended x)
@@ -349,6 +364,25 @@ TEST(SoftExtended, HoldAsDoubleMatchesTheX87)
 TEST(SoftExtended, RoundToInt64MatchesTheX87)
 {
     ExpectSame(X87RoundToInt64, SoftRoundToInt64, 5, [](Operands& o, Extended& a, Extended&) { a = o.ForInteger(); });
+}
+
+TEST(SoftExtended, IsLessMatchesTheX87)
+{
+    // Pairs of one exponent, of one value, of opposite signs, zeros.
+    ExpectSame(X87IsLess, SoftIsLess, 7, [](Operands& o, Extended& a, Extended& b) {
+        a = o.Any();
+        b = o.Any();
+        switch (o.Below(4)) {
+        case 0:
+            b.signExponent = a.signExponent;
+            break;
+        case 1:
+            b = o.Below(2) ? a : soft::Negate(a);
+            break;
+        default:
+            break;
+        }
+    });
 }
 
 TEST(SoftExtended, FromInt64MatchesTheX87)
