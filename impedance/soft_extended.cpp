@@ -28,7 +28,9 @@ struct Unpacked {
     std::uint64_t significand;
 };
 
-Unpacked Unpack(Extended x)
+// The steps' hot paths are inlined: called through a function each, the
+// software steps took half again as long.
+[[gnu::always_inline]] inline Unpacked Unpack(Extended x)
 {
     const bool negative = (x.signExponent & kSign) != 0;
     const std::int32_t biased = x.signExponent & kExponentMask;
@@ -76,7 +78,8 @@ Extended Quieted(Extended nan, std::uint16_t& flags)
 // The result of a two-operand step when an operand is a NaN or an encoding
 // the x87 does not support: a quiet NaN over a signalling one, otherwise the
 // larger significand, then the positive sign. Returns false when both operands are numbers.
-bool SpecialOperands(Extended a, Kind ka, Extended b, Kind kb, std::uint16_t& flags, Extended& result)
+[[gnu::always_inline]] inline bool SpecialOperands(Extended a, Kind ka, Extended b, Kind kb, std::uint16_t& flags,
+                                                   Extended& result)
 {
     if (ka == Kind::Unsupported || kb == Kind::Unsupported) {
         result = Invalid(flags);
@@ -112,16 +115,14 @@ struct Format {
 constexpr Format kExtendedFormat{64, 1 - kBias, kBias};
 constexpr Format kDoubleFormat{53, -1022, 1023};
 
-// (-1)^negative * (bits + a fraction) * 2^(exponent - 127), with the top bit
-// of bits set and `sticky` telling whether the fraction is nonzero, rounded
-// to the nearest value of the format (ties to even), in the extended layout.
-// Below the normal range the value is denormalized first, then rounded; a
-// rounded value beyond the largest finite one is an infinity and kOverflow.
-Extended Round(bool negative, std::int32_t exponent, UInt128 bits, bool sticky, Format format, std::uint16_t& flags)
+// Round (below) for a value under the format's normal range: denormalized
+// first, then rounded (it may round up to the smallest normal, never beyond).
+template <Format format>
+Extended RoundTiny(bool negative, std::int32_t exponent, UInt128 bits, bool sticky)
 {
     // The weight of the kept significand's lowest bit, and the shift that
-    // puts it at bit 0 (at least 64: the format keeps at most 64 bits).
-    std::int32_t lsb = std::max(exponent, format.minExponent) - format.precision + 1;
+    // puts it at bit 0 (more than 64: the format keeps at most 64 bits).
+    const std::int32_t lsb = format.minExponent - format.precision + 1;
     const std::int64_t shift = std::int64_t{lsb} - exponent + 127;
     std::uint64_t kept = 0;
     bool half = false;
@@ -134,38 +135,77 @@ Extended Round(bool negative, std::int32_t exponent, UInt128 bits, bool sticky, 
         half = true;  // the top bit
         below = sticky || (bits << 1) != 0;
     }
-    if (half && (below || (kept & 1) != 0)) {
-        const std::uint64_t top = std::uint64_t{1} << (format.precision - 1);
-        if (kept == top - 1 + top) {
-            kept = top;
-            ++lsb;
-        } else {
-            ++kept;
-        }
-    }
+    if (half && (below || (kept & 1) != 0))
+        ++kept;  // stays below 2^precision
     if (kept == 0)
         return Zero(negative);
     const int width = std::bit_width(kept);
     const std::int32_t topExponent = lsb + width - 1;
-    if (topExponent > format.maxExponent) {
-        flags |= kOverflow;
-        return Infinity(negative);
-    }
     const std::uint16_t sign = Zero(negative).signExponent;
     if (topExponent + kBias <= 0)  // an extended denormal: lsb is 2^-16445
         return {kept, sign};
     return {kept << (64 - width), static_cast<std::uint16_t>(sign | (topExponent + kBias))};
 }
 
+// (-1)^negative * (bits + a fraction) * 2^(exponent - 127), with the top bit
+// of bits set and `sticky` telling whether the fraction is nonzero, rounded
+// to the nearest value of the format (ties to even), in the extended layout.
+// Below the normal range the value is denormalized first, then rounded; a
+// rounded value beyond the largest finite one is an infinity and kOverflow.
+template <Format format>
+[[gnu::always_inline]] inline Extended Round(bool negative, std::int32_t exponent, UInt128 bits, bool sticky,
+                                             std::uint16_t& flags)
+{
+    if (exponent < format.minExponent)
+        return RoundTiny<format>(negative, exponent, bits, sticky);
+    // The top `precision` bits are kept; `drop` bits of the high word go.
+    const std::uint64_t high = static_cast<std::uint64_t>(bits >> 64);
+    const std::uint64_t low = static_cast<std::uint64_t>(bits);
+    const int drop = 64 - format.precision;
+    std::uint64_t kept = high;
+    bool half = (low >> 63) != 0;
+    bool below = sticky || (low << 1) != 0;
+    if (drop > 0) {
+        kept = high >> drop;
+        half = ((high >> (drop - 1)) & 1) != 0;
+        below = sticky || low != 0 || (high & ((std::uint64_t{1} << (drop - 1)) - 1)) != 0;
+    }
+    std::int32_t topExponent = exponent;
+    if (half && (below || (kept & 1) != 0)) {
+        const std::uint64_t top = std::uint64_t{1} << (format.precision - 1);
+        if (kept == top - 1 + top) {
+            kept = top;
+            ++topExponent;
+        } else {
+            ++kept;
+        }
+    }
+    if (topExponent > format.maxExponent) {
+        flags |= kOverflow;
+        return Infinity(negative);
+    }
+    return {kept << drop, static_cast<std::uint16_t>(Zero(negative).signExponent | (topExponent + kBias))};
+}
+
 // floor(sqrt(n)) and n minus its square, for n in [2^126, 2^128): a double
-// estimate (good to about 2^12), one integer Newton step, then an exact
-// correction. The estimate's rounding does not matter.
+// estimate good to about 2^12, one Newton correction in double (the error is
+// then a unit or two), then an exact correction on integers. The doubles'
+// rounding does not matter.
 std::uint64_t IntegerSquareRoot(UInt128 n, UInt128& remainder)
 {
-    const double estimate = std::sqrt(static_cast<double>(n));
+    __extension__ typedef __int128 Int128;
+    const double high = static_cast<double>(static_cast<std::uint64_t>(n >> 64)) * 0x1p64;
+    const double estimate = std::sqrt(high);
     std::uint64_t root = estimate >= 0x1p64 ? UINT64_MAX : static_cast<std::uint64_t>(estimate);
-    const UInt128 next = (UInt128{root} + n / root) >> 1;
-    root = next > UINT64_MAX ? UINT64_MAX : static_cast<std::uint64_t>(next);
+    // n - root^2 is below 2^78 in magnitude.
+    const Int128 excess = static_cast<Int128>(n - UInt128{root} * root);
+    // Newton's step, root + excess / (2 root), with its small correction
+    // added on integers (a double cannot hold the root to the unit).
+    const double correction =
+        static_cast<double>(static_cast<std::int64_t>(excess >> 32)) * 0x1p32 / (2.0 * static_cast<double>(root));
+    const std::int64_t step = static_cast<std::int64_t>(correction);
+    root = step >= 0 ? (root > UINT64_MAX - static_cast<std::uint64_t>(step) ? UINT64_MAX : root + step)
+                     : root - static_cast<std::uint64_t>(-step);
     while (UInt128{root} * root > n)
         --root;
     remainder = n - UInt128{root} * root;
@@ -176,10 +216,56 @@ std::uint64_t IntegerSquareRoot(UInt128 n, UInt128& remainder)
     return root;
 }
 
+// Whether both are normal numbers: the steps' common case, taken without
+// the checks of Unpack.
+bool BothNormal(Extended a, Extended b)
+{
+    const unsigned ea = a.signExponent & kExponentMask;
+    const unsigned eb = b.signExponent & kExponentMask;
+    return ea - 1 < kExponentMask - 1u && eb - 1 < kExponentMask - 1u && (a.significand & b.significand & kIntegerBit);
+}
+
+Unpacked UnpackNormal(Extended x)
+{
+    return {Kind::Finite, (x.signExponent & kSign) != 0, (x.signExponent & kExponentMask) - kBias, x.significand};
+}
+
+// The product of two finite nonzero operands.
+[[gnu::always_inline]] inline Extended MultiplyFinite(const Unpacked& x, const Unpacked& y, std::uint16_t& flags)
+{
+    const bool negative = x.negative != y.negative;
+    // product * 2^(x.exponent + y.exponent - 126), product in [2^126, 2^128)
+    const UInt128 product = UInt128{x.significand} * y.significand;
+    if (product >> 127)
+        return Round<kExtendedFormat>(negative, x.exponent + y.exponent + 1, product, false, flags);
+    return Round<kExtendedFormat>(negative, x.exponent + y.exponent, product << 1, false, flags);
+}
+
+// The quotient of two finite nonzero operands.
+[[gnu::always_inline]] inline Extended DivideFinite(const Unpacked& x, const Unpacked& y, std::uint16_t& flags)
+{
+    const bool negative = x.negative != y.negative;
+    // floor(a * 2^127 / b) in two 64-bit steps of long division: the
+    // quotient lies in (2^126, 2^128), weighted 2^(x.exponent - y.exponent - 127).
+    const UInt128 first = UInt128{x.significand} << 63;
+    const std::uint64_t high = static_cast<std::uint64_t>(first / y.significand);
+    const UInt128 second = (first % y.significand) << 64;
+    const std::uint64_t low = static_cast<std::uint64_t>(second / y.significand);
+    const bool sticky = second % y.significand != 0;
+    const UInt128 quotient = (UInt128{high} << 64) | low;
+    if (quotient >> 127)
+        return Round<kExtendedFormat>(negative, x.exponent - y.exponent, quotient, sticky, flags);
+    // One more quotient bit is unknown here, but any nonzero one also makes
+    // the remainder nonzero, so the sticky bit stands for it.
+    return Round<kExtendedFormat>(negative, x.exponent - y.exponent - 1, quotient << 1, sticky, flags);
+}
+
 }  // namespace
 
 Extended Multiply(Extended a, Extended b, std::uint16_t& flags)
 {
+    if (BothNormal(a, b))
+        return MultiplyFinite(UnpackNormal(a), UnpackNormal(b), flags);
     const Unpacked x = Unpack(a);
     const Unpacked y = Unpack(b);
     Extended special;
@@ -193,15 +279,13 @@ Extended Multiply(Extended a, Extended b, std::uint16_t& flags)
     }
     if (x.kind == Kind::Zero || y.kind == Kind::Zero)
         return Zero(negative);
-    // product * 2^(x.exponent + y.exponent - 126), product in [2^126, 2^128)
-    const UInt128 product = UInt128{x.significand} * y.significand;
-    if (product >> 127)
-        return Round(negative, x.exponent + y.exponent + 1, product, false, kExtendedFormat, flags);
-    return Round(negative, x.exponent + y.exponent, product << 1, false, kExtendedFormat, flags);
+    return MultiplyFinite(x, y, flags);
 }
 
 Extended Divide(Extended a, Extended b, std::uint16_t& flags)
 {
+    if (BothNormal(a, b))
+        return DivideFinite(UnpackNormal(a), UnpackNormal(b), flags);
     const Unpacked x = Unpack(a);
     const Unpacked y = Unpack(b);
     Extended special;
@@ -220,19 +304,7 @@ Extended Divide(Extended a, Extended b, std::uint16_t& flags)
     }
     if (x.kind == Kind::Zero)
         return Zero(negative);
-    // floor(a * 2^127 / b) in two 64-bit steps of long division: the
-    // quotient lies in (2^126, 2^128), weighted 2^(x.exponent - y.exponent - 127).
-    const UInt128 first = UInt128{x.significand} << 63;
-    const std::uint64_t high = static_cast<std::uint64_t>(first / y.significand);
-    const UInt128 second = (first % y.significand) << 64;
-    const std::uint64_t low = static_cast<std::uint64_t>(second / y.significand);
-    const bool sticky = second % y.significand != 0;
-    const UInt128 quotient = (UInt128{high} << 64) | low;
-    if (quotient >> 127)
-        return Round(negative, x.exponent - y.exponent, quotient, sticky, kExtendedFormat, flags);
-    // One more quotient bit is unknown here, but any nonzero one also makes
-    // the remainder nonzero, so the sticky bit stands for it.
-    return Round(negative, x.exponent - y.exponent - 1, quotient << 1, sticky, kExtendedFormat, flags);
+    return DivideFinite(x, y, flags);
 }
 
 Extended SquareRoot(Extended a, std::uint16_t& flags)
@@ -262,7 +334,7 @@ Extended SquareRoot(Extended a, std::uint16_t& flags)
     // The root is never a tie: sqrt(n) >= root + 1/2 exactly when the
     // remainder exceeds root, and then it is strictly above.
     const UInt128 fraction = remainder > root ? UInt128{3} << 62 : remainder != 0 ? 1 : 0;
-    return Round(false, t + 63, (UInt128{root} << 64) | fraction, false, kExtendedFormat, flags);
+    return Round<kExtendedFormat>(false, t + 63, (UInt128{root} << 64) | fraction, false, flags);
 }
 
 Extended HoldAsDouble(Extended a, std::uint16_t& flags)
@@ -281,7 +353,7 @@ Extended HoldAsDouble(Extended a, std::uint16_t& flags)
     case Kind::Infinity:
         return a;
     default:
-        return Round(x.negative, x.exponent, UInt128{x.significand} << 64, false, kDoubleFormat, flags);
+        return Round<kDoubleFormat>(x.negative, x.exponent, UInt128{x.significand} << 64, false, flags);
     }
 }
 

@@ -18,8 +18,8 @@ cmake --build "$build" --target impedance_bench impedance_soft_bench cable-imped
 
 echo "One CalculateImpedance, time ratio to the floor command:"
 for bench in impedance_bench impedance_soft_bench; do
-  ratio=$("$build/impedance/bench/$bench" --benchmark_filter='BM_CalculateImpedance$|BM_FloorCommand' \
-    --benchmark_min_time=0.5 2>/dev/null | awk '/^ratio/ { print $NF }')
+  ratio=$("$build/impedance/bench/$bench" --benchmark_filter='BM_CalculateImpedance$|BM_FloorCommand' 2>/dev/null |
+    awk '/ratio BM_CalculateImpedance / { print $NF }')
   echo "  $bench: $ratio"
 done
 
