@@ -62,8 +62,8 @@ inline bool IsLess(Extended a, Extended b) { return a.Value() < b.Value(); }
 // While it lives, the x87 unit runs with the control word 0x133F: 64-bit
 // significand, round to nearest even, every exception masked. Faults are
 // never trapped (a trap would fire inside whatever code runs next, a window
-// toolkit's included); the checked steps below read them from the status
-// flags instead (arithmetic.h).
+// toolkit's included); the checked steps (arithmetic.h) read them from the
+// status flags instead.
 // On destruction it restores the caller's control word, exception flags and
 // MXCSR exactly. The register stack (its top and tags) stays as it is now,
 // since values computed under the guard may still live on it; the condition

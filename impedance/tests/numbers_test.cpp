@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <cfloat>
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <vector>
 

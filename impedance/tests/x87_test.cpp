@@ -1,10 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <cfloat>
-#include <cmath>
 #include <cstdint>
-#include <cstring>
-#include <limits>
 #include <ostream>
 
 #include "impedance/arithmetic.h"
