@@ -409,15 +409,4 @@ bool IsLess(Extended a, Extended b)
     return x.negative ? magnitude(b) < magnitude(a) : magnitude(a) < magnitude(b);
 }
 
-Extended FromInt64(std::int64_t integer)
-{
-    if (integer == 0)
-        return Zero(false);
-    const bool negative = integer < 0;
-    const std::uint64_t magnitude =
-        negative ? 0 - static_cast<std::uint64_t>(integer) : static_cast<std::uint64_t>(integer);
-    const int shift = std::countl_zero(magnitude);
-    return {magnitude << shift, static_cast<std::uint16_t>(Zero(negative).signExponent | (63 - shift + kBias))};
-}
-
 }  // namespace soft

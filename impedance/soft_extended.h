@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 // The x87 80-bit extended arithmetic done on integers, for targets whose
@@ -56,7 +57,16 @@ Extended HoldAsDouble(Extended x, std::uint16_t& flags);
 std::int64_t RoundToInt64(Extended x, std::uint16_t& flags);
 
 // The integer, exactly (fild).
-Extended FromInt64(std::int64_t integer);
+constexpr Extended FromInt64(std::int64_t integer)
+{
+    if (integer == 0)
+        return {};
+    const bool negative = integer < 0;
+    const std::uint64_t magnitude =
+        negative ? 0 - static_cast<std::uint64_t>(integer) : static_cast<std::uint64_t>(integer);
+    const int shift = std::countl_zero(magnitude);
+    return {magnitude << shift, static_cast<std::uint16_t>((negative ? 0x8000 : 0) | (63 - shift + 16383))};
+}
 
 // The value with its sign flipped (fchs): no fault, NaNs included.
 inline Extended Negate(Extended x) { return {x.significand, static_cast<std::uint16_t>(x.signExponent ^ 0x8000u)}; }
