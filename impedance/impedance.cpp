@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "impedance/arithmetic.h"
 #include "impedance/decimal_separator.h"
 #include "impedance/number_text.h"
 #include "impedance/scale_factors.h"
-#include "impedance/x87.h"
 
 namespace {
 
@@ -13,14 +13,14 @@ namespace {
 // taken again from q), each after its label:
 //   "" and "Round - "  ->  "55.1329989851134", "Round - 55 Ohm"
 // A rounding that fails leaves the first line in place.
-void AddRootLines(long double q, std::string_view rootLabel, std::string_view roundedLabel, std::string_view separator,
+void AddRootLines(Extended q, std::string_view rootLabel, std::string_view roundedLabel, std::string_view separator,
                   TStrings& lines)
 {
     std::string line(rootLabel);
     WriteNumber(line, SquareRoot(q), separator);
     lines.Add(line);
     line.assign(roundedLabel);
-    WriteNumber(line, static_cast<long double>(RoundToInt64(SquareRoot(q))), separator);
+    WriteNumber(line, Extended::FromInt64(RoundToInt64(SquareRoot(q))), separator);
     line += " Ohm";
     lines.Add(line);
 }
@@ -29,28 +29,28 @@ void AddRootLines(long double q, std::string_view rootLabel, std::string_view ro
 
 void CalculateImpedance(std::string_view inductance, std::string_view capacitance, TStrings& lines)
 {
-    X87Environment environment;
+    ArithmeticEnvironment environment;
     const std::string& separator = DecimalSeparator();
     lines.Clear();
-    const long double l = HoldAsDouble(ReadNumberStrict(inductance, separator));
-    const long double c = HoldAsDouble(ReadNumberStrict(capacitance, separator));
-    const long double ls = HoldAsDouble(Multiply(IntPower(10, -9), l));
-    const long double cs = HoldAsDouble(Multiply(IntPower(10, -12), c));
-    const long double q = HoldAsDouble(Divide(ls, cs));
+    const Extended l = HoldAsDouble(ReadNumberStrict(inductance, separator));
+    const Extended c = HoldAsDouble(ReadNumberStrict(capacitance, separator));
+    const Extended ls = HoldAsDouble(Multiply(IntPower(Extended::FromInt64(10), -9), l));
+    const Extended cs = HoldAsDouble(Multiply(IntPower(Extended::FromInt64(10), -12), c));
+    const Extended q = HoldAsDouble(Divide(ls, cs));
     AddRootLines(q, "", "Round - ", separator, lines);
 }
 
 void CalculateImpedanceGuarded(std::string_view inductance, std::string_view capacitance, TStrings& lines)
 {
-    X87Environment environment;
+    ArithmeticEnvironment environment;
     const std::string& separator = DecimalSeparator();
     lines.Clear();
-    const long double ls = HoldAsDouble(Multiply(ReadNumberLenient(inductance, separator), kNanoScale));
-    const long double cs = HoldAsDouble(Multiply(ReadNumberLenient(capacitance, separator), kPicoScale));
-    if (cs == 0) {
+    const Extended ls = HoldAsDouble(Multiply(ReadNumberLenient(inductance, separator), kNanoScale));
+    const Extended cs = HoldAsDouble(Multiply(ReadNumberLenient(capacitance, separator), kPicoScale));
+    if (IsZero(cs)) {
         lines.Add("Error: Division by zero");
         return;
     }
-    const long double q = HoldAsDouble(Divide(ls, cs));
+    const Extended q = HoldAsDouble(Divide(ls, cs));
     AddRootLines(q, "Square Root: ", "Rounded Value: ", separator, lines);
 }

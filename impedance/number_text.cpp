@@ -5,11 +5,10 @@
 #include <bit>
 #include <charconv>
 #include <cstdint>
-#include <cstring>
 
+#include "impedance/arithmetic.h"
 #include "impedance/bigint.h"
 #include "impedance/errors.h"
-#include "impedance/x87.h"
 
 namespace {
 
@@ -23,33 +22,30 @@ constexpr std::uint64_t kTopBit = std::uint64_t{1} << 63;
 
 // significand * 2^lsb, exactly; takes a significand with its top bit set, or
 // lsb == kMinLsb (a denormal or zero).
-long double FromParts(std::uint64_t significand, std::int64_t lsb)
+Extended FromParts(std::uint64_t significand, std::int64_t lsb)
 {
     const std::uint16_t signExponent =
         (significand & kTopBit) ? static_cast<std::uint16_t>(lsb + 63 + kExponentBias) : 0;
-    unsigned char bytes[sizeof(long double)] = {};
-    std::memcpy(bytes, &significand, 8);
-    std::memcpy(bytes + 8, &signExponent, 2);
-    long double value;
-    std::memcpy(&value, bytes, sizeof value);
-    return value;
+    return Extended::FromBits(signExponent, significand);
 }
 
 // A nonzero integer below 2^64 as an extended value (always exact).
-long double FromInteger(std::uint64_t integer)
+Extended FromInteger(std::uint64_t integer)
 {
     const int shift = std::countl_zero(integer);
     return FromParts(integer << shift, -shift);
 }
 
-// 10^0 .. 10^27, the powers of ten that extended holds exactly.
+// 10^0 .. 10^27, the powers of ten that extended holds exactly: 5^k * 2^k,
+// with 5^27 below 2^63.
 constexpr int kMaxExactPowerOfTen = 27;
-constexpr std::array<long double, kMaxExactPowerOfTen + 1> kPowersOfTen = [] {
-    std::array<long double, kMaxExactPowerOfTen + 1> powers{};
-    long double power = 1;
-    for (long double& p : powers) {
-        p = power;
-        power *= 10;
+const std::array<Extended, kMaxExactPowerOfTen + 1> kPowersOfTen = [] {
+    std::array<Extended, kMaxExactPowerOfTen + 1> powers{};
+    std::uint64_t fivePower = 1;
+    for (int k = 0; k <= kMaxExactPowerOfTen; ++k) {
+        const int shift = std::countl_zero(fivePower);
+        powers[static_cast<std::size_t>(k)] = FromParts(fivePower << shift, k - shift);
+        fivePower *= 5;
     }
     return powers;
 }();
@@ -147,8 +143,8 @@ private:
 };
 
 // Decimal texts of up to 19 digits times a power of ten that extended holds
-// exactly: one correctly rounded x87 multiplication or division.
-bool ReadShort(const SignificantDigits& digits, long double& magnitude)
+// exactly: one correctly rounded extended multiplication or division.
+bool ReadShort(const SignificantDigits& digits, Extended& magnitude)
 {
     if (digits.Count() > 19)
         return false;
@@ -162,7 +158,7 @@ bool ReadShort(const SignificantDigits& digits, long double& magnitude)
     }
     if (exponent < -kMaxExactPowerOfTen || exponent > kMaxExactPowerOfTen)
         return false;
-    const long double exact = FromInteger(integer);
+    const Extended exact = FromInteger(integer);
     if (exponent == 0)
         magnitude = exact;
     else if (exponent > 0)
@@ -176,7 +172,7 @@ bool ReadShort(const SignificantDigits& digits, long double& magnitude)
 // 64-bit significand. Digits beyond kKeptDigits are replaced by one sticky
 // "1": no midpoint between two extended values has that many significant
 // digits (at most about 11,500), so the rounding cannot change.
-bool ReadLong(const SignificantDigits& digits, long double& magnitude)
+bool ReadLong(const SignificantDigits& digits, Extended& magnitude)
 {
     constexpr std::int64_t kKeptDigits = 12000;
     BigInt numerator;
@@ -301,19 +297,86 @@ RoundingQuotient ScaleByPowerOfTen(std::uint64_t significand, std::int64_t lsb, 
 // floor(p * log10(2)) for |p| below 2^20, from a 32-bit fixed-point log10(2).
 std::int64_t FloorLog10OfPowerOfTwo(std::int64_t p) { return (p * 1292913986) >> 32; }
 
+// E with 10^(E-1) <= magnitude < 10^E, exactly, for the finite nonzero
+// magnitude = significand * 2^lsb: 1 -> 1, 999.9 -> 3, 1000 -> 4, 0.001 -> -2.
+std::int64_t DecimalExponent(Extended magnitude, std::uint64_t significand, std::int64_t lsb)
+{
+    const std::int64_t top = std::bit_width(significand) - 1 + lsb;
+    // The estimate is exact or one too small.
+    const std::int64_t estimate = FloorLog10OfPowerOfTwo(top) + 1;
+    if (estimate >= 0 && estimate <= kMaxExactPowerOfTen)
+        return IsLess(magnitude, kPowersOfTen[static_cast<std::size_t>(estimate)]) ? estimate : estimate + 1;
+    // floor(magnitude * 10^(18 - estimate)) reaches 10^18 exactly when magnitude >= 10^estimate.
+    return ScaleByPowerOfTen(significand, lsb, estimate - 18).quotient >= kPowerOfTen18 ? estimate + 1 : estimate;
+}
+
+// The largest power of ten below the extended range (about 1.19E4932).
+constexpr std::int64_t kMaxFinitePowerOfTen = 4932;
+
+const Extended kTen = Extended::FromInt64(10);
+const Extended kTwoTo16000 = FromParts(kTopBit, 16000 - 63);
+const Extended kTwoToMinus16000 = FromParts(kTopBit, -16000 - 63);
+
+// magnitude * 10^(18 - exponent), rounded to an integer as the x87 does it:
+// P = 10^|18 - exponent| by repeated squaring (exact up to 10^27), one
+// multiplication by P (or division by it for a negative power), then
+// rounding to an integer, ties to even; each step at 64 bits, nearest even,
+// every fault masked (the caller's environment). Where P itself would
+// overflow (magnitudes below about 1E-4914), P and the magnitude are scaled
+// by 2^-16000 and 2^16000, exactly, so the steps round as they would with an
+// unbounded exponent. Reads no flag and never fails.
+std::int64_t ScaledAndRounded(Extended magnitude, std::int64_t exponent)
+{
+    const std::int64_t power = 18 - exponent;
+    if (power > kMaxFinitePowerOfTen) {
+        const Extended scaled = arithmetic::RawRepeatedSquaring(kTen, static_cast<unsigned>(power), kTwoToMinus16000);
+        return arithmetic::RawRoundToInt64(
+            arithmetic::RawMultiply(arithmetic::RawMultiply(magnitude, kTwoTo16000), scaled));
+    }
+    const Extended p = arithmetic::RawRepeatedSquaring(kTen, static_cast<unsigned>(power < 0 ? -power : power));
+    return arithmetic::RawRoundToInt64(power >= 0 ? arithmetic::RawMultiply(magnitude, p)
+                                                  : arithmetic::RawDivide(magnitude, p));
+}
+
+// The 18 significant digits of the magnitude, from 10^17 to 10^18 - 1, for
+// the exponent E of DecimalExponent: the scaled and rounded integer, redone
+// with E + 1 when it reaches 10^18 and with E - 1 when it is below 10^17.
+//   E = 3: 999.9999999999999999 -> 10^18, redone with E = 4 -> 10^17
+// With an inexact P (beyond 10^27) two neighbouring exponents may each send
+// the other back; the digits are then 10^17 at the higher of the two.
+// Updates exponent.
+std::uint64_t EighteenDigits(Extended magnitude, std::int64_t& exponent)
+{
+    constexpr std::int64_t kLow = static_cast<std::int64_t>(kPowerOfTen17);
+    constexpr std::int64_t kHigh = static_cast<std::int64_t>(kPowerOfTen18);
+    int previousStep = 0;
+    for (;;) {
+        const std::int64_t digits = ScaledAndRounded(magnitude, exponent);
+        const int step = digits >= kHigh ? 1 : digits < kLow ? -1 : 0;
+        if (step == 0)
+            return static_cast<std::uint64_t>(digits);
+        if (step == -previousStep) {
+            exponent = std::max(exponent, exponent + step);
+            return kPowerOfTen17;
+        }
+        previousStep = step;
+        exponent += step;
+    }
+}
+
 }  // namespace
 
-bool ReadNumber(std::string_view text, std::string_view separator, long double& value)
+bool ReadNumber(std::string_view text, std::string_view separator, Extended& value)
 {
     DecimalText scanned;
     if (!Scan(text, separator, scanned))
         return false;
     const SignificantDigits digits(scanned);
-    long double magnitude = 0;
+    Extended magnitude;
     // The value lies in [10^(count-1+exponent), 10^(count+exponent)). The
     // largest extended is about 1.19E4932, half the smallest about 1.82E-4951.
     if (digits.Count() == 0 || digits.Count() + digits.Exponent() <= -4951) {
-        value = scanned.negative ? -0.0L : 0.0L;
+        value = scanned.negative ? -Extended() : Extended();
         return true;
     }
     if (digits.Count() - 1 + digits.Exponent() >= 4933)
@@ -324,9 +387,9 @@ bool ReadNumber(std::string_view text, std::string_view separator, long double& 
     return true;
 }
 
-long double ReadNumberStrict(std::string_view text, std::string_view separator)
+Extended ReadNumberStrict(std::string_view text, std::string_view separator)
 {
-    long double value;
+    Extended value;
     if (!ReadNumber(text, separator, value)) {
         std::string message = "'";
         message.append(text);
@@ -336,18 +399,16 @@ long double ReadNumberStrict(std::string_view text, std::string_view separator)
     return value;
 }
 
-long double ReadNumberLenient(std::string_view text, std::string_view separator)
+Extended ReadNumberLenient(std::string_view text, std::string_view separator)
 {
-    long double value;
-    return ReadNumber(text, separator, value) ? value : 0.0L;
+    Extended value;
+    return ReadNumber(text, separator, value) ? value : Extended();
 }
 
-void WriteNumber(std::string& out, long double value, std::string_view separator)
+void WriteNumber(std::string& out, Extended value, std::string_view separator)
 {
-    std::uint64_t significand;
-    std::uint16_t signExponent;
-    std::memcpy(&significand, &value, 8);
-    std::memcpy(&signExponent, reinterpret_cast<const unsigned char*>(&value) + 8, 2);
+    const std::uint64_t significand = value.Significand();
+    const std::uint16_t signExponent = value.SignExponent();
     const bool negative = (signExponent & 0x8000u) != 0;
     const std::int64_t biased = signExponent & 0x7FFF;
     if (biased == 0x7FFF) {
@@ -359,26 +420,9 @@ void WriteNumber(std::string& out, long double value, std::string_view separator
         return;
     }
     const std::int64_t lsb = std::max<std::int64_t>(biased, 1) - kExponentBias - 63;
-    const std::int64_t top = std::bit_width(significand) - 1 + lsb;
-
-    // exponent: value = 0.d1d2... * 10^exponent with d1 != 0. The estimate is
-    // exact or one too small, so the 18-digit quotient stays below 2^64.
-    std::int64_t exponent = FloorLog10OfPowerOfTwo(top) + 1;
-    RoundingQuotient scaled;
-    for (;;) {
-        scaled = ScaleByPowerOfTen(significand, lsb, exponent - 18);
-        if (scaled.quotient >= kPowerOfTen18)
-            ++exponent;
-        else if (scaled.quotient < kPowerOfTen17)
-            --exponent;
-        else
-            break;
-    }
-    std::uint64_t digits18 = scaled.quotient + (RoundsUp(scaled) ? 1 : 0);
-    if (digits18 == kPowerOfTen18) {
-        digits18 = kPowerOfTen17;
-        ++exponent;
-    }
+    const Extended magnitude = negative ? -value : value;
+    std::int64_t exponent = DecimalExponent(magnitude, significand, lsb);
+    const std::uint64_t digits18 = EighteenDigits(magnitude, exponent);
     std::uint64_t digits15 = digits18 / 1000 + (digits18 % 1000 >= 500 ? 1 : 0);
     if (digits15 == kPowerOfTen15) {
         digits15 = kPowerOfTen15 / 10;

@@ -56,6 +56,22 @@ if [ -z "${CABLE_TEST_ANSI_ONLY:-}" ]; then
 else
   echo "skipped: the multi-byte separator (arguments in the ANSI code page)"
 fi
+# The 18-digit step in extended precision decides the last digit.
+check "last digit of the 18-digit step" 0 "162.454218095039${nl}Round - 162 Ohm" "" -- --separator=. 10 0.3789117
+check "last digit, with ," 0 "72,0696180838103${nl}Round - 72 Ohm" "" -- --separator=, 835,2 160,80
+check "last digit, guarded" 0 "Square Root: 187.515765102997${nl}Rounded Value: 188 Ohm" "" -- --guarded --separator=. 1301 37.0
+printf '10\t0,3789117\n835,2\t160,80\n226,0\t135,84\n1301\t37,0\n420000000000\t0,2741\n' >"$work/in"
+check "batch: last digits with ," 0 "162,454218095039${tab}Round - 162 Ohm
+72,0696180838103${tab}Round - 72 Ohm
+40,7887487662081${tab}Round - 41 Ohm
+187,515765102997${tab}Round - 188 Ohm
+39144443,8754578${tab}Round - 39144444 Ohm" "" -- --batch --separator=,
+check "batch guarded: last digits with ," 0 "Square Root: 162,454218095039${tab}Rounded Value: 162 Ohm
+Square Root: 72,0696180838102${tab}Rounded Value: 72 Ohm
+Square Root: 40,7887487662081${tab}Rounded Value: 41 Ohm
+Square Root: 187,515765102997${tab}Rounded Value: 188 Ohm
+Square Root: 39144443,8754578${tab}Rounded Value: 39144444 Ohm" "" -- --batch --guarded --separator=,
+rm -f "$work/in"
 check "separator of two characters" 2 "" "*" -- --separator=ab 207 68.1
 check "one text" 2 "" "*" -- 207
 check "unknown option" 2 "" "*" -- --bogus 207 68.1

@@ -4,15 +4,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 
+#include "core/strings.h"
 #include "impedance/decimal_separator.h"
 #include "impedance/errors.h"
 #include "impedance/impedance.h"
 #include "impedance/numbers.h"
-#include "core/strings.h"
 
 namespace {
 
@@ -22,21 +21,21 @@ void Check(bool condition)
         std::abort();
 }
 
-bool IsNormal(long double value)
+bool IsNormal(Extended value) { return (value.SignExponent() & 0x7FFF) != 0; }
+
+bool SameBits(Extended a, Extended b)
 {
-    std::uint16_t signExponent;
-    std::memcpy(&signExponent, reinterpret_cast<const unsigned char*>(&value) + 8, 2);
-    return (signExponent & 0x7FFF) != 0;
+    return a.SignExponent() == b.SignExponent() && a.Significand() == b.Significand();
 }
 
 void ReadAndWrite(std::string_view text)
 {
-    long double value = 0;
+    Extended value;
     const bool isNumber = TryStrToFloat(text, value);
-    Check(StrToFloatDef(text, 0) == (isNumber ? value : 0));
+    Check(SameBits(StrToFloatDef(text, Extended()), isNumber ? value : Extended()));
     try {
-        const long double strict = StrToFloat(text);
-        Check(isNumber && std::memcmp(&strict, &value, 10) == 0);
+        const Extended strict = StrToFloat(text);
+        Check(isNumber && SameBits(strict, value));
     } catch (const EConvertError& e) {
         Check(!isNumber);
         Check(e.Message() == "'" + std::string(text) + "' is not a valid floating point value");
@@ -46,7 +45,7 @@ void ReadAndWrite(std::string_view text)
     // Writing a value read and reading the text back gives the same 15
     // digits (where extended has its full 64 bits, so not for denormals).
     const std::string written = FloatToStr(value);
-    long double again = 0;
+    Extended again;
     Check(TryStrToFloat(written, again));
     if (IsNormal(value))
         Check(FloatToStr(again) == written);

@@ -2,6 +2,8 @@
 
 #include <mpfr.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -25,8 +27,6 @@ long double FromParts(std::uint64_t significand, std::uint16_t signExponent)
     return value;
 }
 
-bool SameBits(long double a, long double b) { return std::memcmp(&a, &b, 10) == 0; }
-
 struct Decimal {
     bool negative = false;
     std::string digits;  // no leading or trailing zeros
@@ -39,23 +39,99 @@ std::ostream& operator<<(std::ostream& out, const Decimal& d)
     return out << (d.negative ? "-" : "") << "0." << d.digits << "E" << d.exponent;
 }
 
-// What the writer must produce: the exact value rounded to 18 digits, ties
-// to even, then cut to 15 digits, rounding up from a 16th digit of 5.
-Decimal Reference(long double x)
+// 10^(e-1) <= |x| < 10^e, decided exactly with integers: |x| = m * 2^b.
+long DecimalExponent(const mpfr_t x)
 {
-    mpfr_t v;
-    mpfr_init2(v, 64);
-    mpfr_set_ld(v, x, MPFR_RNDN);
-    mpfr_exp_t exponent;
-    char* text = mpfr_get_str(nullptr, &exponent, 10, 18, v, MPFR_RNDN);
-    mpfr_clear(v);
-    Decimal d;
-    std::string digits = text;
-    mpfr_free_str(text);
-    if (digits[0] == '-') {
-        d.negative = true;
-        digits.erase(0, 1);
+    mpz_t m, lhs, rhs;
+    mpz_inits(m, lhs, rhs, nullptr);
+    const long b = mpfr_get_z_2exp(m, x);
+    mpz_abs(m, m);
+    // Is |x| >= 10^e?
+    auto atLeast = [&](long e) {
+        mpz_set(lhs, m);
+        mpz_set_ui(rhs, 1);
+        if (b >= 0)
+            mpz_mul_2exp(lhs, lhs, static_cast<mp_bitcnt_t>(b));
+        else
+            mpz_mul_2exp(rhs, rhs, static_cast<mp_bitcnt_t>(-b));
+        mpz_t power;
+        mpz_init(power);
+        mpz_ui_pow_ui(power, 10, static_cast<unsigned long>(e < 0 ? -e : e));
+        if (e >= 0)
+            mpz_mul(rhs, rhs, power);
+        else
+            mpz_mul(lhs, lhs, power);
+        mpz_clear(power);
+        return mpz_cmp(lhs, rhs) >= 0;
+    };
+    long e = static_cast<long>(static_cast<double>(mpfr_get_exp(x)) * 0.30102999566398120);
+    while (atLeast(e))
+        ++e;
+    while (!atLeast(e - 1))
+        --e;
+    mpz_clears(m, lhs, rhs, nullptr);
+    return e;
+}
+
+// The model of the writer's 18-digit step: |x| * 10^k (or / 10^-k)
+// with k = 18 - e, the power by repeated squaring, every operation rounded
+// to nearest at 64 bits; MPFR's exponent range is unbounded for these
+// values, so nothing overflows. Then rounded to an integer, ties to even.
+void ScaledAndRounded(mpfr_t t, const mpfr_t x, long e)
+{
+    const long k = 18 - e;
+    mpfr_t power, square;
+    mpfr_inits2(64, power, square, nullptr);
+    mpfr_set_ui(power, 1, MPFR_RNDN);
+    mpfr_set_ui(square, 10, MPFR_RNDN);
+    for (unsigned long n = static_cast<unsigned long>(k < 0 ? -k : k); n != 0;) {
+        if (n & 1)
+            mpfr_mul(power, power, square, MPFR_RNDN);
+        n >>= 1;
+        if (n != 0)
+            mpfr_mul(square, square, square, MPFR_RNDN);
     }
+    mpfr_abs(t, x, MPFR_RNDN);
+    if (k >= 0)
+        mpfr_mul(t, t, power, MPFR_RNDN);
+    else
+        mpfr_div(t, t, power, MPFR_RNDN);
+    mpfr_rint(t, t, MPFR_RNDN);
+    mpfr_clears(power, square, nullptr);
+}
+
+// What the writer must produce: 18 digits by the step above, redone with
+// the exponent one up (from 10^18) or one down (below 10^17); when the two
+// neighbouring exponents each send back to the other, 10^17 at the higher.
+// Then cut to 15 digits, rounding up from a 16th digit of 5.
+Decimal Reference(long double value)
+{
+    mpfr_t x, t;
+    mpfr_init2(x, 64);
+    mpfr_init2(t, 64);
+    mpfr_set_ld(x, value, MPFR_RNDN);
+    long exponent = DecimalExponent(x);
+    int previous = 0;
+    std::uint64_t digits18 = 0;
+    for (;;) {
+        ScaledAndRounded(t, x, exponent);
+        const int step = mpfr_cmp_d(t, 1e18) >= 0 ? 1 : mpfr_cmp_d(t, 1e17) < 0 ? -1 : 0;
+        if (step == 0) {
+            digits18 = mpfr_get_uj(t, MPFR_RNDN);
+            break;
+        }
+        if (step == -previous) {
+            exponent = std::max(exponent, exponent + step);
+            digits18 = 100000000000000000u;
+            break;
+        }
+        previous = step;
+        exponent += step;
+    }
+    Decimal d;
+    d.negative = mpfr_signbit(x) != 0;
+    mpfr_clears(x, t, nullptr);
+    std::string digits = std::to_string(digits18);
     // Cut to 15 digits with the carry of rounding up.
     const bool up = digits.compare(15, 3, "500") >= 0;
     digits.resize(15);
@@ -104,6 +180,8 @@ Decimal Parse(const std::string& written)
         ++lead;
     exponent -= static_cast<long>(lead);
     digits.erase(0, lead);
+    while (!digits.empty() && digits.back() == '0')
+        digits.pop_back();  // the zeros that pad a whole number
     d.digits = digits;
     d.exponent = exponent;
     const bool fixedRange = d.exponent >= -3 && d.exponent <= 15;
@@ -117,7 +195,7 @@ Decimal Parse(const std::string& written)
 
 void ExpectWrittenExactly(long double x)
 {
-    const std::string written = FloatToStr(x);
+    const std::string written = FloatToStr(Ext(x));
     EXPECT_EQ(Parse(written), Reference(x)) << "written " << written;
 }
 
@@ -174,6 +252,39 @@ private:
     mpfr_exp_t emax_;
 };
 
+// Values whose 18-digit scaling lies within a few ulps of a midpoint
+// n + 0.5, where the writer's roundings decide the digit: the nearest
+// extended value to (n + 0.5) * 10^(e-18) and its neighbours.
+TEST(Reference, WritingNearMidpoints)
+{
+    SeparatorScope scope(".");
+    std::mt19937_64 random(11);
+    mpfr_t exact, power;
+    mpfr_inits2(256, exact, power, nullptr);
+    for (int i = 0; i < 20000; ++i) {
+        // Mostly where impedances lie, the rest anywhere in the range.
+        const long e = i % 4 != 0 ? static_cast<long>(random() % 30) - 8 : static_cast<long>(random() % 9880) - 4948;
+        const std::uint64_t n = 100000000000000000u + random() % 900000000000000000u;
+        mpfr_set_uj(exact, 2 * n + 1, MPFR_RNDN);
+        mpfr_div_2ui(exact, exact, 1, MPFR_RNDN);
+        mpfr_set_ui(power, 10, MPFR_RNDN);
+        mpfr_pow_si(power, power, e - 18, MPFR_RNDN);
+        mpfr_mul(exact, exact, power, MPFR_RNDN);
+        long double x = mpfr_get_ld(exact, MPFR_RNDN);
+        if (x == 0 || std::isinf(x))
+            continue;
+        for (int ulps = 0; ulps < 3; ++ulps)
+            x = std::nextafter(x, 0.0L);
+        for (int ulps = -3; ulps <= 3; ++ulps) {
+            ExpectWrittenExactly(random() % 2 ? x : -x);
+            x = std::nextafter(x, HUGE_VALL);
+        }
+        if (HasFailure())
+            break;
+    }
+    mpfr_clears(exact, power, nullptr);
+}
+
 std::string RandomText(std::mt19937_64& random)
 {
     std::string text;
@@ -221,14 +332,13 @@ TEST(Reference, ReadingRandomShortTexts)
         int ternary = mpfr_strtofr(v, text.c_str(), &end, 10, MPFR_RNDN);
         ASSERT_EQ(*end, '\0') << text;
         ternary = mpfr_subnormalize(v, ternary, MPFR_RNDN);
-        long double value = 0;
+        Extended value;
         const bool read = TryStrToFloat(text, value);
         if (mpfr_inf_p(v)) {
             EXPECT_FALSE(read) << text;
         } else {
             ASSERT_TRUE(read) << text;
-            const long double expected = mpfr_get_ld(v, MPFR_RNDN);
-            EXPECT_TRUE(SameBits(value, expected)) << text;
+            EXPECT_EQ(value, Ext(mpfr_get_ld(v, MPFR_RNDN))) << text;
         }
         if (HasFailure())
             break;
