@@ -51,18 +51,46 @@ private:
     std::size_t position_ = 0;
 };
 
+// Appends a field with the bytes that would break a tab-separated line
+// written as escapes: TAB "\t", CR "\r", LF "\n", NUL "\0", "\" "\\".
+//   "'207\t68.1' is not..." -> "'207\\t68.1' is not..."
+void AppendField(std::string_view field, std::string& out)
+{
+    for (const char c : field) {
+        switch (c) {
+        case '\t':
+            out += "\\t";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\0':
+            out += "\\0";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
 void AppendResultLine(const TStrings& lines, const std::optional<std::string>& failure, std::string& out)
 {
     for (int i = 0; i < lines.Count(); ++i) {
         if (i > 0)
             out += '\t';
-        out += lines.Get(i);
+        AppendField(lines.Get(i), out);
     }
     if (failure) {
         if (lines.Count() > 0)
             out += '\t';
         out += "error: ";
-        out += *failure;
+        AppendField(*failure, out);
     }
     out += '\n';
 }
