@@ -116,8 +116,9 @@ i=0
 : >"$work/in"
 while [ $i -lt 20000 ]; do printf '250\t100\n'; i=$((i + 1)); done >"$work/in"
 $tool --batch --separator=. <"$work/in" >"$work/out" 2>"$work/err"
+got_status=$?
 checks=$((checks + 1))
-if [ $? -ne 0 ] || [ "$(wc -l <"$work/out")" -ne 20000 ] || [ "$(sed 's/\r$//' "$work/out" | sort -u)" != "50${tab}Round - 50 Ohm" ]; then
+if [ "$got_status" -ne 0 ] || [ "$(wc -l <"$work/out")" -ne 20000 ] || [ "$(sed 's/\r$//' "$work/out" | sort -u)" != "50${tab}Round - 50 Ohm" ]; then
   failures=$((failures + 1)); echo "FAIL long batch stream"
 fi
 
