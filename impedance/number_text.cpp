@@ -298,6 +298,35 @@ RoundingQuotient ScaleByPowerOfTen(std::uint64_t significand, std::int64_t lsb, 
     return Divide(numerator, denominator);
 }
 
+// "00" "01" ... "99": the digits of a number two at a time.
+constexpr std::array<char, 200> kDigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+        pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+// Writes the 4 decimal digits of n < 10^4, with leading zeros.
+void WriteFourDigits(std::uint32_t n, char* text)
+{
+    std::memcpy(text, &kDigitPairs[(n / 100) * 2], 2);
+    std::memcpy(text + 2, &kDigitPairs[(n % 100) * 2], 2);
+}
+
+// Writes the 16 decimal digits of n < 10^16, with leading zeros: four
+// independent groups of four, so the divisions do not wait on each other.
+void WriteSixteenDigits(std::uint64_t n, char* text)
+{
+    const auto high = static_cast<std::uint32_t>(n / 100000000);
+    const auto low = static_cast<std::uint32_t>(n % 100000000);
+    WriteFourDigits(high / 10000, text);
+    WriteFourDigits(high % 10000, text + 4);
+    WriteFourDigits(low / 10000, text + 8);
+    WriteFourDigits(low % 10000, text + 12);
+}
+
 // floor(p * log10(2)) for |p| below 2^20, from a 32-bit fixed-point log10(2).
 std::int64_t FloorLog10OfPowerOfTwo(std::int64_t p) { return (p * 1292913986) >> 32; }
 
@@ -332,7 +361,11 @@ std::int64_t ScaledAndRounded(long double magnitude, std::int64_t exponent)
         const long double scaled = x87::RawRepeatedSquaring(10, static_cast<unsigned>(power), 0x1p-16000L);
         return x87::RawRoundToInt64(x87::RawMultiply(x87::RawMultiply(magnitude, 0x1p16000L), scaled));
     }
-    const long double p = x87::RawRepeatedSquaring(10, static_cast<unsigned>(power < 0 ? -power : power));
+    const std::int64_t magnitudeOfPower = power < 0 ? -power : power;
+    // Up to 10^27 the squaring is exact: the table holds the same values.
+    const long double p = magnitudeOfPower <= kMaxExactPowerOfTen
+        ? kPowersOfTen[static_cast<std::size_t>(magnitudeOfPower)]
+        : x87::RawRepeatedSquaring(10, static_cast<unsigned>(magnitudeOfPower));
     return x87::RawRoundToInt64(power >= 0 ? x87::RawMultiply(magnitude, p) : x87::RawDivide(magnitude, p));
 }
 
@@ -363,6 +396,40 @@ std::uint64_t EighteenDigits(long double magnitude, std::int64_t& exponent)
 }
 
 }  // namespace
+
+bool ReadPlainDecimal(std::string_view text, std::string_view separator, long double& value)
+{
+    const bool negative = !text.empty() && text[0] == '-';
+    std::size_t pos = negative ? 1 : 0;
+    std::uint64_t integer = 0;
+    // A longer run wraps the integer around, but is refused below.
+    const auto takeDigits = [&] {
+        const std::size_t start = pos;
+        for (; pos < text.size() && IsDigit(text[pos]); ++pos)
+            integer = integer * 10 + static_cast<std::uint64_t>(text[pos] - '0');
+        return pos - start;
+    };
+    const std::size_t wholeDigits = takeDigits();
+    std::size_t fractionDigits = 0;
+    if (pos < text.size()) {
+        if (separator.empty() || text[pos] != separator[0] ||
+            (separator.size() > 1 && text.compare(pos, separator.size(), separator) != 0))
+            return false;
+        pos += separator.size();
+        fractionDigits = takeDigits();
+        if (pos != text.size())
+            return false;
+    }
+    const std::size_t digits = wholeDigits + fractionDigits;
+    if (digits == 0 || digits > 18)
+        return false;
+    // Below 10^18 < 2^63: exact as a signed 64-bit integer.
+    long double magnitude = static_cast<long double>(static_cast<std::int64_t>(integer));
+    if (fractionDigits > 0)
+        magnitude = x87::RawDivide(magnitude, kPowersOfTen[fractionDigits]);
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
 
 bool ReadNumber(std::string_view text, std::string_view separator, long double& value)
 {
@@ -403,7 +470,21 @@ long double ReadNumberLenient(std::string_view text, std::string_view separator)
     return ReadNumber(text, separator, value) ? value : 0.0L;
 }
 
-void WriteNumber(std::string& out, long double value, std::string_view separator)
+namespace {
+
+char* Append(char* text, std::string_view part)
+{
+    if (part.size() == 1) {
+        *text = part[0];
+        return text + 1;
+    }
+    std::memcpy(text, part.data(), part.size());
+    return text + part.size();
+}
+
+}  // namespace
+
+char* FormatNumber(char* text, long double value, std::string_view separator)
 {
     std::uint64_t significand;
     std::uint16_t signExponent;
@@ -411,13 +492,11 @@ void WriteNumber(std::string& out, long double value, std::string_view separator
     std::memcpy(&signExponent, reinterpret_cast<const unsigned char*>(&value) + 8, 2);
     const bool negative = (signExponent & 0x8000u) != 0;
     const std::int64_t biased = signExponent & 0x7FFF;
-    if (biased == 0x7FFF) {
-        out += (significand << 1) != 0 ? "NAN" : negative ? "-INF" : "INF";
-        return;
-    }
+    if (biased == 0x7FFF)
+        return Append(text, (significand << 1) != 0 ? "NAN" : negative ? "-INF" : "INF");
     if (significand == 0) {
-        out += '0';
-        return;
+        *text = '0';
+        return text + 1;
     }
     const std::int64_t lsb = std::max<std::int64_t>(biased, 1) - kExponentBias - 63;
     const long double magnitude = negative ? -value : value;
@@ -429,42 +508,76 @@ void WriteNumber(std::string& out, long double value, std::string_view separator
         ++exponent;
     }
 
-    char digits[15];
-    for (int i = 14; i >= 0; --i) {
-        digits[i] = static_cast<char>('0' + digits15 % 10);
-        digits15 /= 10;
-    }
+    // Copies of 16 bytes, the most digits there are, write past the text's
+    // end (within kMaxNumberText) and need no length of their own.
+    char digits[32] = {};
+    WriteSixteenDigits(digits15 * 10, digits);  // a 16th digit, 0, keeps the groups whole
     std::size_t count = 15;
     while (digits[count - 1] == '0')
         --count;
 
     if (negative)
-        out += '-';
+        *text++ = '-';
     if (exponent >= -3 && exponent <= 15) {
         if (exponent <= 0) {
-            out += '0';
-            out += separator;
-            out.append(static_cast<std::size_t>(-exponent), '0');
-            out.append(digits, count);
-        } else {
-            const std::size_t whole = static_cast<std::size_t>(exponent);
-            out.append(digits, std::min(count, whole));
-            if (count > whole) {
-                out += separator;
-                out.append(digits + whole, count - whole);
-            } else {
-                out.append(whole - count, '0');
-            }
+            *text++ = '0';
+            text = Append(text, separator);
+            std::memset(text, '0', 4);
+            text += -exponent;
+            std::memcpy(text, digits, 16);
+            return text + count;
         }
-        return;
+        const std::size_t whole = static_cast<std::size_t>(exponent);
+        std::memcpy(text, digits, 16);
+        if (count <= whole) {
+            text += count;
+            std::memset(text, '0', 16);
+            return text + (whole - count);
+        }
+        text = Append(text + whole, separator);
+        std::memcpy(text, digits + whole, 16);
+        return text + (count - whole);
     }
-    out += digits[0];
+    *text++ = digits[0];
     if (count > 1) {
-        out += separator;
-        out.append(digits + 1, count - 1);
+        text = Append(text, separator);
+        std::memcpy(text, digits + 1, 16);
+        text += count - 1;
     }
-    out += 'E';
-    char written[24];
-    const auto end = std::to_chars(written, written + sizeof written, exponent - 1).ptr;
-    out.append(written, static_cast<std::size_t>(end - written));
+    *text++ = 'E';
+    return std::to_chars(text, text + 8, exponent - 1).ptr;
+}
+
+void WriteNumber(std::string& out, long double value, std::string_view separator)
+{
+    char text[kMaxNumberText];
+    out.append(text, static_cast<std::size_t>(FormatNumber(text, value, separator) - text));
+}
+
+char* FormatInteger(char* text, std::int64_t n, std::string_view separator)
+{
+    constexpr std::int64_t kFixedLimit = static_cast<std::int64_t>(kPowerOfTen15);
+    if (n <= -kFixedLimit || n >= kFixedLimit)
+        return FormatNumber(text, static_cast<long double>(n), separator);
+    if (n < 0)
+        *text++ = '-';
+    // Two digits at a time from the end, as many as the number has; the
+    // copy of 16 bytes writes past the end, as FormatNumber's do.
+    std::uint64_t magnitude = static_cast<std::uint64_t>(n < 0 ? -n : n);
+    char digits[32] = {};
+    char* const last = digits + 16;
+    char* first = last;
+    while (magnitude >= 100) {
+        first -= 2;
+        std::memcpy(first, &kDigitPairs[(magnitude % 100) * 2], 2);
+        magnitude /= 100;
+    }
+    if (magnitude >= 10) {
+        first -= 2;
+        std::memcpy(first, &kDigitPairs[magnitude * 2], 2);
+    } else {
+        *--first = static_cast<char>('0' + magnitude);
+    }
+    std::memcpy(text, first, 16);
+    return text + (last - first);
 }

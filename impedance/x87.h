@@ -172,6 +172,26 @@ inline std::int64_t RawRoundToInt64(long double x)
     return rounded;
 }
 
+// x rounded to an IEEE double through memory and back, as HoldAsDouble,
+// reading no flag: beyond double range it raises overflow.
+inline long double RawHoldAsDouble(long double x)
+{
+    double held;
+    asm volatile("fstl %0" : "=m"(held) : "t"(x));
+    return held;
+}
+
+// The extended square root, reading no flag: a negative x raises invalid.
+inline long double RawSquareRoot(long double x)
+{
+    asm volatile("fsqrt" : "=t"(x) : "0"(x));
+    return x;
+}
+
+// Whether invalid operation, division by zero or overflow is raised: the
+// one read of the sticky flags after a run of raw steps.
+inline bool FaultRaised() { return (Status() & kFaults) != 0; }
+
 }  // namespace x87
 
 // a * b in extended precision.
@@ -196,9 +216,9 @@ inline long double Divide(long double a, long double b)
 inline long double SquareRoot(long double x)
 {
     x87::ClearFaultFlags();
-    asm volatile("fsqrt" : "=t"(x) : "0"(x));
+    const long double root = x87::RawSquareRoot(x);
     x87::ThrowOnFault(x87::Status());
-    return x;
+    return root;
 }
 
 // To the nearest signed 64-bit integer, ties to even (2.5 -> 2, 5.5 -> 6);
@@ -216,9 +236,8 @@ inline std::int64_t RoundToInt64(long double x)
 // zero. Returns that double, exactly, as an extended value.
 inline long double HoldAsDouble(long double x)
 {
-    double held;
     x87::ClearFaultFlags();
-    asm volatile("fstl %0" : "=m"(held) : "t"(x));
+    const long double held = x87::RawHoldAsDouble(x);
     x87::ThrowOnFault(x87::Status());
     return held;
 }

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "impedance/errors.h"
+#include "impedance/number_text.h"
 #include "impedance/numbers.h"
+#include "impedance/x87.h"
 #include "test_support.h"
 
 namespace {
@@ -200,6 +202,45 @@ const std::vector<WriteCase> kWritten = {
     {1.000000000000004996L, "1.00000000000001"},
     {1.000000000000004994L, "1"},
 };
+
+// The batch's fast reader gives ReadNumber's value for the texts it takes
+// and refuses every other one.
+TEST(Reading, PlainDecimalsAsReadNumberReadsThem)
+{
+    X87Environment environment;
+    for (const char* text : {"207", "68.1", "-.5", "5.", "0", "-0", "0.3789117", "999999999999999999",
+                             "12345678.9012345678", "000000000000000001"}) {
+        long double fast = 1;
+        long double exact = 2;
+        ASSERT_TRUE(ReadPlainDecimal(text, ".", fast)) << text;
+        ASSERT_TRUE(ReadNumber(text, ".", exact)) << text;
+        EXPECT_TRUE(SameBits(fast, exact)) << text;
+    }
+    for (const char* text : {"", ".", "-", "+5", " 5", "5 ", "1e5", "1.2.3", "68,1", "1234567890123456789", "--5"}) {
+        long double value = 7;
+        EXPECT_FALSE(ReadPlainDecimal(text, ".", value)) << text;
+        EXPECT_EQ(value, 7) << text;
+    }
+    long double arabic = 0;
+    ASSERT_TRUE(ReadPlainDecimal("68" + kArabicSeparator + "1", kArabicSeparator, arabic));
+    EXPECT_EQ(arabic, 68.1L);
+}
+
+TEST(Writing, IntegersAsWriteNumberWritesThem)
+{
+    for (const std::int64_t n : {std::int64_t{0}, std::int64_t{5}, std::int64_t{-7}, std::int64_t{55},
+                                 std::int64_t{100}, std::int64_t{999999999999999}, std::int64_t{-999999999999999},
+                                 std::int64_t{1000000000000000}, std::int64_t{1234567890123456789}, INT64_MIN}) {
+        char text[kMaxNumberText];
+        const std::string fast(text, FormatInteger(text, n, ","));
+        std::string exact;
+        {
+            X87Environment environment;
+            WriteNumber(exact, static_cast<long double>(n), ",");
+        }
+        EXPECT_EQ(fast, exact) << n;
+    }
+}
 
 TEST(Writing, GeneralFormatWith15Digits)
 {
