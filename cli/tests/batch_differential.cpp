@@ -6,6 +6,9 @@
 // as double, and the writer model of writer_model.h. It shares no code with
 // the tool. Prints the first differing rows with their input and exits 1.
 // Usage: batch_differential [EMULATOR...] TOOL
+// mpfr.h declares its intmax_t functions (mpfr_get_uj) only after <cstdint>.
+#include <cstdint>
+
 #include <mpfr.h>
 
 #include <cstdio>

@@ -173,6 +173,29 @@ TEST(Reference, WritingNearMidpoints)
     mpfr_clears(exact, power, nullptr);
 }
 
+// Values within a few ulps of each power of ten, where the 18-digit step
+// is redone one exponent up or down.
+TEST(Reference, WritingNearPowersOfTen)
+{
+    SeparatorScope scope(".");
+    mpfr_t power;
+    mpfr_init2(power, 256);
+    for (long e = -4950; e <= 4932; ++e) {
+        mpfr_set_ui(power, 10, MPFR_RNDN);
+        mpfr_pow_si(power, power, e, MPFR_RNDN);
+        long double x = mpfr_get_ld(power, MPFR_RNDN);
+        for (int ulps = 0; ulps < 3; ++ulps)
+            x = std::nextafter(x, 0.0L);
+        for (int ulps = -3; ulps <= 3; ++ulps) {
+            ExpectWrittenExactly(x);
+            x = std::nextafter(x, HUGE_VALL);
+        }
+        if (HasFailure())
+            break;
+    }
+    mpfr_clear(power);
+}
+
 std::string RandomText(std::mt19937_64& random)
 {
     std::string text;

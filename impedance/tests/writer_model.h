@@ -1,9 +1,11 @@
 #pragma once
 
+// mpfr.h declares its intmax_t functions (mpfr_get_uj) only after <cstdint>.
+#include <cstdint>
+
 #include <mpfr.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <ostream>
 #include <string>
 
