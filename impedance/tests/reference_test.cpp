@@ -187,7 +187,8 @@ TEST(Reference, WritingNearPowersOfTen)
         for (int ulps = 0; ulps < 3; ++ulps)
             x = std::nextafter(x, 0.0L);
         for (int ulps = -3; ulps <= 3; ++ulps) {
-            ExpectWrittenExactly(x);
+            if (x != 0)  // near the smallest denormals, three steps down reach 0
+                ExpectWrittenExactly(x);
             x = std::nextafter(x, HUGE_VALL);
         }
         if (HasFailure())
