@@ -472,6 +472,9 @@ long double ReadNumberLenient(std::string_view text, std::string_view separator)
 
 namespace {
 
+char* FormatDigits(char* text, bool negative, std::int64_t exponent, std::uint64_t digits18,
+                   std::string_view separator);
+
 char* Append(char* text, std::string_view part)
 {
     if (part.size() == 1) {
@@ -486,6 +489,14 @@ char* Append(char* text, std::string_view part)
 
 char* FormatNumber(char* text, long double value, std::string_view separator)
 {
+    // From 1 to 10^6 (every usual impedance) the exponent comes from a few
+    // comparisons, without taking the value apart.
+    if (value >= 1 && value < kPowersOfTen[6]) {
+        std::int64_t exponent = 1;
+        while (value >= kPowersOfTen[static_cast<std::size_t>(exponent)])
+            ++exponent;
+        return FormatDigits(text, false, exponent, EighteenDigits(value, exponent), separator);
+    }
     std::uint64_t significand;
     std::uint16_t signExponent;
     std::memcpy(&significand, &value, 8);
@@ -501,7 +512,16 @@ char* FormatNumber(char* text, long double value, std::string_view separator)
     const std::int64_t lsb = std::max<std::int64_t>(biased, 1) - kExponentBias - 63;
     const long double magnitude = negative ? -value : value;
     std::int64_t exponent = DecimalExponent(magnitude, significand, lsb);
-    const std::uint64_t digits18 = EighteenDigits(magnitude, exponent);
+    return FormatDigits(text, negative, exponent, EighteenDigits(magnitude, exponent), separator);
+}
+
+namespace {
+
+// The text of 18 significant digits with the exponent of the first one
+// (0.d1d2... * 10^exponent): cut to 15, trailing zeros dropped, notation
+// chosen by the exponent.
+char* FormatDigits(char* text, bool negative, std::int64_t exponent, std::uint64_t digits18, std::string_view separator)
+{
     std::uint64_t digits15 = digits18 / 1000 + (digits18 % 1000 >= 500 ? 1 : 0);
     if (digits15 == kPowerOfTen15) {
         digits15 = kPowerOfTen15 / 10;
@@ -547,6 +567,8 @@ char* FormatNumber(char* text, long double value, std::string_view separator)
     *text++ = 'E';
     return std::to_chars(text, text + 8, exponent - 1).ptr;
 }
+
+}  // namespace
 
 void WriteNumber(std::string& out, long double value, std::string_view separator)
 {
