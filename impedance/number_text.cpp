@@ -495,7 +495,8 @@ char* FormatNumber(char* text, long double value, std::string_view separator)
         std::int64_t exponent = 1;
         while (value >= kPowersOfTen[static_cast<std::size_t>(exponent)])
             ++exponent;
-        return FormatDigits(text, false, exponent, EighteenDigits(value, exponent), separator);
+        const std::uint64_t digits18 = EighteenDigits(value, exponent);  // may move the exponent
+        return FormatDigits(text, false, exponent, digits18, separator);
     }
     std::uint64_t significand;
     std::uint16_t signExponent;
@@ -512,7 +513,8 @@ char* FormatNumber(char* text, long double value, std::string_view separator)
     const std::int64_t lsb = std::max<std::int64_t>(biased, 1) - kExponentBias - 63;
     const long double magnitude = negative ? -value : value;
     std::int64_t exponent = DecimalExponent(magnitude, significand, lsb);
-    return FormatDigits(text, negative, exponent, EighteenDigits(magnitude, exponent), separator);
+    const std::uint64_t digits18 = EighteenDigits(magnitude, exponent);  // may move the exponent
+    return FormatDigits(text, negative, exponent, digits18, separator);
 }
 
 namespace {
