@@ -1,5 +1,6 @@
 #include "impedance/impedance.h"
 
+#include <algorithm>
 #include <string>
 
 #include "impedance/arithmetic.h"
@@ -25,7 +26,64 @@ void AddRootLines(Extended q, std::string_view rootLabel, std::string_view round
     lines.Add(line);
 }
 
+// The fields of AddRootLines for a row, written at `line`: the same steps
+// raw, any fault left raised for the row's one read of the flags.
+char* WriteRootFields(Extended q, std::string_view rootLabel, std::string_view roundedLabel, std::string_view separator,
+                      char* line)
+{
+    const Extended root = arithmetic::RawSquareRoot(q);
+    char* end = std::copy(rootLabel.begin(), rootLabel.end(), line);
+    end = FormatNumber(end, root, separator);
+    *end++ = '\t';
+    end = std::copy(roundedLabel.begin(), roundedLabel.end(), end);
+    end = FormatInteger(end, arithmetic::RawRoundToInt64(root), separator);
+    return std::copy_n(" Ohm", 4, end);
+}
+
+// The end of the row when its raw steps raised no fault; otherwise nullptr,
+// with the flags cleared.
+char* RowEnd(char* end)
+{
+    if (arithmetic::Faults() == 0)
+        return end;
+    arithmetic::ClearFaults();
+    return nullptr;
+}
+
 }  // namespace
+
+char* WriteImpedanceRow(std::string_view inductance, std::string_view capacitance, char* line)
+{
+    const std::string& separator = DecimalSeparator();
+    Extended l;
+    Extended c;
+    if (!ReadPlainDecimal(inductance, separator, l) || !ReadPlainDecimal(capacitance, separator, c))
+        return nullptr;
+    // IntPower(10, -9) and IntPower(10, -12) are the stored constants.
+    const Extended ls =
+        arithmetic::RawHoldAsDouble(arithmetic::RawMultiply(kNanoScale, arithmetic::RawHoldAsDouble(l)));
+    const Extended cs =
+        arithmetic::RawHoldAsDouble(arithmetic::RawMultiply(kPicoScale, arithmetic::RawHoldAsDouble(c)));
+    return RowEnd(
+        WriteRootFields(arithmetic::RawHoldAsDouble(arithmetic::RawDivide(ls, cs)), "", "Round - ", separator, line));
+}
+
+char* WriteImpedanceGuardedRow(std::string_view inductance, std::string_view capacitance, char* line)
+{
+    const std::string& separator = DecimalSeparator();
+    Extended l;
+    Extended c;
+    if (!ReadPlainDecimal(inductance, separator, l) || !ReadPlainDecimal(capacitance, separator, c))
+        return nullptr;
+    const Extended ls = arithmetic::RawHoldAsDouble(arithmetic::RawMultiply(l, kNanoScale));
+    const Extended cs = arithmetic::RawHoldAsDouble(arithmetic::RawMultiply(c, kPicoScale));
+    if (IsZero(cs)) {
+        arithmetic::ClearFaults();
+        return nullptr;
+    }
+    return RowEnd(WriteRootFields(arithmetic::RawHoldAsDouble(arithmetic::RawDivide(ls, cs)),
+                                  "Square Root: ", "Rounded Value: ", separator, line));
+}
 
 void CalculateImpedance(std::string_view inductance, std::string_view capacitance, TStrings& lines)
 {

@@ -5,6 +5,7 @@
 #include <bit>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 
 #include "impedance/arithmetic.h"
 #include "impedance/bigint.h"
@@ -294,6 +295,35 @@ RoundingQuotient ScaleByPowerOfTen(std::uint64_t significand, std::int64_t lsb, 
     return Divide(numerator, denominator);
 }
 
+// "00" "01" ... "99": the digits of a number two at a time.
+constexpr std::array<char, 200> kDigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+        pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+// Writes the 4 decimal digits of n < 10^4, with leading zeros.
+void WriteFourDigits(std::uint32_t n, char* text)
+{
+    std::memcpy(text, &kDigitPairs[(n / 100) * 2], 2);
+    std::memcpy(text + 2, &kDigitPairs[(n % 100) * 2], 2);
+}
+
+// Writes the 16 decimal digits of n < 10^16, with leading zeros: four
+// independent groups of four, so the divisions do not wait on each other.
+void WriteSixteenDigits(std::uint64_t n, char* text)
+{
+    const auto high = static_cast<std::uint32_t>(n / 100000000);
+    const auto low = static_cast<std::uint32_t>(n % 100000000);
+    WriteFourDigits(high / 10000, text);
+    WriteFourDigits(high % 10000, text + 4);
+    WriteFourDigits(low / 10000, text + 8);
+    WriteFourDigits(low % 10000, text + 12);
+}
+
 // floor(p * log10(2)) for |p| below 2^20, from a 32-bit fixed-point log10(2).
 std::int64_t FloorLog10OfPowerOfTwo(std::int64_t p) { return (p * 1292913986) >> 32; }
 
@@ -333,7 +363,11 @@ std::int64_t ScaledAndRounded(Extended magnitude, std::int64_t exponent)
         return arithmetic::RawRoundToInt64(
             arithmetic::RawMultiply(arithmetic::RawMultiply(magnitude, kTwoTo16000), scaled));
     }
-    const Extended p = arithmetic::RawRepeatedSquaring(kTen, static_cast<unsigned>(power < 0 ? -power : power));
+    const std::int64_t magnitudeOfPower = power < 0 ? -power : power;
+    // Up to 10^27 the squaring is exact: the table holds the same values.
+    const Extended p = magnitudeOfPower <= kMaxExactPowerOfTen
+        ? kPowersOfTen[static_cast<std::size_t>(magnitudeOfPower)]
+        : arithmetic::RawRepeatedSquaring(kTen, static_cast<unsigned>(magnitudeOfPower));
     return arithmetic::RawRoundToInt64(power >= 0 ? arithmetic::RawMultiply(magnitude, p)
                                                   : arithmetic::RawDivide(magnitude, p));
 }
@@ -365,6 +399,40 @@ std::uint64_t EighteenDigits(Extended magnitude, std::int64_t& exponent)
 }
 
 }  // namespace
+
+bool ReadPlainDecimal(std::string_view text, std::string_view separator, Extended& value)
+{
+    const bool negative = !text.empty() && text[0] == '-';
+    std::size_t pos = negative ? 1 : 0;
+    std::uint64_t integer = 0;
+    // A longer run wraps the integer around, but is refused below.
+    const auto takeDigits = [&] {
+        const std::size_t start = pos;
+        for (; pos < text.size() && IsDigit(text[pos]); ++pos)
+            integer = integer * 10 + static_cast<std::uint64_t>(text[pos] - '0');
+        return pos - start;
+    };
+    const std::size_t wholeDigits = takeDigits();
+    std::size_t fractionDigits = 0;
+    if (pos < text.size()) {
+        if (separator.empty() || text[pos] != separator[0] ||
+            (separator.size() > 1 && text.compare(pos, separator.size(), separator) != 0))
+            return false;
+        pos += separator.size();
+        fractionDigits = takeDigits();
+        if (pos != text.size())
+            return false;
+    }
+    const std::size_t digits = wholeDigits + fractionDigits;
+    if (digits == 0 || digits > 18)
+        return false;
+    // Below 10^18 < 2^63: exact as a signed 64-bit integer.
+    Extended magnitude = Extended::FromInt64(static_cast<std::int64_t>(integer));
+    if (fractionDigits > 0)
+        magnitude = arithmetic::RawDivide(magnitude, kPowersOfTen[fractionDigits]);
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
 
 bool ReadNumber(std::string_view text, std::string_view separator, Extended& value)
 {
@@ -405,66 +473,136 @@ Extended ReadNumberLenient(std::string_view text, std::string_view separator)
     return ReadNumber(text, separator, value) ? value : Extended();
 }
 
-void WriteNumber(std::string& out, Extended value, std::string_view separator)
+namespace {
+
+char* FormatDigits(char* text, bool negative, std::int64_t exponent, std::uint64_t digits18,
+                   std::string_view separator);
+
+char* Append(char* text, std::string_view part)
 {
+    if (part.size() == 1) {
+        *text = part[0];
+        return text + 1;
+    }
+    std::memcpy(text, part.data(), part.size());
+    return text + part.size();
+}
+
+}  // namespace
+
+char* FormatNumber(char* text, Extended value, std::string_view separator)
+{
+    // From 1 to 10^6 (every usual impedance) the exponent comes from a few
+    // comparisons, without taking the value apart.
+    if (!IsLess(value, kPowersOfTen[0]) && IsLess(value, kPowersOfTen[6])) {
+        std::int64_t exponent = 1;
+        while (!IsLess(value, kPowersOfTen[static_cast<std::size_t>(exponent)]))
+            ++exponent;
+        const std::uint64_t digits18 = EighteenDigits(value, exponent);  // may move the exponent
+        return FormatDigits(text, false, exponent, digits18, separator);
+    }
     const std::uint64_t significand = value.Significand();
     const std::uint16_t signExponent = value.SignExponent();
     const bool negative = (signExponent & 0x8000u) != 0;
     const std::int64_t biased = signExponent & 0x7FFF;
-    if (biased == 0x7FFF) {
-        out += (significand << 1) != 0 ? "NAN" : negative ? "-INF" : "INF";
-        return;
-    }
+    if (biased == 0x7FFF)
+        return Append(text, (significand << 1) != 0 ? "NAN" : negative ? "-INF" : "INF");
     if (significand == 0) {
-        out += '0';
-        return;
+        *text = '0';
+        return text + 1;
     }
     const std::int64_t lsb = std::max<std::int64_t>(biased, 1) - kExponentBias - 63;
     const Extended magnitude = negative ? -value : value;
     std::int64_t exponent = DecimalExponent(magnitude, significand, lsb);
-    const std::uint64_t digits18 = EighteenDigits(magnitude, exponent);
+    const std::uint64_t digits18 = EighteenDigits(magnitude, exponent);  // may move the exponent
+    return FormatDigits(text, negative, exponent, digits18, separator);
+}
+
+namespace {
+
+// The text of 18 significant digits with the exponent of the first one
+// (0.d1d2... * 10^exponent): cut to 15, trailing zeros dropped, notation
+// chosen by the exponent.
+char* FormatDigits(char* text, bool negative, std::int64_t exponent, std::uint64_t digits18, std::string_view separator)
+{
     std::uint64_t digits15 = digits18 / 1000 + (digits18 % 1000 >= 500 ? 1 : 0);
     if (digits15 == kPowerOfTen15) {
         digits15 = kPowerOfTen15 / 10;
         ++exponent;
     }
 
-    char digits[15];
-    for (int i = 14; i >= 0; --i) {
-        digits[i] = static_cast<char>('0' + digits15 % 10);
-        digits15 /= 10;
-    }
+    // Copies of 16 bytes, the most digits there are, write past the text's
+    // end (within kMaxNumberText) and need no length of their own.
+    char digits[32] = {};
+    WriteSixteenDigits(digits15 * 10, digits);  // a 16th digit, 0, keeps the groups whole
     std::size_t count = 15;
     while (digits[count - 1] == '0')
         --count;
 
     if (negative)
-        out += '-';
+        *text++ = '-';
     if (exponent >= -3 && exponent <= 15) {
         if (exponent <= 0) {
-            out += '0';
-            out += separator;
-            out.append(static_cast<std::size_t>(-exponent), '0');
-            out.append(digits, count);
-        } else {
-            const std::size_t whole = static_cast<std::size_t>(exponent);
-            out.append(digits, std::min(count, whole));
-            if (count > whole) {
-                out += separator;
-                out.append(digits + whole, count - whole);
-            } else {
-                out.append(whole - count, '0');
-            }
+            *text++ = '0';
+            text = Append(text, separator);
+            std::memset(text, '0', 4);
+            text += -exponent;
+            std::memcpy(text, digits, 16);
+            return text + count;
         }
-        return;
+        const std::size_t whole = static_cast<std::size_t>(exponent);
+        std::memcpy(text, digits, 16);
+        if (count <= whole) {
+            text += count;
+            std::memset(text, '0', 16);
+            return text + (whole - count);
+        }
+        text = Append(text + whole, separator);
+        std::memcpy(text, digits + whole, 16);
+        return text + (count - whole);
     }
-    out += digits[0];
+    *text++ = digits[0];
     if (count > 1) {
-        out += separator;
-        out.append(digits + 1, count - 1);
+        text = Append(text, separator);
+        std::memcpy(text, digits + 1, 16);
+        text += count - 1;
     }
-    out += 'E';
-    char written[24];
-    const auto end = std::to_chars(written, written + sizeof written, exponent - 1).ptr;
-    out.append(written, static_cast<std::size_t>(end - written));
+    *text++ = 'E';
+    return std::to_chars(text, text + 8, exponent - 1).ptr;
+}
+
+}  // namespace
+
+void WriteNumber(std::string& out, Extended value, std::string_view separator)
+{
+    char text[kMaxNumberText];
+    out.append(text, static_cast<std::size_t>(FormatNumber(text, value, separator) - text));
+}
+
+char* FormatInteger(char* text, std::int64_t n, std::string_view separator)
+{
+    constexpr std::int64_t kFixedLimit = static_cast<std::int64_t>(kPowerOfTen15);
+    if (n <= -kFixedLimit || n >= kFixedLimit)
+        return FormatNumber(text, Extended::FromInt64(n), separator);
+    if (n < 0)
+        *text++ = '-';
+    // Two digits at a time from the end, as many as the number has; the
+    // copy of 16 bytes writes past the end, as FormatNumber's do.
+    std::uint64_t magnitude = static_cast<std::uint64_t>(n < 0 ? -n : n);
+    char digits[32] = {};
+    char* const last = digits + 16;
+    char* first = last;
+    while (magnitude >= 100) {
+        first -= 2;
+        std::memcpy(first, &kDigitPairs[(magnitude % 100) * 2], 2);
+        magnitude /= 100;
+    }
+    if (magnitude >= 10) {
+        first -= 2;
+        std::memcpy(first, &kDigitPairs[magnitude * 2], 2);
+    } else {
+        *--first = static_cast<char>('0' + magnitude);
+    }
+    std::memcpy(text, first, 16);
+    return text + (last - first);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -22,6 +24,15 @@
 // extended range is no number. Returns whether the text is a number; value
 // is set only then. Never throws; time is linear in the text's length.
 bool ReadNumber(std::string_view text, std::string_view separator, Extended& value);
+
+// ReadNumber's value for a plain decimal as people type it: an optional
+// "-", then 1 to 18 digits with at most one separator among or around them
+// ("207", "68.1", "-.5", "5."); false, and no value, for any other text
+// (spaces, "+", an exponent, more digits), which ReadNumber then reads. The
+// value is the digits' integer divided by an exact power of ten: one
+// correctly rounded raw step in the caller's ArithmeticEnvironment, raising no
+// fault. Never throws.
+bool ReadPlainDecimal(std::string_view text, std::string_view separator, Extended& value);
 
 // ReadNumber, or throws EConvertError "'<text>' is not a valid floating point
 // value" with the text exactly as passed.
@@ -49,3 +60,17 @@ Extended ReadNumberLenient(std::string_view text, std::string_view separator);
 // Either zero is "0"; a negative value starts with "-"; never a "+".
 // Infinities and NaNs, which no command produces, are "INF", "-INF", "NAN".
 void WriteNumber(std::string& out, Extended value, std::string_view separator);
+
+// Room enough for FormatNumber and FormatInteger with a separator of up
+// to 4 bytes: their texts ("-1.23456789012345E-4951" and the like) and the
+// bytes they write beyond them.
+inline constexpr std::size_t kMaxNumberText = 48;
+
+// WriteNumber into `text`, which has room for kMaxNumberText bytes; returns
+// the end of the text (bytes after it may be overwritten).
+char* FormatNumber(char* text, Extended value, std::string_view separator);
+
+// FormatNumber of the value of n, faster for the usual case: the decimal
+// digits for |n| below 10^15 (55 -> "55", -7 -> "-7", 0 -> "0"), the text
+// of FormatNumber otherwise (10^15 -> "1E15").
+char* FormatInteger(char* text, std::int64_t n, std::string_view separator);

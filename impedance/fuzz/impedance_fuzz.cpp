@@ -1,4 +1,5 @@
-// libFuzzer target over the number services and both commands.
+// libFuzzer target over the number services, both commands and their fast
+// rows.
 // Input: the first byte picks the decimal separator, the rest is split at
 // the first TAB into the inductance and the capacitance texts.
 #include <cstddef>
@@ -8,6 +9,7 @@
 #include <string_view>
 
 #include "core/strings.h"
+#include "impedance/arithmetic.h"
 #include "impedance/decimal_separator.h"
 #include "impedance/errors.h"
 #include "impedance/impedance.h"
@@ -51,16 +53,32 @@ void ReadAndWrite(std::string_view text)
         Check(FloatToStr(again) == written);
 }
 
-void RunCommand(void (*command)(std::string_view, std::string_view, TStrings&), std::string_view inductance,
+// Runs a command and its fast row: where the row gives a line, it is the
+// command's lines joined by TAB.
+void RunCommand(void (*command)(std::string_view, std::string_view, TStrings&),
+                char* (*row)(std::string_view, std::string_view, char*), std::string_view inductance,
                 std::string_view capacitance)
 {
     TStringList lines;
+    bool failed = false;
     try {
         command(inductance, capacitance, lines);
         Check(lines.Count() == 1 || lines.Count() == 2);
     } catch (const Exception&) {
         Check(lines.Count() <= 1);
+        failed = true;
     }
+    char line[kMaxRowText];
+    const char* end;
+    {
+        ArithmeticEnvironment environment;
+        arithmetic::ClearFaults();  // as the rows expect them
+        end = row(inductance, capacitance, line);
+    }
+    if (end == nullptr)
+        return;
+    Check(!failed && lines.Count() == 2);
+    Check(std::string(line, static_cast<std::size_t>(end - line)) == lines.Get(0) + "\t" + lines.Get(1));
 }
 
 }  // namespace
@@ -78,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     ReadAndWrite(inductance);
     ReadAndWrite(capacitance);
-    RunCommand(CalculateImpedance, inductance, capacitance);
-    RunCommand(CalculateImpedanceGuarded, inductance, capacitance);
+    RunCommand(CalculateImpedance, WriteImpedanceRow, inductance, capacitance);
+    RunCommand(CalculateImpedanceGuarded, WriteImpedanceGuardedRow, inductance, capacitance);
     return 0;
 }

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "impedance/arithmetic.h"
 #include "impedance/errors.h"
+#include "impedance/number_text.h"
 #include "impedance/numbers.h"
 #include "test_support.h"
 
@@ -202,6 +204,43 @@ const std::vector<WriteCase> kWritten = {
     {1.000000000000004996L, "1.00000000000001"},
     {1.000000000000004994L, "1"},
 };
+
+// The batch's fast reader gives ReadNumber's value for the texts it takes
+// and refuses every other one.
+TEST(Reading, PlainDecimalsAsReadNumberReadsThem)
+{
+    ArithmeticEnvironment environment;
+    for (const char* text : {"207", "68.1", "-.5", "5.", "0", "-0", "0.3789117", "999999999999999999",
+                             "12345678.9012345678", "000000000000000001"}) {
+        Extended fast = Ext(1);
+        Extended exact = Ext(2);
+        ASSERT_TRUE(ReadPlainDecimal(text, ".", fast)) << text;
+        ASSERT_TRUE(ReadNumber(text, ".", exact)) << text;
+        EXPECT_EQ(fast, exact) << text;
+    }
+    for (const char* text : {"", ".", "-", "+5", " 5", "5 ", "1e5", "1.2.3", "68,1", "1234567890123456789", "--5"}) {
+        Extended value = Ext(7);
+        EXPECT_FALSE(ReadPlainDecimal(text, ".", value)) << text;
+        EXPECT_EQ(value, Ext(7)) << text;
+    }
+    Extended arabic;
+    ASSERT_TRUE(ReadPlainDecimal("68" + kArabicSeparator + "1", kArabicSeparator, arabic));
+    EXPECT_EQ(arabic, Ext(68.1L));
+}
+
+TEST(Writing, IntegersAsWriteNumberWritesThem)
+{
+    ArithmeticEnvironment environment;
+    for (const std::int64_t n : {std::int64_t{0}, std::int64_t{5}, std::int64_t{-7}, std::int64_t{55},
+                                 std::int64_t{100}, std::int64_t{999999999999999}, std::int64_t{-999999999999999},
+                                 std::int64_t{1000000000000000}, std::int64_t{1234567890123456789}, INT64_MIN}) {
+        char text[kMaxNumberText];
+        const std::string fast(text, FormatInteger(text, n, ","));
+        std::string exact;
+        WriteNumber(exact, Extended::FromInt64(n), ",");
+        EXPECT_EQ(fast, exact) << n;
+    }
+}
 
 TEST(Writing, GeneralFormatWith15Digits)
 {

@@ -12,6 +12,7 @@
 
 #include "impedance/numbers.h"
 #include "test_support.h"
+#include "writer_model.h"
 
 // Number reading and writing against MPFR's exact arithmetic, over many
 // random values.
@@ -27,129 +28,14 @@ long double FromParts(std::uint64_t significand, std::uint16_t signExponent)
     return value;
 }
 
-struct Decimal {
-    bool negative = false;
-    std::string digits;  // no leading or trailing zeros
-    long exponent = 0;  // value = 0.digits * 10^exponent
-    bool operator==(const Decimal&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Decimal& d)
-{
-    return out << (d.negative ? "-" : "") << "0." << d.digits << "E" << d.exponent;
-}
-
-// 10^(e-1) <= |x| < 10^e, decided exactly with integers: |x| = m * 2^b.
-long DecimalExponent(const mpfr_t x)
-{
-    mpz_t m, lhs, rhs;
-    mpz_inits(m, lhs, rhs, nullptr);
-    const long b = mpfr_get_z_2exp(m, x);
-    mpz_abs(m, m);
-    // Is |x| >= 10^e?
-    auto atLeast = [&](long e) {
-        mpz_set(lhs, m);
-        mpz_set_ui(rhs, 1);
-        if (b >= 0)
-            mpz_mul_2exp(lhs, lhs, static_cast<mp_bitcnt_t>(b));
-        else
-            mpz_mul_2exp(rhs, rhs, static_cast<mp_bitcnt_t>(-b));
-        mpz_t power;
-        mpz_init(power);
-        mpz_ui_pow_ui(power, 10, static_cast<unsigned long>(e < 0 ? -e : e));
-        if (e >= 0)
-            mpz_mul(rhs, rhs, power);
-        else
-            mpz_mul(lhs, lhs, power);
-        mpz_clear(power);
-        return mpz_cmp(lhs, rhs) >= 0;
-    };
-    long e = static_cast<long>(static_cast<double>(mpfr_get_exp(x)) * 0.30102999566398120);
-    while (atLeast(e))
-        ++e;
-    while (!atLeast(e - 1))
-        --e;
-    mpz_clears(m, lhs, rhs, nullptr);
-    return e;
-}
-
-// The model of the writer's 18-digit step: |x| * 10^k (or / 10^-k)
-// with k = 18 - e, the power by repeated squaring, every operation rounded
-// to nearest at 64 bits; MPFR's exponent range is unbounded for these
-// values, so nothing overflows. Then rounded to an integer, ties to even.
-void ScaledAndRounded(mpfr_t t, const mpfr_t x, long e)
-{
-    const long k = 18 - e;
-    mpfr_t power, square;
-    mpfr_inits2(64, power, square, nullptr);
-    mpfr_set_ui(power, 1, MPFR_RNDN);
-    mpfr_set_ui(square, 10, MPFR_RNDN);
-    for (unsigned long n = static_cast<unsigned long>(k < 0 ? -k : k); n != 0;) {
-        if (n & 1)
-            mpfr_mul(power, power, square, MPFR_RNDN);
-        n >>= 1;
-        if (n != 0)
-            mpfr_mul(square, square, square, MPFR_RNDN);
-    }
-    mpfr_abs(t, x, MPFR_RNDN);
-    if (k >= 0)
-        mpfr_mul(t, t, power, MPFR_RNDN);
-    else
-        mpfr_div(t, t, power, MPFR_RNDN);
-    mpfr_rint(t, t, MPFR_RNDN);
-    mpfr_clears(power, square, nullptr);
-}
-
-// What the writer must produce: 18 digits by the step above, redone with
-// the exponent one up (from 10^18) or one down (below 10^17); when the two
-// neighbouring exponents each send back to the other, 10^17 at the higher.
-// Then cut to 15 digits, rounding up from a 16th digit of 5.
+// What the writer must produce, by the model of its steps.
 Decimal Reference(long double value)
 {
-    mpfr_t x, t;
+    mpfr_t x;
     mpfr_init2(x, 64);
-    mpfr_init2(t, 64);
     mpfr_set_ld(x, value, MPFR_RNDN);
-    long exponent = DecimalExponent(x);
-    int previous = 0;
-    std::uint64_t digits18 = 0;
-    for (;;) {
-        ScaledAndRounded(t, x, exponent);
-        const int step = mpfr_cmp_d(t, 1e18) >= 0 ? 1 : mpfr_cmp_d(t, 1e17) < 0 ? -1 : 0;
-        if (step == 0) {
-            digits18 = mpfr_get_uj(t, MPFR_RNDN);
-            break;
-        }
-        if (step == -previous) {
-            exponent = std::max(exponent, exponent + step);
-            digits18 = 100000000000000000u;
-            break;
-        }
-        previous = step;
-        exponent += step;
-    }
-    Decimal d;
-    d.negative = mpfr_signbit(x) != 0;
-    mpfr_clears(x, t, nullptr);
-    std::string digits = std::to_string(digits18);
-    // Cut to 15 digits with the carry of rounding up.
-    const bool up = digits.compare(15, 3, "500") >= 0;
-    digits.resize(15);
-    if (up) {
-        int i = 14;
-        for (; i >= 0 && digits[static_cast<std::size_t>(i)] == '9'; --i)
-            digits[static_cast<std::size_t>(i)] = '0';
-        if (i < 0) {
-            digits.insert(digits.begin(), '1');
-            ++exponent;
-        } else {
-            ++digits[static_cast<std::size_t>(i)];
-        }
-    }
-    while (!digits.empty() && digits.back() == '0')
-        digits.pop_back();
-    d.digits = digits;
-    d.exponent = exponent;
+    const Decimal d = WrittenDigits(x);
+    mpfr_clear(x);
     return d;
 }
 
@@ -283,6 +169,30 @@ TEST(Reference, WritingNearMidpoints)
             break;
     }
     mpfr_clears(exact, power, nullptr);
+}
+
+// Values within a few ulps of each power of ten, where the 18-digit step
+// is redone one exponent up or down.
+TEST(Reference, WritingNearPowersOfTen)
+{
+    SeparatorScope scope(".");
+    mpfr_t power;
+    mpfr_init2(power, 256);
+    for (long e = -4950; e <= 4932; ++e) {
+        mpfr_set_ui(power, 10, MPFR_RNDN);
+        mpfr_pow_si(power, power, e, MPFR_RNDN);
+        long double x = mpfr_get_ld(power, MPFR_RNDN);
+        for (int ulps = 0; ulps < 3; ++ulps)
+            x = std::nextafter(x, 0.0L);
+        for (int ulps = -3; ulps <= 3; ++ulps) {
+            if (x != 0)  // near the smallest denormals, three steps down reach 0
+                ExpectWrittenExactly(x);
+            x = std::nextafter(x, HUGE_VALL);
+        }
+        if (HasFailure())
+            break;
+    }
+    mpfr_clear(power);
 }
 
 std::string RandomText(std::mt19937_64& random)
