@@ -13,8 +13,13 @@
 //   "1e30\t1e-20"-> "3.16227766016838E26\terror: Invalid floating point operation."
 // A line is split at its first TAB (without one, the whole line is the
 // inductance and the capacitance is empty); a trailing CR is dropped; the
-// texts are used as they stand, spaces included. Memory stays bounded by
-// the longest line, whatever the length of the stream.
+// texts are used as they stand, spaces included. Within a field, TAB, CR,
+// LF, NUL and backslash are written "\t", "\r", "\n", "\0" and "\\", so
+// every output line splits on TAB:
+//   "207\t68.1\t5" -> "error: '68.1\\t5' is not a valid floating point value."
+// Rows of plain decimals run on the commands' fast path (impedance.h), any
+// other row through the command itself; the lines are the same. Memory stays
+// bounded by the longest line, whatever the length of the stream.
 // Returns false when reading `input` or writing `output` failed, true once
 // all input is read and written.
 bool RunBatch(Command command, std::FILE* input, std::FILE* output);

@@ -1,6 +1,5 @@
 #include <cstdio>
 #include <exception>
-#include <stdexcept>
 
 #include "batch.h"
 #include "impedance/decimal_separator.h"
@@ -21,17 +20,10 @@ int Fail(const std::string& message, int status)
     return status;
 }
 
+// The separator of the options (ParseOptions checked it), or the regional one.
 void UseSeparator(const Options& options)
 {
-    if (!options.separator) {
-        SetDecimalSeparator(RegionalDecimalSeparator());
-        return;
-    }
-    try {
-        SetDecimalSeparator(*options.separator);
-    } catch (const std::invalid_argument&) {
-        throw UsageError("--separator takes exactly one character, not '" + *options.separator + "'");
-    }
+    SetDecimalSeparator(options.separator ? *options.separator : RegionalDecimalSeparator());
 }
 
 // Prints the result lines on stdout and a failure on stderr.

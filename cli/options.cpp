@@ -19,12 +19,16 @@ const char* const kHelp =
     "  cable-impedance --batch [--guarded] [--separator=C]\n"
     "      reads lines \"INDUCTANCE<TAB>CAPACITANCE\" from stdin and writes one\n"
     "      line for each: the result lines joined by TAB, and a last field\n"
-    "      \"error: MESSAGE\" when the computation failed.\n"
+    "      \"error: MESSAGE\" when the computation failed. Within a field, TAB,\n"
+    "      CR, LF, NUL and backslash are written \\t, \\r, \\n, \\0 and \\\\\n"
+    "      (a message quotes the text it could not read).\n"
     "\n"
     "  --guarded        read non-numbers as 0 and report a zero capacitance\n"
     "                   as a result line instead of a failure\n"
     "  --separator=C    the decimal separator for reading and writing\n"
-    "                   (default: the one of the regional settings)\n"
+    "                   (default: the one of the regional settings): one\n"
+    "                   character, not a digit, \"+\", \"-\", \"E\", \"e\", a space\n"
+    "                   or a control character\n"
     "  --help           show this help\n"
     "  --version        show the version\n"
     "\n"
@@ -40,6 +44,41 @@ bool LooksLikeOption(std::string_view argument)
         return false;
     const char next = argument[1];
     return next == '-' || (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z');
+}
+
+// The length of the well-formed UTF-8 sequence that `text` starts with, or 0.
+std::size_t Utf8SequenceLength(std::string_view text)
+{
+    const unsigned char lead = static_cast<unsigned char>(text[0]);
+    const std::size_t length = lead < 0x80 ? 1
+        : lead >= 0xC2 && lead <= 0xDF     ? 2
+        : (lead >> 4) == 0xE               ? 3
+        : lead >= 0xF0 && lead <= 0xF4     ? 4
+                                           : 0;
+    if (length == 0 || text.size() < length)
+        return 0;
+    for (std::size_t i = 1; i < length; ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
+            return 0;
+    return length;
+}
+
+// A separator is one character (one byte, or one UTF-8 sequence) that the
+// number syntax does not already use: no digit, "+", "-", "E", "e" or space,
+// and no control character (C0, DEL or C1), which could not be typed or
+// shown. "," "." "Ù«" pass; "e" "ab" "" "\t" do not.
+bool IsUsableSeparator(std::string_view separator)
+{
+    if (separator.empty())
+        return false;
+    if (separator.size() > 1) {
+        const bool c1Control = static_cast<unsigned char>(separator[0]) == 0xC2 &&
+            static_cast<unsigned char>(separator[1]) >= 0x80 && static_cast<unsigned char>(separator[1]) <= 0x9F;
+        return Utf8SequenceLength(separator) == separator.size() && !c1Control;
+    }
+    const unsigned char c = static_cast<unsigned char>(separator[0]);
+    return !(c >= '0' && c <= '9') && std::string_view("+-Ee ").find(static_cast<char>(c)) == std::string_view::npos &&
+        c >= 0x20 && c != 0x7F;
 }
 
 }  // namespace
@@ -61,7 +100,13 @@ Options ParseOptions(int argc, const char* const* argv)
         } else if (argument == "--batch") {
             options.action = Options::Action::Batch;
         } else if (argument.starts_with("--separator=")) {
-            options.separator = std::string(argument.substr(std::string_view("--separator=").size()));
+            const std::string_view separator = argument.substr(std::string_view("--separator=").size());
+            if (!IsUsableSeparator(separator))
+                throw UsageError(
+                    "--separator takes one character that is not a digit, '+', '-', 'E', 'e', a "
+                    "space or a control character, not '" +
+                    std::string(separator) + "'");
+            options.separator = std::string(separator);
         } else if (argument == "--help") {
             options.action = Options::Action::Help;
             return options;

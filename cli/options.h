@@ -29,7 +29,8 @@ public:
 // Reads argv[1..argc-1]. An argument that starts with "--" or with "-" and a
 // letter is an option; "-207" is a text. "--" ends the options, so any text
 // may follow it ("-- -e 68.1"). Throws UsageError.
-// Does not check that the separator is one character: the setting does.
+// A separator must be one character (one byte or one UTF-8 sequence) that
+// is not a digit, "+", "-", "E", "e", a space or a control character.
 Options ParseOptions(int argc, const char* const* argv);
 
 // The one-line usage summary and the full help text.

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "impedance/arithmetic.h"
 #include "impedance/bigint.h"
 #include "impedance/errors.h"
-#include "impedance/x87.h"
 
 namespace {
 
@@ -23,33 +23,30 @@ constexpr std::uint64_t kTopBit = std::uint64_t{1} << 63;
 
 // significand * 2^lsb, exactly; takes a significand with its top bit set, or
 // lsb == kMinLsb (a denormal or zero).
-long double FromParts(std::uint64_t significand, std::int64_t lsb)
+Extended FromParts(std::uint64_t significand, std::int64_t lsb)
 {
     const std::uint16_t signExponent =
         (significand & kTopBit) ? static_cast<std::uint16_t>(lsb + 63 + kExponentBias) : 0;
-    unsigned char bytes[sizeof(long double)] = {};
-    std::memcpy(bytes, &significand, 8);
-    std::memcpy(bytes + 8, &signExponent, 2);
-    long double value;
-    std::memcpy(&value, bytes, sizeof value);
-    return value;
+    return Extended::FromBits(signExponent, significand);
 }
 
 // A nonzero integer below 2^64 as an extended value (always exact).
-long double FromInteger(std::uint64_t integer)
+Extended FromInteger(std::uint64_t integer)
 {
     const int shift = std::countl_zero(integer);
     return FromParts(integer << shift, -shift);
 }
 
-// 10^0 .. 10^27, the powers of ten that extended holds exactly.
+// 10^0 .. 10^27, the powers of ten that extended holds exactly: 5^k * 2^k,
+// with 5^27 below 2^63.
 constexpr int kMaxExactPowerOfTen = 27;
-constexpr std::array<long double, kMaxExactPowerOfTen + 1> kPowersOfTen = [] {
-    std::array<long double, kMaxExactPowerOfTen + 1> powers{};
-    long double power = 1;
-    for (long double& p : powers) {
-        p = power;
-        power *= 10;
+const std::array<Extended, kMaxExactPowerOfTen + 1> kPowersOfTen = [] {
+    std::array<Extended, kMaxExactPowerOfTen + 1> powers{};
+    std::uint64_t fivePower = 1;
+    for (int k = 0; k <= kMaxExactPowerOfTen; ++k) {
+        const int shift = std::countl_zero(fivePower);
+        powers[static_cast<std::size_t>(k)] = FromParts(fivePower << shift, k - shift);
+        fivePower *= 5;
     }
     return powers;
 }();
@@ -147,8 +144,8 @@ private:
 };
 
 // Decimal texts of up to 19 digits times a power of ten that extended holds
-// exactly: one correctly rounded x87 multiplication or division.
-bool ReadShort(const SignificantDigits& digits, long double& magnitude)
+// exactly: one correctly rounded extended multiplication or division.
+bool ReadShort(const SignificantDigits& digits, Extended& magnitude)
 {
     if (digits.Count() > 19)
         return false;
@@ -162,7 +159,7 @@ bool ReadShort(const SignificantDigits& digits, long double& magnitude)
     }
     if (exponent < -kMaxExactPowerOfTen || exponent > kMaxExactPowerOfTen)
         return false;
-    const long double exact = FromInteger(integer);
+    const Extended exact = FromInteger(integer);
     if (exponent == 0)
         magnitude = exact;
     else if (exponent > 0)
@@ -176,7 +173,7 @@ bool ReadShort(const SignificantDigits& digits, long double& magnitude)
 // 64-bit significand. Digits beyond kKeptDigits are replaced by one sticky
 // "1": no midpoint between two extended values has that many significant
 // digits (at most about 11,500), so the rounding cannot change.
-bool ReadLong(const SignificantDigits& digits, long double& magnitude)
+bool ReadLong(const SignificantDigits& digits, Extended& magnitude)
 {
     constexpr std::int64_t kKeptDigits = 12000;
     BigInt numerator;
@@ -298,22 +295,156 @@ RoundingQuotient ScaleByPowerOfTen(std::uint64_t significand, std::int64_t lsb, 
     return Divide(numerator, denominator);
 }
 
+// "00" "01" ... "99": the digits of a number two at a time.
+constexpr std::array<char, 200> kDigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+        pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+// Writes the 4 decimal digits of n < 10^4, with leading zeros.
+void WriteFourDigits(std::uint32_t n, char* text)
+{
+    std::memcpy(text, &kDigitPairs[(n / 100) * 2], 2);
+    std::memcpy(text + 2, &kDigitPairs[(n % 100) * 2], 2);
+}
+
+// Writes the 16 decimal digits of n < 10^16, with leading zeros: four
+// independent groups of four, so the divisions do not wait on each other.
+void WriteSixteenDigits(std::uint64_t n, char* text)
+{
+    const auto high = static_cast<std::uint32_t>(n / 100000000);
+    const auto low = static_cast<std::uint32_t>(n % 100000000);
+    WriteFourDigits(high / 10000, text);
+    WriteFourDigits(high % 10000, text + 4);
+    WriteFourDigits(low / 10000, text + 8);
+    WriteFourDigits(low % 10000, text + 12);
+}
+
 // floor(p * log10(2)) for |p| below 2^20, from a 32-bit fixed-point log10(2).
 std::int64_t FloorLog10OfPowerOfTwo(std::int64_t p) { return (p * 1292913986) >> 32; }
 
+// E with 10^(E-1) <= magnitude < 10^E, exactly, for the finite nonzero
+// magnitude = significand * 2^lsb: 1 -> 1, 999.9 -> 3, 1000 -> 4, 0.001 -> -2.
+std::int64_t DecimalExponent(Extended magnitude, std::uint64_t significand, std::int64_t lsb)
+{
+    const std::int64_t top = std::bit_width(significand) - 1 + lsb;
+    // The estimate is exact or one too small.
+    const std::int64_t estimate = FloorLog10OfPowerOfTwo(top) + 1;
+    if (estimate >= 0 && estimate <= kMaxExactPowerOfTen)
+        return IsLess(magnitude, kPowersOfTen[static_cast<std::size_t>(estimate)]) ? estimate : estimate + 1;
+    // floor(magnitude * 10^(18 - estimate)) reaches 10^18 exactly when magnitude >= 10^estimate.
+    return ScaleByPowerOfTen(significand, lsb, estimate - 18).quotient >= kPowerOfTen18 ? estimate + 1 : estimate;
+}
+
+// The largest power of ten below the extended range (about 1.19E4932).
+constexpr std::int64_t kMaxFinitePowerOfTen = 4932;
+
+const Extended kTen = Extended::FromInt64(10);
+const Extended kTwoTo16000 = FromParts(kTopBit, 16000 - 63);
+const Extended kTwoToMinus16000 = FromParts(kTopBit, -16000 - 63);
+
+// magnitude * 10^(18 - exponent), rounded to an integer as the x87 does it:
+// P = 10^|18 - exponent| by repeated squaring (exact up to 10^27), one
+// multiplication by P (or division by it for a negative power), then
+// rounding to an integer, ties to even; each step at 64 bits, nearest even,
+// every fault masked (the caller's environment). Where P itself would
+// overflow (magnitudes below about 1E-4914), P and the magnitude are scaled
+// by 2^-16000 and 2^16000, exactly, so the steps round as they would with an
+// unbounded exponent. Reads no flag and never fails.
+std::int64_t ScaledAndRounded(Extended magnitude, std::int64_t exponent)
+{
+    const std::int64_t power = 18 - exponent;
+    if (power > kMaxFinitePowerOfTen) {
+        const Extended scaled = arithmetic::RawRepeatedSquaring(kTen, static_cast<unsigned>(power), kTwoToMinus16000);
+        return arithmetic::RawRoundToInt64(
+            arithmetic::RawMultiply(arithmetic::RawMultiply(magnitude, kTwoTo16000), scaled));
+    }
+    const std::int64_t magnitudeOfPower = power < 0 ? -power : power;
+    // Up to 10^27 the squaring is exact: the table holds the same values.
+    const Extended p = magnitudeOfPower <= kMaxExactPowerOfTen
+        ? kPowersOfTen[static_cast<std::size_t>(magnitudeOfPower)]
+        : arithmetic::RawRepeatedSquaring(kTen, static_cast<unsigned>(magnitudeOfPower));
+    return arithmetic::RawRoundToInt64(power >= 0 ? arithmetic::RawMultiply(magnitude, p)
+                                                  : arithmetic::RawDivide(magnitude, p));
+}
+
+// The 18 significant digits of the magnitude, from 10^17 to 10^18 - 1, for
+// the exponent E of DecimalExponent: the scaled and rounded integer, redone
+// with E + 1 when it reaches 10^18 and with E - 1 when it is below 10^17.
+//   E = 3: 999.9999999999999999 -> 10^18, redone with E = 4 -> 10^17
+// With an inexact P (beyond 10^27) two neighbouring exponents may each send
+// the other back; the digits are then 10^17 at the higher of the two.
+// Updates exponent.
+std::uint64_t EighteenDigits(Extended magnitude, std::int64_t& exponent)
+{
+    constexpr std::int64_t kLow = static_cast<std::int64_t>(kPowerOfTen17);
+    constexpr std::int64_t kHigh = static_cast<std::int64_t>(kPowerOfTen18);
+    int previousStep = 0;
+    for (;;) {
+        const std::int64_t digits = ScaledAndRounded(magnitude, exponent);
+        const int step = digits >= kHigh ? 1 : digits < kLow ? -1 : 0;
+        if (step == 0)
+            return static_cast<std::uint64_t>(digits);
+        if (step == -previousStep) {
+            exponent = std::max(exponent, exponent + step);
+            return kPowerOfTen17;
+        }
+        previousStep = step;
+        exponent += step;
+    }
+}
+
 }  // namespace
 
-bool ReadNumber(std::string_view text, std::string_view separator, long double& value)
+bool ReadPlainDecimal(std::string_view text, std::string_view separator, Extended& value)
+{
+    const bool negative = !text.empty() && text[0] == '-';
+    std::size_t pos = negative ? 1 : 0;
+    std::uint64_t integer = 0;
+    // A longer run wraps the integer around, but is refused below.
+    const auto takeDigits = [&] {
+        const std::size_t start = pos;
+        for (; pos < text.size() && IsDigit(text[pos]); ++pos)
+            integer = integer * 10 + static_cast<std::uint64_t>(text[pos] - '0');
+        return pos - start;
+    };
+    const std::size_t wholeDigits = takeDigits();
+    std::size_t fractionDigits = 0;
+    if (pos < text.size()) {
+        if (separator.empty() || text[pos] != separator[0] ||
+            (separator.size() > 1 && text.compare(pos, separator.size(), separator) != 0))
+            return false;
+        pos += separator.size();
+        fractionDigits = takeDigits();
+        if (pos != text.size())
+            return false;
+    }
+    const std::size_t digits = wholeDigits + fractionDigits;
+    if (digits == 0 || digits > 18)
+        return false;
+    // Below 10^18 < 2^63: exact as a signed 64-bit integer.
+    Extended magnitude = Extended::FromInt64(static_cast<std::int64_t>(integer));
+    if (fractionDigits > 0)
+        magnitude = arithmetic::RawDivide(magnitude, kPowersOfTen[fractionDigits]);
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
+bool ReadNumber(std::string_view text, std::string_view separator, Extended& value)
 {
     DecimalText scanned;
     if (!Scan(text, separator, scanned))
         return false;
     const SignificantDigits digits(scanned);
-    long double magnitude = 0;
+    Extended magnitude;
     // The value lies in [10^(count-1+exponent), 10^(count+exponent)). The
     // largest extended is about 1.19E4932, half the smallest about 1.82E-4951.
     if (digits.Count() == 0 || digits.Count() + digits.Exponent() <= -4951) {
-        value = scanned.negative ? -0.0L : 0.0L;
+        value = scanned.negative ? -Extended() : Extended();
         return true;
     }
     if (digits.Count() - 1 + digits.Exponent() >= 4933)
@@ -324,9 +455,9 @@ bool ReadNumber(std::string_view text, std::string_view separator, long double& 
     return true;
 }
 
-long double ReadNumberStrict(std::string_view text, std::string_view separator)
+Extended ReadNumberStrict(std::string_view text, std::string_view separator)
 {
-    long double value;
+    Extended value;
     if (!ReadNumber(text, separator, value)) {
         std::string message = "'";
         message.append(text);
@@ -336,91 +467,142 @@ long double ReadNumberStrict(std::string_view text, std::string_view separator)
     return value;
 }
 
-long double ReadNumberLenient(std::string_view text, std::string_view separator)
+Extended ReadNumberLenient(std::string_view text, std::string_view separator)
 {
-    long double value;
-    return ReadNumber(text, separator, value) ? value : 0.0L;
+    Extended value;
+    return ReadNumber(text, separator, value) ? value : Extended();
 }
 
-void WriteNumber(std::string& out, long double value, std::string_view separator)
+namespace {
+
+char* FormatDigits(char* text, bool negative, std::int64_t exponent, std::uint64_t digits18,
+                   std::string_view separator);
+
+char* Append(char* text, std::string_view part)
 {
-    std::uint64_t significand;
-    std::uint16_t signExponent;
-    std::memcpy(&significand, &value, 8);
-    std::memcpy(&signExponent, reinterpret_cast<const unsigned char*>(&value) + 8, 2);
+    if (part.size() == 1) {
+        *text = part[0];
+        return text + 1;
+    }
+    std::memcpy(text, part.data(), part.size());
+    return text + part.size();
+}
+
+}  // namespace
+
+char* FormatNumber(char* text, Extended value, std::string_view separator)
+{
+    // From 1 to 10^6 (every usual impedance) the exponent comes from a few
+    // comparisons, without taking the value apart.
+    if (!IsLess(value, kPowersOfTen[0]) && IsLess(value, kPowersOfTen[6])) {
+        std::int64_t exponent = 1;
+        while (!IsLess(value, kPowersOfTen[static_cast<std::size_t>(exponent)]))
+            ++exponent;
+        const std::uint64_t digits18 = EighteenDigits(value, exponent);  // may move the exponent
+        return FormatDigits(text, false, exponent, digits18, separator);
+    }
+    const std::uint64_t significand = value.Significand();
+    const std::uint16_t signExponent = value.SignExponent();
     const bool negative = (signExponent & 0x8000u) != 0;
     const std::int64_t biased = signExponent & 0x7FFF;
-    if (biased == 0x7FFF) {
-        out += (significand << 1) != 0 ? "NAN" : negative ? "-INF" : "INF";
-        return;
-    }
+    if (biased == 0x7FFF)
+        return Append(text, (significand << 1) != 0 ? "NAN" : negative ? "-INF" : "INF");
     if (significand == 0) {
-        out += '0';
-        return;
+        *text = '0';
+        return text + 1;
     }
     const std::int64_t lsb = std::max<std::int64_t>(biased, 1) - kExponentBias - 63;
-    const std::int64_t top = std::bit_width(significand) - 1 + lsb;
+    const Extended magnitude = negative ? -value : value;
+    std::int64_t exponent = DecimalExponent(magnitude, significand, lsb);
+    const std::uint64_t digits18 = EighteenDigits(magnitude, exponent);  // may move the exponent
+    return FormatDigits(text, negative, exponent, digits18, separator);
+}
 
-    // exponent: value = 0.d1d2... * 10^exponent with d1 != 0. The estimate is
-    // exact or one too small, so the 18-digit quotient stays below 2^64.
-    std::int64_t exponent = FloorLog10OfPowerOfTwo(top) + 1;
-    RoundingQuotient scaled;
-    for (;;) {
-        scaled = ScaleByPowerOfTen(significand, lsb, exponent - 18);
-        if (scaled.quotient >= kPowerOfTen18)
-            ++exponent;
-        else if (scaled.quotient < kPowerOfTen17)
-            --exponent;
-        else
-            break;
-    }
-    std::uint64_t digits18 = scaled.quotient + (RoundsUp(scaled) ? 1 : 0);
-    if (digits18 == kPowerOfTen18) {
-        digits18 = kPowerOfTen17;
-        ++exponent;
-    }
+namespace {
+
+// The text of 18 significant digits with the exponent of the first one
+// (0.d1d2... * 10^exponent): cut to 15, trailing zeros dropped, notation
+// chosen by the exponent.
+char* FormatDigits(char* text, bool negative, std::int64_t exponent, std::uint64_t digits18, std::string_view separator)
+{
     std::uint64_t digits15 = digits18 / 1000 + (digits18 % 1000 >= 500 ? 1 : 0);
     if (digits15 == kPowerOfTen15) {
         digits15 = kPowerOfTen15 / 10;
         ++exponent;
     }
 
-    char digits[15];
-    for (int i = 14; i >= 0; --i) {
-        digits[i] = static_cast<char>('0' + digits15 % 10);
-        digits15 /= 10;
-    }
+    // Copies of 16 bytes, the most digits there are, write past the text's
+    // end (within kMaxNumberText) and need no length of their own.
+    char digits[32] = {};
+    WriteSixteenDigits(digits15 * 10, digits);  // a 16th digit, 0, keeps the groups whole
     std::size_t count = 15;
     while (digits[count - 1] == '0')
         --count;
 
     if (negative)
-        out += '-';
+        *text++ = '-';
     if (exponent >= -3 && exponent <= 15) {
         if (exponent <= 0) {
-            out += '0';
-            out += separator;
-            out.append(static_cast<std::size_t>(-exponent), '0');
-            out.append(digits, count);
-        } else {
-            const std::size_t whole = static_cast<std::size_t>(exponent);
-            out.append(digits, std::min(count, whole));
-            if (count > whole) {
-                out += separator;
-                out.append(digits + whole, count - whole);
-            } else {
-                out.append(whole - count, '0');
-            }
+            *text++ = '0';
+            text = Append(text, separator);
+            std::memset(text, '0', 4);
+            text += -exponent;
+            std::memcpy(text, digits, 16);
+            return text + count;
         }
-        return;
+        const std::size_t whole = static_cast<std::size_t>(exponent);
+        std::memcpy(text, digits, 16);
+        if (count <= whole) {
+            text += count;
+            std::memset(text, '0', 16);
+            return text + (whole - count);
+        }
+        text = Append(text + whole, separator);
+        std::memcpy(text, digits + whole, 16);
+        return text + (count - whole);
     }
-    out += digits[0];
+    *text++ = digits[0];
     if (count > 1) {
-        out += separator;
-        out.append(digits + 1, count - 1);
+        text = Append(text, separator);
+        std::memcpy(text, digits + 1, 16);
+        text += count - 1;
     }
-    out += 'E';
-    char written[24];
-    const auto end = std::to_chars(written, written + sizeof written, exponent - 1).ptr;
-    out.append(written, static_cast<std::size_t>(end - written));
+    *text++ = 'E';
+    return std::to_chars(text, text + 8, exponent - 1).ptr;
+}
+
+}  // namespace
+
+void WriteNumber(std::string& out, Extended value, std::string_view separator)
+{
+    char text[kMaxNumberText];
+    out.append(text, static_cast<std::size_t>(FormatNumber(text, value, separator) - text));
+}
+
+char* FormatInteger(char* text, std::int64_t n, std::string_view separator)
+{
+    constexpr std::int64_t kFixedLimit = static_cast<std::int64_t>(kPowerOfTen15);
+    if (n <= -kFixedLimit || n >= kFixedLimit)
+        return FormatNumber(text, Extended::FromInt64(n), separator);
+    if (n < 0)
+        *text++ = '-';
+    // Two digits at a time from the end, as many as the number has; the
+    // copy of 16 bytes writes past the end, as FormatNumber's do.
+    std::uint64_t magnitude = static_cast<std::uint64_t>(n < 0 ? -n : n);
+    char digits[32] = {};
+    char* const last = digits + 16;
+    char* first = last;
+    while (magnitude >= 100) {
+        first -= 2;
+        std::memcpy(first, &kDigitPairs[(magnitude % 100) * 2], 2);
+        magnitude /= 100;
+    }
+    if (magnitude >= 10) {
+        first -= 2;
+        std::memcpy(first, &kDigitPairs[magnitude * 2], 2);
+    } else {
+        *--first = static_cast<char>('0' + magnitude);
+    }
+    std::memcpy(text, first, 16);
+    return text + (last - first);
 }

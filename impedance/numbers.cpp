@@ -1,30 +1,31 @@
 #include "impedance/numbers.h"
 
+#include "impedance/arithmetic.h"
 #include "impedance/decimal_separator.h"
 #include "impedance/number_text.h"
-#include "impedance/x87.h"
 
-long double StrToFloat(std::string_view text)
+Extended StrToFloat(std::string_view text)
 {
-    X87Environment environment;
+    ArithmeticEnvironment environment;
     return ReadNumberStrict(text, DecimalSeparator());
 }
 
-long double StrToFloatDef(std::string_view text, long double fallback)
+Extended StrToFloatDef(std::string_view text, Extended fallback)
 {
-    X87Environment environment;
-    long double value;
+    ArithmeticEnvironment environment;
+    Extended value;
     return ReadNumber(text, DecimalSeparator(), value) ? value : fallback;
 }
 
-bool TryStrToFloat(std::string_view text, long double& value)
+bool TryStrToFloat(std::string_view text, Extended& value)
 {
-    X87Environment environment;
+    ArithmeticEnvironment environment;
     return ReadNumber(text, DecimalSeparator(), value);
 }
 
-std::string FloatToStr(long double value)
+std::string FloatToStr(Extended value)
 {
+    ArithmeticEnvironment environment;
     std::string text;
     WriteNumber(text, value, DecimalSeparator());
     return text;

@@ -3,23 +3,25 @@
 #include <string>
 #include <string_view>
 
+#include "impedance/arithmetic.h"
+
 // The number services on their own, with the decimal separator in force
-// (decimal_separator.h). The readers run under their own X87Environment, so
-// they give the same result whatever the caller's floating-point settings and
-// leave them as they were; the writer uses integer arithmetic only. The syntax and the format are those of
+// (decimal_separator.h). Each runs under its own ArithmeticEnvironment, so it
+// gives the same result whatever the caller's floating-point settings and
+// leaves them as they were. The syntax and the format are those of
 // number_text.h:
 //   "207" -> 207   " 68.1 " -> 68.1   "." -> 0   "2e" -> 2   "1E5000" -> no number
 //   50 -> "50"   0.0001 -> "0.0001"   0.00001 -> "1E-5"   1E15 -> "1E15"
 
 // Strict reading: throws EConvertError "'<text>' is not a valid floating
 // point value" for a text outside the syntax.
-long double StrToFloat(std::string_view text);
+Extended StrToFloat(std::string_view text);
 
 // Lenient reading: `fallback` for a text outside the syntax; never throws.
-long double StrToFloatDef(std::string_view text, long double fallback);
+Extended StrToFloatDef(std::string_view text, Extended fallback);
 
 // Returns whether the text is a number; sets value only then. Never throws.
-bool TryStrToFloat(std::string_view text, long double& value);
+bool TryStrToFloat(std::string_view text, Extended& value);
 
 // The general format with 15 significant digits.
-std::string FloatToStr(long double value);
+std::string FloatToStr(Extended value);

@@ -10,6 +10,7 @@ PACKAGES="
   clang libclang-rt-14-dev llvm
   libmpfr-dev libgmp-dev
   g++-12-multilib linux-libc-dev:i386 qemu-user
+  g++-aarch64-linux-gnu
   qt6-base-dev qt6-base-dev-tools libgl-dev libx11-dev
   fonts-wine fontconfig
   xvfb x11-utils x11-apps xdotool imagemagick

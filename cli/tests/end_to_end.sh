@@ -56,7 +56,27 @@ if [ -z "${CABLE_TEST_ANSI_ONLY:-}" ]; then
 else
   echo "skipped: the multi-byte separator (arguments in the ANSI code page)"
 fi
+# The 18-digit step in extended precision decides the last digit.
+check "last digit of the 18-digit step" 0 "162.454218095039${nl}Round - 162 Ohm" "" -- --separator=. 10 0.3789117
+check "last digit, with ," 0 "72,0696180838103${nl}Round - 72 Ohm" "" -- --separator=, 835,2 160,80
+check "last digit, guarded" 0 "Square Root: 187.515765102997${nl}Rounded Value: 188 Ohm" "" -- --guarded --separator=. 1301 37.0
+printf '10\t0,3789117\n835,2\t160,80\n226,0\t135,84\n1301\t37,0\n420000000000\t0,2741\n' >"$work/in"
+check "batch: last digits with ," 0 "162,454218095039${tab}Round - 162 Ohm
+72,0696180838103${tab}Round - 72 Ohm
+40,7887487662081${tab}Round - 41 Ohm
+187,515765102997${tab}Round - 188 Ohm
+39144443,8754578${tab}Round - 39144444 Ohm" "" -- --batch --separator=,
+check "batch guarded: last digits with ," 0 "Square Root: 162,454218095039${tab}Rounded Value: 162 Ohm
+Square Root: 72,0696180838102${tab}Rounded Value: 72 Ohm
+Square Root: 40,7887487662081${tab}Rounded Value: 41 Ohm
+Square Root: 187,515765102997${tab}Rounded Value: 188 Ohm
+Square Root: 39144443,8754578${tab}Rounded Value: 39144444 Ohm" "" -- --batch --guarded --separator=,
+rm -f "$work/in"
 check "separator of two characters" 2 "" "*" -- --separator=ab 207 68.1
+check "the exponent letter as separator" 2 "" "cable-impedance: --separator takes one character that is not a digit, '+', '-', 'E', 'e', a space or a control character, not 'e'
+usage: cable-impedance [--guarded] [--separator=C] [--] INDUCTANCE CAPACITANCE
+       cable-impedance --batch [--guarded] [--separator=C]" -- --separator=e 1e5 1
+check "single mode quotes the text exactly" 1 "" "cable-impedance: '68.1${tab}5' is not a valid floating point value." -- --separator=. 207 "68.1${tab}5"
 check "one text" 2 "" "*" -- 207
 check "unknown option" 2 "" "*" -- --bogus 207 68.1
 check "version" 0 "1.0.0.0" "" -- --version
@@ -82,6 +102,11 @@ error: '' is not a valid floating point value.
 error: 'x' is not a valid floating point value.
 error: '' is not a valid floating point value.
 31.6227766016838${tab}Round - 32 Ohm" "" -- --batch --separator=.
+printf '207\t68.1\t5\n2\r07\t1\n\\\t1\n1\t2\0003\n' >"$work/in"
+check "batch: TAB, CR, backslash and NUL inside a field are escaped" 0 "error: '68.1\\t5' is not a valid floating point value.
+error: '2\\r07' is not a valid floating point value.
+error: '\\\\' is not a valid floating point value.
+error: '2\\03' is not a valid floating point value." "" -- --batch --separator=.
 printf '207\t68,1\n' >"$work/in"
 check "batch guarded" 0 "Error: Division by zero" "" -- --batch --guarded --separator=.
 rm -f "$work/in"
@@ -91,8 +116,9 @@ i=0
 : >"$work/in"
 while [ $i -lt 20000 ]; do printf '250\t100\n'; i=$((i + 1)); done >"$work/in"
 $tool --batch --separator=. <"$work/in" >"$work/out" 2>"$work/err"
+got_status=$?
 checks=$((checks + 1))
-if [ $? -ne 0 ] || [ "$(wc -l <"$work/out")" -ne 20000 ] || [ "$(sed 's/\r$//' "$work/out" | sort -u)" != "50${tab}Round - 50 Ohm" ]; then
+if [ "$got_status" -ne 0 ] || [ "$(wc -l <"$work/out")" -ne 20000 ] || [ "$(sed 's/\r$//' "$work/out" | sort -u)" != "50${tab}Round - 50 Ohm" ]; then
   failures=$((failures + 1)); echo "FAIL long batch stream"
 fi
 

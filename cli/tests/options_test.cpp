@@ -59,4 +59,19 @@ TEST(ParseOptions, WrongUsageThrows)
         EXPECT_THROW(Parse(arguments), UsageError) << arguments.size() << " arguments";
 }
 
+TEST(ParseOptions, SeparatorIsOneCharacterTheSyntaxDoesNotUse)
+{
+    for (const char* usable : {".", ",", ";", "_", "'", "\xD9\xAB", "\xE2\x80\xA2", "\xF0\x9F\x98\x80", "\xB7"}) {
+        const std::string argument = "--separator=" + std::string(usable);
+        EXPECT_EQ(Parse({argument.c_str(), "1", "2"}).separator, usable) << usable;
+    }
+    const std::vector<std::string> wrong = {
+        "", "ab", "0", "7", "+", "-", "E", "e", " ", "\t", "\x7F", "\xC2\x85", "\xD9\xAB\xD9\xAB", "\xC0\xAE",
+    };
+    for (const std::string& separator : wrong) {
+        const std::string argument = "--separator=" + separator;
+        EXPECT_THROW(Parse({argument.c_str(), "1", "2"}), UsageError) << "'" << separator << "'";
+    }
+}
+
 }  // namespace

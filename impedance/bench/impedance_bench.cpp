@@ -4,16 +4,18 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "core/strings.h"
 #include "impedance/decimal_separator.h"
 #include "impedance/impedance.h"
 #include "impedance/numbers.h"
-#include "core/strings.h"
 
 namespace {
 
@@ -75,13 +77,26 @@ void BM_Strtold(benchmark::State& state)
 }
 BENCHMARK(BM_Strtold);
 
+// The benchmark runs on x86, where long double is the x87 format.
+Extended ToExtended(long double value)
+{
+    std::uint64_t significand;
+    std::uint16_t signExponent;
+    std::memcpy(&significand, &value, 8);
+    std::memcpy(&signExponent, reinterpret_cast<const unsigned char*>(&value) + 8, 2);
+    return Extended::FromBits(signExponent, significand);
+}
+
 const std::vector<long double> kTypicalValues = {55.1329989851134L,   50, 31.6227766016838L, 1e-5L, 0.0001L,
                                                  3.16227766016838e26L};
 
 void BM_FloatToStr(benchmark::State& state)
 {
+    std::vector<Extended> values;
+    for (const long double value : kTypicalValues)
+        values.push_back(ToExtended(value));
     for (auto _ : state)
-        for (long double value : kTypicalValues)
+        for (const Extended value : values)
             benchmark::DoNotOptimize(FloatToStr(value));
 }
 BENCHMARK(BM_FloatToStr);
@@ -139,7 +154,7 @@ void BM_ExtremeMagnitudes(benchmark::State& state)
 {
     for (auto _ : state) {
         benchmark::DoNotOptimize(StrToFloat("1.2345e-4950"));
-        benchmark::DoNotOptimize(FloatToStr(1.18973149535723176502e4932L));
+        benchmark::DoNotOptimize(FloatToStr(ToExtended(1.18973149535723176502e4932L)));
     }
 }
 BENCHMARK(BM_ExtremeMagnitudes);

@@ -1,18 +1,19 @@
-// libFuzzer target over the number services and both commands.
+// libFuzzer target over the number services, both commands and their fast
+// rows.
 // Input: the first byte picks the decimal separator, the rest is split at
 // the first TAB into the inductance and the capacitance texts.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 
+#include "core/strings.h"
+#include "impedance/arithmetic.h"
 #include "impedance/decimal_separator.h"
 #include "impedance/errors.h"
 #include "impedance/impedance.h"
 #include "impedance/numbers.h"
-#include "core/strings.h"
 
 namespace {
 
@@ -22,21 +23,21 @@ void Check(bool condition)
         std::abort();
 }
 
-bool IsNormal(long double value)
+bool IsNormal(Extended value) { return (value.SignExponent() & 0x7FFF) != 0; }
+
+bool SameBits(Extended a, Extended b)
 {
-    std::uint16_t signExponent;
-    std::memcpy(&signExponent, reinterpret_cast<const unsigned char*>(&value) + 8, 2);
-    return (signExponent & 0x7FFF) != 0;
+    return a.SignExponent() == b.SignExponent() && a.Significand() == b.Significand();
 }
 
 void ReadAndWrite(std::string_view text)
 {
-    long double value = 0;
+    Extended value;
     const bool isNumber = TryStrToFloat(text, value);
-    Check(StrToFloatDef(text, 0) == (isNumber ? value : 0));
+    Check(SameBits(StrToFloatDef(text, Extended()), isNumber ? value : Extended()));
     try {
-        const long double strict = StrToFloat(text);
-        Check(isNumber && std::memcmp(&strict, &value, 10) == 0);
+        const Extended strict = StrToFloat(text);
+        Check(isNumber && SameBits(strict, value));
     } catch (const EConvertError& e) {
         Check(!isNumber);
         Check(e.Message() == "'" + std::string(text) + "' is not a valid floating point value");
@@ -46,22 +47,38 @@ void ReadAndWrite(std::string_view text)
     // Writing a value read and reading the text back gives the same 15
     // digits (where extended has its full 64 bits, so not for denormals).
     const std::string written = FloatToStr(value);
-    long double again = 0;
+    Extended again;
     Check(TryStrToFloat(written, again));
     if (IsNormal(value))
         Check(FloatToStr(again) == written);
 }
 
-void RunCommand(void (*command)(std::string_view, std::string_view, TStrings&), std::string_view inductance,
+// Runs a command and its fast row: where the row gives a line, it is the
+// command's lines joined by TAB.
+void RunCommand(void (*command)(std::string_view, std::string_view, TStrings&),
+                char* (*row)(std::string_view, std::string_view, char*), std::string_view inductance,
                 std::string_view capacitance)
 {
     TStringList lines;
+    bool failed = false;
     try {
         command(inductance, capacitance, lines);
         Check(lines.Count() == 1 || lines.Count() == 2);
     } catch (const Exception&) {
         Check(lines.Count() <= 1);
+        failed = true;
     }
+    char line[kMaxRowText];
+    const char* end;
+    {
+        ArithmeticEnvironment environment;
+        arithmetic::ClearFaults();  // as the rows expect them
+        end = row(inductance, capacitance, line);
+    }
+    if (end == nullptr)
+        return;
+    Check(!failed && lines.Count() == 2);
+    Check(std::string(line, static_cast<std::size_t>(end - line)) == lines.Get(0) + "\t" + lines.Get(1));
 }
 
 }  // namespace
@@ -79,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     ReadAndWrite(inductance);
     ReadAndWrite(capacitance);
-    RunCommand(CalculateImpedance, inductance, capacitance);
-    RunCommand(CalculateImpedanceGuarded, inductance, capacitance);
+    RunCommand(CalculateImpedance, WriteImpedanceRow, inductance, capacitance);
+    RunCommand(CalculateImpedanceGuarded, WriteImpedanceGuardedRow, inductance, capacitance);
     return 0;
 }

@@ -136,6 +136,40 @@ const std::vector<Case> kCases = {
     {"1e309", "1e300", {}, Failure::Overflow, {"Square Root: 1000000", "Rounded Value: 1000000 Ohm"}, Failure::None},
     // q beyond double range.
     {"1e300", "1e-300", {}, Failure::Overflow, {}, Failure::Overflow},
+    // The 18-digit step in extended precision decides the 15th digit: for
+    // 162.45421809503849949..., 10^15 times the root is ...038499.5 at 64
+    // bits, ...038500 as an integer, so the cut rounds up. The guarded
+    // command keeps 835.2 in extended precision, so its q differs.
+    {"10",
+     "0.3789117",
+     {"162.454218095039", "Round - 162 Ohm"},
+     Failure::None,
+     {"Square Root: 162.454218095039", "Rounded Value: 162 Ohm"},
+     Failure::None},
+    {"835.2",
+     "160.80",
+     {"72.0696180838103", "Round - 72 Ohm"},
+     Failure::None,
+     {"Square Root: 72.0696180838102", "Rounded Value: 72 Ohm"},
+     Failure::None},
+    {"226.0",
+     "135.84",
+     {"40.7887487662081", "Round - 41 Ohm"},
+     Failure::None,
+     {"Square Root: 40.7887487662081", "Rounded Value: 41 Ohm"},
+     Failure::None},
+    {"1301",
+     "37.0",
+     {"187.515765102997", "Round - 188 Ohm"},
+     Failure::None,
+     {"Square Root: 187.515765102997", "Rounded Value: 188 Ohm"},
+     Failure::None},
+    {"420000000000",
+     "0.2741",
+     {"39144443.8754578", "Round - 39144444 Ohm"},
+     Failure::None,
+     {"Square Root: 39144443.8754578", "Rounded Value: 39144444 Ohm"},
+     Failure::None},
 };
 
 const char* MessageOf(Failure failure)

@@ -29,7 +29,8 @@ TEST(DecimalSeparator, SetTakesExactlyOneCharacter)
 
 // Runs with LC_ALL, LC_NUMERIC and LANG of its own and puts the previous
 // values back. The locales de_DE.UTF-8 and ps_AF.UTF-8 come from LOCPATH,
-// which the test set-up fills with localedef; without them those tests skip.
+// which the test set-up fills with localedef; a test that needs them fails
+// without them, since it would show nothing.
 class Regional : public ::testing::Test {
 protected:
     void SetUp() override
@@ -59,6 +60,7 @@ protected:
         return true;
     }
 
+    static constexpr const char* kMissing = "locales de_DE.UTF-8 and ps_AF.UTF-8 not found (LOCPATH)";
     static constexpr const char* kVariables[] = {"LC_ALL", "LC_NUMERIC", "LANG"};
     std::vector<std::optional<std::string>> saved_;
 };
@@ -76,8 +78,7 @@ TEST_F(Regional, DotWithoutAUsableSetting)
 
 TEST_F(Regional, FirstNonEmptyOfLcAllLcNumericLang)
 {
-    if (!Available("de_DE.UTF-8") || !Available("ps_AF.UTF-8"))
-        GTEST_SKIP() << "locales de_DE.UTF-8 and ps_AF.UTF-8 not found (LOCPATH)";
+    ASSERT_TRUE(Available("de_DE.UTF-8") && Available("ps_AF.UTF-8")) << kMissing;
     setenv("LANG", "de_DE.UTF-8", 1);
     EXPECT_EQ(RegionalDecimalSeparator(), ",");
     setenv("LC_NUMERIC", "ps_AF.UTF-8", 1);
@@ -90,9 +91,10 @@ TEST_F(Regional, FirstNonEmptyOfLcAllLcNumericLang)
 
 TEST_F(Regional, LeavesTheProcessLocaleAlone)
 {
+    ASSERT_TRUE(Available("de_DE.UTF-8")) << kMissing;
     const std::string before = std::setlocale(LC_ALL, nullptr);
     setenv("LC_ALL", "de_DE.UTF-8", 1);
-    RegionalDecimalSeparator();
+    ASSERT_EQ(RegionalDecimalSeparator(), ",");
     EXPECT_EQ(std::setlocale(LC_ALL, nullptr), before);
     EXPECT_STREQ(std::localeconv()->decimal_point, ".");
 }

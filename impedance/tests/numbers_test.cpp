@@ -1,25 +1,30 @@
 #include <gtest/gtest.h>
 
-#include <cfloat>
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "impedance/arithmetic.h"
 #include "impedance/errors.h"
+#include "impedance/number_text.h"
 #include "impedance/numbers.h"
 #include "test_support.h"
 
 namespace {
 
-bool SameBits(long double a, long double b) { return std::memcmp(&a, &b, 10) == 0; }
+// The largest extended, the smallest normal and the smallest denormal, as
+// literals that any long double format holds exactly.
+constexpr long double kExtendedMax = 0x1.fffffffffffffffep16383L;
+constexpr long double kExtendedMin = 0x1p-16382L;
+constexpr long double kExtendedTrueMin = 0x1p-16445L;
 
 struct ReadCase {
     std::string text;
     long double value;
 };
 
-// Literals are converted by the compiler, correctly rounded to extended.
+// Literals are converted by the compiler, correctly rounded to extended
+// (test_support.h).
 const std::vector<ReadCase> kAccepted = {
     {"5", 5},
     {"5.", 5},
@@ -46,12 +51,12 @@ const std::vector<ReadCase> kAccepted = {
     {"1e" + std::string(1000, '0') + "1", 10},
     {"1E4932", 1e4932L},
     // The largest extended, and a text just below the midpoint above it.
-    {"1.18973149535723176502e4932", LDBL_MAX},
-    {"1.18973149535723176505e4932", LDBL_MAX},
-    {"3.36210314311209350626e-4932", LDBL_MIN},
+    {"1.18973149535723176502e4932", kExtendedMax},
+    {"1.18973149535723176505e4932", kExtendedMax},
+    {"3.36210314311209350626e-4932", kExtendedMin},
     // Denormals: the smallest, and around half of it (ties go to even 0).
-    {"3.6451995318824746025e-4951", LDBL_TRUE_MIN},
-    {"1.8225997659412373013e-4951", LDBL_TRUE_MIN},
+    {"3.6451995318824746025e-4951", kExtendedTrueMin},
+    {"1.8225997659412373013e-4951", kExtendedTrueMin},
     {"1.8225997659412373012e-4951", 0},
     {"1e-4940", 1e-4940L},
     {"1e-4999", 0},
@@ -107,20 +112,19 @@ TEST(Reading, AcceptedTexts)
     SeparatorScope scope(".");
     for (const ReadCase& c : kAccepted) {
         SCOPED_TRACE("text \"" + c.text.substr(0, 80) + "\"");
-        long double value = -1;
+        Extended value = Ext(-1);
         ASSERT_TRUE(TryStrToFloat(c.text, value));
-        EXPECT_TRUE(SameBits(value, c.value)) << static_cast<double>(value);
-        EXPECT_TRUE(SameBits(StrToFloat(c.text), c.value));
-        EXPECT_TRUE(SameBits(StrToFloatDef(c.text, 42), c.value));
+        EXPECT_EQ(value, Ext(c.value));
+        EXPECT_EQ(StrToFloat(c.text), Ext(c.value));
+        EXPECT_EQ(StrToFloatDef(c.text, Ext(42)), Ext(c.value));
     }
 }
 
 TEST(Reading, NegativeZeroKeepsItsSign)
 {
-    long double value = 1;
+    Extended value = Ext(1);
     ASSERT_TRUE(TryStrToFloat("-0", value));
-    EXPECT_EQ(value, 0);
-    EXPECT_TRUE(std::signbit(value));
+    EXPECT_EQ(value, Ext(-0.0L));
 }
 
 TEST(Reading, RejectedTexts)
@@ -128,10 +132,10 @@ TEST(Reading, RejectedTexts)
     SeparatorScope scope(".");
     for (const std::string& text : kRejected) {
         SCOPED_TRACE("text \"" + text.substr(0, 80) + "\"");
-        long double value = 42;
+        Extended value = Ext(42);
         EXPECT_FALSE(TryStrToFloat(text, value));
-        EXPECT_EQ(value, 42);
-        EXPECT_EQ(StrToFloatDef(text, 0), 0);
+        EXPECT_EQ(value, Ext(42));
+        EXPECT_EQ(StrToFloatDef(text, Ext(7)), Ext(7));
         try {
             StrToFloat(text);
             ADD_FAILURE() << "no EConvertError";
@@ -144,18 +148,18 @@ TEST(Reading, RejectedTexts)
 TEST(Reading, SeparatorInForce)
 {
     SeparatorScope comma(",");
-    EXPECT_EQ(StrToFloat("1,000"), 1);
-    EXPECT_EQ(StrToFloat("68,1"), 68.1L);
-    EXPECT_EQ(StrToFloatDef("68.1", 0), 0);
+    EXPECT_EQ(StrToFloat("1,000"), Ext(1));
+    EXPECT_EQ(StrToFloat("68,1"), Ext(68.1L));
+    EXPECT_EQ(StrToFloatDef("68.1", Ext(0)), Ext(0));
     SeparatorScope arabic(kArabicSeparator);
-    EXPECT_EQ(StrToFloat("68" + kArabicSeparator + "1"), 68.1L);
-    EXPECT_EQ(StrToFloat(kArabicSeparator + "5"), 0.5L);
+    EXPECT_EQ(StrToFloat("68" + kArabicSeparator + "1"), Ext(68.1L));
+    EXPECT_EQ(StrToFloat(kArabicSeparator + "5"), Ext(0.5L));
     // Half of the separator is not the separator.
     EXPECT_EQ(StrToFloatDef("68\xD9"
                             "1",
-                            0),
-              0);
-    EXPECT_EQ(StrToFloatDef("68,1", 0), 0);
+                            Ext(0)),
+              Ext(0));
+    EXPECT_EQ(StrToFloatDef("68,1", Ext(0)), Ext(0));
 }
 
 struct WriteCase {
@@ -188,9 +192,9 @@ const std::vector<WriteCase> kWritten = {
     // Rounding up carries into a new digit.
     {999999999999999.5L, "1E15"},
     {0.000999999999999999999L, "0.001"},
-    {LDBL_MAX, "1.18973149535723E4932"},
-    {LDBL_MIN, "3.36210314311209E-4932"},
-    {LDBL_TRUE_MIN, "3.64519953188247E-4951"},
+    {kExtendedMax, "1.18973149535723E4932"},
+    {kExtendedMin, "3.36210314311209E-4932"},
+    {kExtendedTrueMin, "3.64519953188247E-4951"},
     // The 18-digit step rounds ties to even: ...499|5 goes up to ...500,
     // which the cut to 15 digits rounds up; ...498|5 stays at ...498.
     {1000000000000004995.0L, "1.00000000000001E18"},
@@ -201,30 +205,67 @@ const std::vector<WriteCase> kWritten = {
     {1.000000000000004994L, "1"},
 };
 
+// The batch's fast reader gives ReadNumber's value for the texts it takes
+// and refuses every other one.
+TEST(Reading, PlainDecimalsAsReadNumberReadsThem)
+{
+    ArithmeticEnvironment environment;
+    for (const char* text : {"207", "68.1", "-.5", "5.", "0", "-0", "0.3789117", "999999999999999999",
+                             "12345678.9012345678", "000000000000000001"}) {
+        Extended fast = Ext(1);
+        Extended exact = Ext(2);
+        ASSERT_TRUE(ReadPlainDecimal(text, ".", fast)) << text;
+        ASSERT_TRUE(ReadNumber(text, ".", exact)) << text;
+        EXPECT_EQ(fast, exact) << text;
+    }
+    for (const char* text : {"", ".", "-", "+5", " 5", "5 ", "1e5", "1.2.3", "68,1", "1234567890123456789", "--5"}) {
+        Extended value = Ext(7);
+        EXPECT_FALSE(ReadPlainDecimal(text, ".", value)) << text;
+        EXPECT_EQ(value, Ext(7)) << text;
+    }
+    Extended arabic;
+    ASSERT_TRUE(ReadPlainDecimal("68" + kArabicSeparator + "1", kArabicSeparator, arabic));
+    EXPECT_EQ(arabic, Ext(68.1L));
+}
+
+TEST(Writing, IntegersAsWriteNumberWritesThem)
+{
+    ArithmeticEnvironment environment;
+    for (const std::int64_t n : {std::int64_t{0}, std::int64_t{5}, std::int64_t{-7}, std::int64_t{55},
+                                 std::int64_t{100}, std::int64_t{999999999999999}, std::int64_t{-999999999999999},
+                                 std::int64_t{1000000000000000}, std::int64_t{1234567890123456789}, INT64_MIN}) {
+        char text[kMaxNumberText];
+        const std::string fast(text, FormatInteger(text, n, ","));
+        std::string exact;
+        WriteNumber(exact, Extended::FromInt64(n), ",");
+        EXPECT_EQ(fast, exact) << n;
+    }
+}
+
 TEST(Writing, GeneralFormatWith15Digits)
 {
     SeparatorScope scope(".");
     for (const WriteCase& c : kWritten)
-        EXPECT_EQ(FloatToStr(c.value), c.text) << "for " << static_cast<double>(c.value);
+        EXPECT_EQ(FloatToStr(Ext(c.value)), c.text) << "for " << static_cast<double>(c.value);
 }
 
 TEST(Writing, SeparatorInForce)
 {
     SeparatorScope comma(",");
-    EXPECT_EQ(FloatToStr(55.1329989851134L), "55,1329989851134");
-    EXPECT_EQ(FloatToStr(0.0001L), "0,0001");
-    EXPECT_EQ(FloatToStr(1.25e-100L), "1,25E-100");
-    EXPECT_EQ(FloatToStr(50), "50");
+    EXPECT_EQ(FloatToStr(Ext(55.1329989851134L)), "55,1329989851134");
+    EXPECT_EQ(FloatToStr(Ext(0.0001L)), "0,0001");
+    EXPECT_EQ(FloatToStr(Ext(1.25e-100L)), "1,25E-100");
+    EXPECT_EQ(FloatToStr(Ext(50)), "50");
     SeparatorScope arabic(kArabicSeparator);
-    EXPECT_EQ(FloatToStr(1.5L), "1" + kArabicSeparator + "5");
-    EXPECT_EQ(FloatToStr(0.0001L), "0" + kArabicSeparator + "0001");
+    EXPECT_EQ(FloatToStr(Ext(1.5L)), "1" + kArabicSeparator + "5");
+    EXPECT_EQ(FloatToStr(Ext(0.0001L)), "0" + kArabicSeparator + "0001");
 }
 
 TEST(Writing, ValuesNoCommandProduces)
 {
-    EXPECT_EQ(FloatToStr(HUGE_VALL), "INF");
-    EXPECT_EQ(FloatToStr(-HUGE_VALL), "-INF");
-    EXPECT_EQ(FloatToStr(std::nanl("")), "NAN");
+    EXPECT_EQ(FloatToStr(Ext(HUGE_VALL)), "INF");
+    EXPECT_EQ(FloatToStr(Ext(-HUGE_VALL)), "-INF");
+    EXPECT_EQ(FloatToStr(Ext(std::nanl(""))), "NAN");
 }
 
 }  // namespace

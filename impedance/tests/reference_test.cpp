@@ -2,6 +2,8 @@
 
 #include <mpfr.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +12,7 @@
 
 #include "impedance/numbers.h"
 #include "test_support.h"
+#include "writer_model.h"
 
 // Number reading and writing against MPFR's exact arithmetic, over many
 // random values.
@@ -25,55 +28,14 @@ long double FromParts(std::uint64_t significand, std::uint16_t signExponent)
     return value;
 }
 
-bool SameBits(long double a, long double b) { return std::memcmp(&a, &b, 10) == 0; }
-
-struct Decimal {
-    bool negative = false;
-    std::string digits;  // no leading or trailing zeros
-    long exponent = 0;  // value = 0.digits * 10^exponent
-    bool operator==(const Decimal&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Decimal& d)
+// What the writer must produce, by the model of its steps.
+Decimal Reference(long double value)
 {
-    return out << (d.negative ? "-" : "") << "0." << d.digits << "E" << d.exponent;
-}
-
-// What the writer must produce: the exact value rounded to 18 digits, ties
-// to even, then cut to 15 digits, rounding up from a 16th digit of 5.
-Decimal Reference(long double x)
-{
-    mpfr_t v;
-    mpfr_init2(v, 64);
-    mpfr_set_ld(v, x, MPFR_RNDN);
-    mpfr_exp_t exponent;
-    char* text = mpfr_get_str(nullptr, &exponent, 10, 18, v, MPFR_RNDN);
-    mpfr_clear(v);
-    Decimal d;
-    std::string digits = text;
-    mpfr_free_str(text);
-    if (digits[0] == '-') {
-        d.negative = true;
-        digits.erase(0, 1);
-    }
-    // Cut to 15 digits with the carry of rounding up.
-    const bool up = digits.compare(15, 3, "500") >= 0;
-    digits.resize(15);
-    if (up) {
-        int i = 14;
-        for (; i >= 0 && digits[static_cast<std::size_t>(i)] == '9'; --i)
-            digits[static_cast<std::size_t>(i)] = '0';
-        if (i < 0) {
-            digits.insert(digits.begin(), '1');
-            ++exponent;
-        } else {
-            ++digits[static_cast<std::size_t>(i)];
-        }
-    }
-    while (!digits.empty() && digits.back() == '0')
-        digits.pop_back();
-    d.digits = digits;
-    d.exponent = exponent;
+    mpfr_t x;
+    mpfr_init2(x, 64);
+    mpfr_set_ld(x, value, MPFR_RNDN);
+    const Decimal d = WrittenDigits(x);
+    mpfr_clear(x);
     return d;
 }
 
@@ -104,6 +66,8 @@ Decimal Parse(const std::string& written)
         ++lead;
     exponent -= static_cast<long>(lead);
     digits.erase(0, lead);
+    while (!digits.empty() && digits.back() == '0')
+        digits.pop_back();  // the zeros that pad a whole number
     d.digits = digits;
     d.exponent = exponent;
     const bool fixedRange = d.exponent >= -3 && d.exponent <= 15;
@@ -117,7 +81,7 @@ Decimal Parse(const std::string& written)
 
 void ExpectWrittenExactly(long double x)
 {
-    const std::string written = FloatToStr(x);
+    const std::string written = FloatToStr(Ext(x));
     EXPECT_EQ(Parse(written), Reference(x)) << "written " << written;
 }
 
@@ -174,6 +138,63 @@ private:
     mpfr_exp_t emax_;
 };
 
+// Values whose 18-digit scaling lies within a few ulps of a midpoint
+// n + 0.5, where the writer's roundings decide the digit: the nearest
+// extended value to (n + 0.5) * 10^(e-18) and its neighbours.
+TEST(Reference, WritingNearMidpoints)
+{
+    SeparatorScope scope(".");
+    std::mt19937_64 random(11);
+    mpfr_t exact, power;
+    mpfr_inits2(256, exact, power, nullptr);
+    for (int i = 0; i < 20000; ++i) {
+        // Mostly where impedances lie, the rest anywhere in the range.
+        const long e = i % 4 != 0 ? static_cast<long>(random() % 30) - 8 : static_cast<long>(random() % 9880) - 4948;
+        const std::uint64_t n = 100000000000000000u + random() % 900000000000000000u;
+        mpfr_set_uj(exact, 2 * n + 1, MPFR_RNDN);
+        mpfr_div_2ui(exact, exact, 1, MPFR_RNDN);
+        mpfr_set_ui(power, 10, MPFR_RNDN);
+        mpfr_pow_si(power, power, e - 18, MPFR_RNDN);
+        mpfr_mul(exact, exact, power, MPFR_RNDN);
+        long double x = mpfr_get_ld(exact, MPFR_RNDN);
+        if (x == 0 || std::isinf(x))
+            continue;
+        for (int ulps = 0; ulps < 3; ++ulps)
+            x = std::nextafter(x, 0.0L);
+        for (int ulps = -3; ulps <= 3; ++ulps) {
+            ExpectWrittenExactly(random() % 2 ? x : -x);
+            x = std::nextafter(x, HUGE_VALL);
+        }
+        if (HasFailure())
+            break;
+    }
+    mpfr_clears(exact, power, nullptr);
+}
+
+// Values within a few ulps of each power of ten, where the 18-digit step
+// is redone one exponent up or down.
+TEST(Reference, WritingNearPowersOfTen)
+{
+    SeparatorScope scope(".");
+    mpfr_t power;
+    mpfr_init2(power, 256);
+    for (long e = -4950; e <= 4932; ++e) {
+        mpfr_set_ui(power, 10, MPFR_RNDN);
+        mpfr_pow_si(power, power, e, MPFR_RNDN);
+        long double x = mpfr_get_ld(power, MPFR_RNDN);
+        for (int ulps = 0; ulps < 3; ++ulps)
+            x = std::nextafter(x, 0.0L);
+        for (int ulps = -3; ulps <= 3; ++ulps) {
+            if (x != 0)  // near the smallest denormals, three steps down reach 0
+                ExpectWrittenExactly(x);
+            x = std::nextafter(x, HUGE_VALL);
+        }
+        if (HasFailure())
+            break;
+    }
+    mpfr_clear(power);
+}
+
 std::string RandomText(std::mt19937_64& random)
 {
     std::string text;
@@ -221,14 +242,13 @@ TEST(Reference, ReadingRandomShortTexts)
         int ternary = mpfr_strtofr(v, text.c_str(), &end, 10, MPFR_RNDN);
         ASSERT_EQ(*end, '\0') << text;
         ternary = mpfr_subnormalize(v, ternary, MPFR_RNDN);
-        long double value = 0;
+        Extended value;
         const bool read = TryStrToFloat(text, value);
         if (mpfr_inf_p(v)) {
             EXPECT_FALSE(read) << text;
         } else {
             ASSERT_TRUE(read) << text;
-            const long double expected = mpfr_get_ld(v, MPFR_RNDN);
-            EXPECT_TRUE(SameBits(value, expected)) << text;
+            EXPECT_EQ(value, Ext(mpfr_get_ld(v, MPFR_RNDN))) << text;
         }
         if (HasFailure())
             break;

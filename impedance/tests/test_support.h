@@ -1,10 +1,18 @@
 #pragma once
 
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
-#include "impedance/decimal_separator.h"
 #include "core/strings.h"
+#include "impedance/arithmetic.h"
+#include "impedance/decimal_separator.h"
 
 // Sets the decimal separator for one test and puts the previous one back.
 class SeparatorScope {
@@ -31,3 +39,73 @@ inline std::vector<std::string> LinesOf(const TStrings& lines)
 
 // U+066B ARABIC DECIMAL SEPARATOR, two bytes in UTF-8.
 inline const std::string kArabicSeparator = "\xD9\xAB";
+
+// Extended values compare by their bits in the tests: -0 is not 0, and a
+// value is what it is encoded as.
+inline bool operator==(Extended a, Extended b)
+{
+    return a.SignExponent() == b.SignExponent() && a.Significand() == b.Significand();
+}
+
+inline void PrintTo(Extended x, std::ostream* out)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%04X:%016llX", x.SignExponent(),
+                  static_cast<unsigned long long>(x.Significand()));
+    *out << text;
+}
+
+#if LDBL_MANT_DIG == 64
+// A long double literal as an extended value: the same bits (long double is
+// the x87 format here).
+inline Extended Ext(long double literal)
+{
+    std::uint64_t significand;
+    std::uint16_t signExponent;
+    std::memcpy(&significand, &literal, 8);
+    std::memcpy(&signExponent, reinterpret_cast<const unsigned char*>(&literal) + 8, 2);
+    return Extended::FromBits(signExponent, significand);
+}
+
+// The extended value as a long double, for references that take one.
+inline long double ToLongDouble(Extended x)
+{
+    unsigned char bytes[sizeof(long double)] = {};
+    const std::uint64_t significand = x.Significand();
+    const std::uint16_t signExponent = x.SignExponent();
+    std::memcpy(bytes, &significand, 8);
+    std::memcpy(bytes + 8, &signExponent, 2);
+    long double value;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+}
+#else
+// A long double literal as an extended value, where long double is wider
+// (the 113-bit format): rounded to a 64-bit significand, ties to even,
+// denormalized below 2^-16382. The tests' literals lie in extended range.
+inline Extended Ext(long double literal)
+{
+    const std::uint16_t sign = std::signbit(literal) ? 0x8000 : 0;
+    if (std::isnan(literal))
+        return Extended::FromBits(0x7FFF, 0xC000000000000000u);
+    if (std::isinf(literal))
+        return Extended::FromBits(sign | 0x7FFF, 0x8000000000000000u);
+    if (literal == 0)
+        return Extended::FromBits(sign, 0);
+    int exponent;
+    const long double fraction = std::frexp(std::fabs(literal), &exponent);  // in [1/2, 1)
+    int lsb = std::max(exponent - 1, -16382) - 63;
+    const long double scaled = std::ldexp(fraction, exponent - lsb);
+    std::uint64_t significand = static_cast<std::uint64_t>(scaled);
+    const long double rest = scaled - static_cast<long double>(significand);
+    if (rest > 0.5L || (rest == 0.5L && (significand & 1) != 0)) {
+        if (++significand == 0) {
+            significand = std::uint64_t{1} << 63;
+            ++lsb;
+        }
+    }
+    if ((significand >> 63) == 0)
+        return Extended::FromBits(sign, significand);  // a denormal
+    return Extended::FromBits(static_cast<std::uint16_t>(sign | (lsb + 63 + 16383)), significand);
+}
+#endif

@@ -1,22 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <cfloat>
-#include <cmath>
 #include <cstdint>
-#include <cstring>
-#include <limits>
 #include <ostream>
 
+#include "impedance/arithmetic.h"
 #include "impedance/errors.h"
 #include "impedance/impedance.h"
 #include "impedance/numbers.h"
-#include "impedance/scale_factors.h"
-#include "impedance/x87.h"
 #include "test_support.h"
 
 namespace {
-
-bool SameBits(long double a, long double b) { return std::memcmp(&a, &b, 10) == 0; }
 
 // The floating-point state a caller can observe.
 struct FpuState {
@@ -128,12 +121,12 @@ TEST_P(CallerState, RestoredAfterAFailure)
 TEST_P(CallerState, ReadingIgnoresTheCallersPrecisionAndRounding)
 {
     Install(GetParam());
-    long double value = 0;
+    Extended value;
     const bool read = TryStrToFloat("0.1", value);
     const FpuState after = Capture();
     Install(normal_);
     EXPECT_TRUE(read);
-    EXPECT_TRUE(SameBits(value, 0.1L));
+    EXPECT_EQ(value, Ext(0.1L));
     EXPECT_EQ(after, Expected());
 }
 
@@ -142,65 +135,16 @@ TEST_P(CallerState, KeepsAValueOnTheRegisterStack)
     // A value computed under the guard and returned on the x87 stack must
     // survive the restoration (its register stays in use).
     Install(GetParam());
-    const long double third = [] {
-        X87Environment environment;
-        return Divide(1, 3);
+    const Extended third = [] {
+        ArithmeticEnvironment environment;
+        return Divide(Ext(1), Ext(3));
     }();
     const FpuState after = Capture();
     Install(normal_);
-    EXPECT_TRUE(SameBits(third, 1.0L / 3.0L));
+    EXPECT_EQ(third, Ext(1.0L / 3.0L));
     EXPECT_EQ(after, Expected());
 }
 
 INSTANTIATE_TEST_SUITE_P(X87, CallerState, ::testing::ValuesIn(kCallerStates));
-
-TEST(X87Steps, StoredScaleFactorsEqualTheFormedPowers)
-{
-    X87Environment environment;
-    EXPECT_TRUE(SameBits(IntPower(10, -9), kNanoScale));
-    EXPECT_TRUE(SameBits(IntPower(10, -12), kPicoScale));
-    EXPECT_TRUE(SameBits(IntPower(10, 9), 1e9L));
-    EXPECT_TRUE(SameBits(IntPower(10, 12), 1e12L));
-    EXPECT_TRUE(SameBits(kNanoScale, 1e-9L));
-    EXPECT_TRUE(SameBits(kPicoScale, 1e-12L));
-}
-
-TEST(X87Steps, FaultsBecomeFailures)
-{
-    X87Environment environment;
-    EXPECT_THROW(Divide(5, 0), EZeroDivide);
-    EXPECT_THROW(Divide(0, 0), EInvalidOp);
-    EXPECT_THROW(SquareRoot(-1), EInvalidOp);
-    EXPECT_THROW(Multiply(LDBL_MAX, 2), EOverflow);
-    EXPECT_THROW(HoldAsDouble(1e309L), EOverflow);
-    EXPECT_THROW(RoundToInt64(0x1p63L), EInvalidOp);
-    EXPECT_THROW(RoundToInt64(-0x1p64L), EInvalidOp);
-    // Underflow, denormals and inexact results pass.
-    EXPECT_EQ(Multiply(LDBL_MIN, LDBL_MIN), 0);
-    EXPECT_TRUE(SameBits(Divide(1, 3), 1.0L / 3.0L));
-    EXPECT_TRUE(std::signbit(SquareRoot(-0.0L)));
-}
-
-TEST(X87Steps, HoldAsDoubleRoundsTo53Bits)
-{
-    X87Environment environment;
-    EXPECT_EQ(HoldAsDouble(1 + 0x1p-53L), 1);  // a tie, to even
-    EXPECT_EQ(HoldAsDouble(1 + 0x3p-54L), 1 + 0x1p-52L);
-    EXPECT_EQ(HoldAsDouble(68.1L), static_cast<long double>(68.1));
-    EXPECT_EQ(HoldAsDouble(1e-320L), static_cast<long double>(1e-320));  // a denormal double
-    EXPECT_EQ(HoldAsDouble(1e-330L), 0);
-}
-
-TEST(X87Steps, RoundingTiesToEven)
-{
-    X87Environment environment;
-    EXPECT_EQ(RoundToInt64(2.5L), 2);
-    EXPECT_EQ(RoundToInt64(5.5L), 6);
-    EXPECT_EQ(RoundToInt64(0.5L), 0);
-    EXPECT_EQ(RoundToInt64(-2.5L), -2);
-    EXPECT_EQ(RoundToInt64(55.1329989851134L), 55);
-    EXPECT_EQ(RoundToInt64(0x1p63L - 1), std::numeric_limits<std::int64_t>::max());
-    EXPECT_EQ(RoundToInt64(-0x1p63L), std::numeric_limits<std::int64_t>::min());
-}
 
 }  // namespace

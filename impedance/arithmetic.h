@@ -1,0 +1,136 @@
+#pragma once
+
+// The extended-precision arithmetic the computation is defined in: the x87
+// 80-bit format (64-bit significand), round to nearest even, every fault
+// masked and read from sticky flags. One interface, two implementations with
+// the same results bit for bit:
+//   arithmetic_x87.h   the x87 instructions (x86, the default there)
+//   arithmetic_soft.h  the same arithmetic on integers (every other target,
+//                      and on x86 when CABLE_SOFT_ARITHMETIC is defined)
+// Each offers:
+//   Extended                 the value: FromBits, FromInt64, SignExponent,
+//                            Significand, unary minus; IsZero(x), IsLess(a, b)
+//   ArithmeticEnvironment    the RAII guard of one run of a command: it sets
+//                            the arithmetic's modes, starts with no fault
+//                            flags, and gives the caller's state back
+//   arithmetic::Raw*         the bare steps, raising sticky fault flags
+//   arithmetic::Faults()     the flags raised since ClearFaults() (kFaults bits)
+// Call any step only while an ArithmeticEnvironment is alive.
+
+#include <cstdint>
+
+namespace arithmetic {
+
+// The fault flags, with the bit values of the x87 status word.
+inline constexpr std::uint16_t kInvalid = 0x01;
+inline constexpr std::uint16_t kZeroDivide = 0x04;
+inline constexpr std::uint16_t kOverflow = 0x08;
+inline constexpr std::uint16_t kFaults = kInvalid | kZeroDivide | kOverflow;
+
+}  // namespace arithmetic
+
+#if defined(CABLE_SOFT_ARITHMETIC) || !(defined(__i386__) || defined(__x86_64__))
+#include "impedance/arithmetic_soft.h"
+#else
+#include "impedance/arithmetic_x87.h"
+#endif
+
+namespace arithmetic {
+
+// Clears the fault flags and throws the failure of `faults` (not zero):
+// invalid operation EInvalidOp, division by zero EZeroDivide, overflow
+// EOverflow (errors.h), in that order of precedence.
+[[noreturn]] void ThrowFault(std::uint16_t faults);
+
+inline void ThrowOnFault(std::uint16_t faults)
+{
+    if (faults != 0)
+        ThrowFault(faults);
+}
+
+// start * base^magnitude by repeated squaring in extended precision: each
+// product rounded once, the squares formed only as far as needed. A start
+// value that is a power of two scales every product exactly (unless it
+// overflows or underflows), so 2^-16000 * 10^4950 has the digits 10^4950
+// would have. Reads no flag.
+inline Extended RawRepeatedSquaring(Extended base, unsigned magnitude, Extended start = Extended::FromInt64(1))
+{
+    Extended power = start;
+    Extended square = base;
+    while (magnitude != 0) {
+        if (magnitude & 1u)
+            power = RawMultiply(power, square);
+        magnitude >>= 1;
+        if (magnitude != 0)
+            square = RawMultiply(square, square);
+    }
+    return power;
+}
+
+}  // namespace arithmetic
+
+// The checked steps: each clears the fault flags, runs its raw step and
+// throws the failure of any fault it raised; underflow, denormal operands
+// and inexact results pass.
+
+// a * b in extended precision.
+inline Extended Multiply(Extended a, Extended b)
+{
+    arithmetic::ClearFaults();
+    const Extended product = arithmetic::RawMultiply(a, b);
+    arithmetic::ThrowOnFault(arithmetic::Faults());
+    return product;
+}
+
+// a / b in extended precision: 5 / 0 throws EZeroDivide, 0 / 0 EInvalidOp.
+inline Extended Divide(Extended a, Extended b)
+{
+    arithmetic::ClearFaults();
+    const Extended quotient = arithmetic::RawDivide(a, b);
+    arithmetic::ThrowOnFault(arithmetic::Faults());
+    return quotient;
+}
+
+// The extended square root: -1 throws EInvalidOp; -0 gives -0.
+inline Extended SquareRoot(Extended x)
+{
+    arithmetic::ClearFaults();
+    const Extended root = arithmetic::RawSquareRoot(x);
+    arithmetic::ThrowOnFault(arithmetic::Faults());
+    return root;
+}
+
+// To the nearest signed 64-bit integer, ties to even (2.5 -> 2, 5.5 -> 6);
+// |x| >= 2^63 (except -2^63 itself) throws EInvalidOp.
+inline std::int64_t RoundToInt64(Extended x)
+{
+    arithmetic::ClearFaults();
+    const std::int64_t rounded = arithmetic::RawRoundToInt64(x);
+    arithmetic::ThrowOnFault(arithmetic::Faults());
+    return rounded;
+}
+
+// x rounded to an IEEE double as the x87 stores it: beyond double range
+// throws EOverflow; below it, x silently becomes a denormal or zero. Returns
+// that double, exactly, as an extended value.
+inline Extended HoldAsDouble(Extended x)
+{
+    arithmetic::ClearFaults();
+    const Extended held = arithmetic::RawHoldAsDouble(x);
+    arithmetic::ThrowOnFault(arithmetic::Faults());
+    return held;
+}
+
+// base^exponent by repeated squaring in extended precision (exact for
+// 10^9 and 10^12), then its reciprocal for a negative exponent. A fault of
+// any of its operations is a fault of the power.
+inline Extended IntPower(Extended base, int exponent)
+{
+    const unsigned magnitude = exponent < 0 ? 0u - static_cast<unsigned>(exponent) : static_cast<unsigned>(exponent);
+    arithmetic::ClearFaults();
+    Extended power = arithmetic::RawRepeatedSquaring(base, magnitude);
+    if (exponent < 0)
+        power = arithmetic::RawDivide(Extended::FromInt64(1), power);
+    arithmetic::ThrowOnFault(arithmetic::Faults());
+    return power;
+}
