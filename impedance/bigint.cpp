@@ -123,19 +123,6 @@ void BigInt::ShiftLeft(std::size_t bits)
     DropLeadingZeros();
 }
 
-void BigInt::Subtract(const BigInt& other)
-{
-    std::uint32_t* limbs = Limbs();
-    const std::uint32_t* subtrahend = other.Limbs();
-    std::uint64_t borrow = 0;
-    for (std::size_t i = 0; i < size_; ++i) {
-        const std::uint64_t take = (i < other.size_ ? subtrahend[i] : 0u) + borrow;
-        borrow = take > limbs[i] ? 1 : 0;
-        limbs[i] = static_cast<std::uint32_t>(limbs[i] + (borrow << 32) - take);
-    }
-    DropLeadingZeros();
-}
-
 int Compare(const BigInt& a, const BigInt& b)
 {
     if (a.size_ != b.size_)

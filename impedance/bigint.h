@@ -15,7 +15,6 @@ public:
     BigInt() = default;
     explicit BigInt(std::uint64_t value);
 
-    bool IsZero() const { return size_ == 0; }
     // The number of bits up to and including the highest set bit; 0 for zero.
     std::size_t BitLength() const;
     // Bits [0, 64) of *this >> shift.
@@ -26,8 +25,6 @@ public:
     void MultiplyAdd(std::uint32_t factor, std::uint32_t addend);
     void MultiplyByPowerOfTen(std::size_t exponent);
     void ShiftLeft(std::size_t bits);
-    // *this -= other; takes other <= *this.
-    void Subtract(const BigInt& other);
 
     friend int Compare(const BigInt& a, const BigInt& b);
 
