@@ -1,13 +1,22 @@
 #include "remote_program.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace remote {
 
+DWORD TimeoutScale()
+{
+    char text[16] = "";
+    const DWORD length = GetEnvironmentVariableA("CABLE_TEST_TIMEOUT_SCALE", text, sizeof text);
+    const long scale = length > 0 && length < sizeof text ? std::strtol(text, nullptr, 10) : 1;
+    return scale > 1 ? static_cast<DWORD>(scale) : 1;
+}
+
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs)
 {
-    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs) * TimeoutScale();
     for (;;) {
         if (condition())
             return true;
@@ -17,40 +26,50 @@ bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs)
     }
 }
 
+namespace {
+
+struct WindowSearch {
+    DWORD processId;
+    const char* windowClass;
+    HWND found;
+};
+
+// An EnumWindows callback: CALLBACK (stdcall on 32-bit x86), which no
+// lambda converts to.
+BOOL CALLBACK MatchWindow(HWND window, LPARAM parameter)
+{
+    auto& s = *reinterpret_cast<WindowSearch*>(parameter);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner != s.processId || !IsWindowVisible(window))
+        return TRUE;
+    char name[64] = "";
+    GetClassNameA(window, name, sizeof name);
+    if (s.windowClass && lstrcmpiA(name, s.windowClass) != 0)
+        return TRUE;
+    s.found = window;
+    return FALSE;
+}
+
+}  // namespace
+
 HWND FindWindowOf(DWORD processId, const char* windowClass)
 {
-    struct Search {
-        DWORD processId;
-        const char* windowClass;
-        HWND found;
-    } search{processId, windowClass, nullptr};
-    EnumWindows(
-        [](HWND window, LPARAM parameter) -> BOOL {
-            auto& s = *reinterpret_cast<Search*>(parameter);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            if (owner != s.processId || !IsWindowVisible(window))
-                return TRUE;
-            char name[64] = "";
-            GetClassNameA(window, name, sizeof name);
-            if (s.windowClass && lstrcmpiA(name, s.windowClass) != 0)
-                return TRUE;
-            s.found = window;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    WindowSearch search{processId, windowClass, nullptr};
+    EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
 std::string TextOf(HWND window)
 {
+    const UINT timeoutMs = 5000 * TimeoutScale();
     DWORD_PTR length = 0;
-    if (!SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length))
+    if (!SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, timeoutMs, &length))
         return {};
     std::vector<char> text(length + 1, '\0');
     DWORD_PTR copied = 0;
     if (!SendMessageTimeoutA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
-                             5000, &copied))
+                             timeoutMs, &copied))
         return {};
     return std::string(text.data(), copied);
 }
@@ -66,6 +85,11 @@ Program::Program(const std::string& path)
         return;
     }
     WaitUntil([this] { return (window = FindWindowOf(process.dwProcessId)) != nullptr; });
+    // A window may show before its program reads messages: until then it
+    // counts as hung, and SendMessageTimeout with SMTO_ABORTIFHUNG gives up
+    // at once (seen on a slow, emulated machine).
+    if (window && WaitForInputIdle(process.hProcess, 10000 * TimeoutScale()) != 0)
+        std::printf("%s shows a window but does not wait for input\n", path.c_str());
 }
 
 Program::~Program()
@@ -85,7 +109,7 @@ long Program::CloseAndWait()
     if (window)
         PostMessageA(window, WM_CLOSE, 0, 0);
     DWORD exitCode = 0;
-    if (WaitForSingleObject(process.hProcess, 10000) != WAIT_OBJECT_0 ||
+    if (WaitForSingleObject(process.hProcess, 10000 * TimeoutScale()) != WAIT_OBJECT_0 ||
         !GetExitCodeProcess(process.hProcess, &exitCode))
         return -1;
     return static_cast<long>(exitCode);
