@@ -1,7 +1,8 @@
 #!/bin/sh
 # package_test.sh BUILD_DIR X11_WINDOW
-# Builds the Debian package of BUILD_DIR, installs it on this machine with
-# dpkg, checks what it put where, runs the installed tool, starts the
+# Builds the Debian package of BUILD_DIR, checks it with lintian (any error
+# or warning fails), installs it on this machine with dpkg, checks what it
+# put where, shows the tool's manual page, runs the installed tool, starts the
 # installed window program the way its desktop entry does on the display in
 # DISPLAY (with-xvfb.sh) and closes it; then removes the package again,
 # whatever the outcome. Needs root: exits 77 (skipped) without it. Runs one
@@ -43,15 +44,27 @@ case "$(dpkg-deb -f "$package" Depends)" in
 esac
 check "depends on the Qt widgets library and its X11 plugin" "$depends" ok
 check "recommends" "$(dpkg-deb -f "$package" Recommends)" fonts-wine
+# Lintian's errors and warnings, one a line (its remark on running as root
+# goes to stderr and is left out).
+check "lintian errors and warnings" "$(lintian --fail-on error,warning "$package" 2>/dev/null || echo "lintian status $?")" ""
 
 if ! dpkg -i "$package"; then
     echo "FAIL: dpkg -i $package"
     exit 1
 fi
+icons=/usr/share/icons/hicolor
 for file in /usr/lib/cable-impedance/Project1 /usr/bin/cable-impedance \
-    /usr/share/applications/cable-impedance.desktop /usr/share/icons/hicolor/24x24/apps/cable-impedance.png; do
+    /usr/share/applications/cable-impedance.desktop /usr/share/man/man1/cable-impedance.1.gz \
+    /usr/share/doc/cable-impedance/copyright /usr/share/doc/cable-impedance/changelog.gz \
+    $icons/scalable/apps/cable-impedance.svg; do
     check "installed $file" "$([ -f "$file" ] && dpkg -S "$file" 2>/dev/null)" "cable-impedance: $file"
 done
+for size in 16 22 24 32 48 64 128 256; do
+    check "installed icon of $size pixels" \
+        "$(/usr/bin/identify -format '%w %h %[channels]' "$icons/${size}x$size/apps/cable-impedance.png" 2>&1)" "$size $size srgba"
+done
+summary="cable-impedance - characteristic impedance of a cable"
+check "man shows the manual page" "$(man -P cat cable-impedance 2>&1 | tr -s " " | grep -o -m 1 "$summary")" "$summary"
 program="$(sed -n 's/^Exec=//p' /usr/share/applications/cable-impedance.desktop)"
 check "desktop entry starts" "$program" /usr/lib/cable-impedance/Project1
 check "installed tool computes" "$(/usr/bin/cable-impedance --separator=. 207 68.1 | tr '\n' ' ')" \

@@ -18,6 +18,8 @@ PACKAGES="
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64
   wine64
   dpkg-dev file time locales
+  lintian help2man man-db
+  mmdebstrap arch-test qemu-user-static qemu-system-x86 kmod e2fsprogs cpio xz-utils
 "
 
 SUDO=""

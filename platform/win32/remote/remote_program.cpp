@@ -1,13 +1,22 @@
 #include "remote_program.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace remote {
 
+DWORD TimeoutScale()
+{
+    char text[16] = "";
+    const DWORD length = GetEnvironmentVariableA("CABLE_TEST_TIMEOUT_SCALE", text, sizeof text);
+    const long scale = length > 0 && length < sizeof text ? std::strtol(text, nullptr, 10) : 1;
+    return scale > 1 ? static_cast<DWORD>(scale) : 1;
+}
+
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs)
 {
-    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs) * TimeoutScale();
     for (;;) {
         if (condition())
             return true;
@@ -54,13 +63,14 @@ HWND FindWindowOf(DWORD processId, const char* windowClass)
 
 std::string TextOf(HWND window)
 {
+    const UINT timeoutMs = 5000 * TimeoutScale();
     DWORD_PTR length = 0;
-    if (!SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length))
+    if (!SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, timeoutMs, &length))
         return {};
     std::vector<char> text(length + 1, '\0');
     DWORD_PTR copied = 0;
     if (!SendMessageTimeoutA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
-                             5000, &copied))
+                             timeoutMs, &copied))
         return {};
     return std::string(text.data(), copied);
 }
@@ -89,6 +99,11 @@ Program::Program(const std::string& path)
         return;
     }
     WaitUntil([this] { return (window = FindWindowOf(process.dwProcessId)) != nullptr; });
+    // A window may show before its program reads messages: until then it
+    // counts as hung, and SendMessageTimeout with SMTO_ABORTIFHUNG gives up
+    // at once (seen on a slow, emulated machine).
+    if (window && WaitForInputIdle(process.hProcess, 10000 * TimeoutScale()) != 0)
+        std::printf("%s shows a window but does not wait for input\n", path.c_str());
 }
 
 Program::~Program()
@@ -108,7 +123,7 @@ long Program::CloseAndWait()
     if (window)
         PostMessageA(window, WM_CLOSE, 0, 0);
     DWORD exitCode = 0;
-    if (WaitForSingleObject(process.hProcess, 10000) != WAIT_OBJECT_0 ||
+    if (WaitForSingleObject(process.hProcess, 10000 * TimeoutScale()) != WAIT_OBJECT_0 ||
         !GetExitCodeProcess(process.hProcess, &exitCode))
         return -1;
     return static_cast<long>(exitCode);

@@ -12,8 +12,12 @@
 namespace remote {
 
 // Polls `condition` every few milliseconds until it holds or `timeoutMs`
-// passes; returns whether it held.
+// passes (times `TimeoutScale()`); returns whether it held.
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = 10000);
+
+// The whole number in the environment variable CABLE_TEST_TIMEOUT_SCALE
+// (for a slow, emulated machine), 1 when it is not set or not above 1.
+DWORD TimeoutScale();
 
 // The first visible top-level window of `processId`, of `windowClass` when
 // it is not null; null when there is none.
@@ -30,8 +34,9 @@ struct Program {
     PROCESS_INFORMATION process{};
     HWND window = nullptr;
 
-    // Starts `path` and waits for its first visible window; `window` stays
-    // null when none shows in time.
+    // Starts `path` and waits for its first visible window, then for the
+    // program to wait for input; `window` stays null when none shows in
+    // time.
     explicit Program(const std::string& path);
     ~Program();
     Program(const Program&) = delete;

@@ -1,0 +1,27 @@
+#!/bin/sh
+# make-root.sh PACKAGE-LIST ROOT.tar
+# Makes the i386 Debian 12 root file system, as a tar, with mmdebstrap from
+# Debian's packages, and puts the linux-image-686 kernel's packages in its
+# /opt/linux-image: they are only downloaded, since installing the kernel
+# would build an initramfs under emulation (half an hour). The maintainer
+# scripts run under qemu-i386-static through a binfmt handler.
+set -eu
+list="$1" target="$2"
+packages="$(grep -v '^#' "$list" | tr '\n' ',' | sed 's/,*$//')"
+
+binfmt=/proc/sys/fs/binfmt_misc
+[ -e "$binfmt/register" ] || mount -t binfmt_misc binfmt_misc "$binfmt"
+# Debian's qemu-user-static registers no handler for i386 programs on an
+# x86-64 host, whose kernel may run none itself.
+if ! grep -qs '^interpreter .*/qemu-i386' "$binfmt"/*; then
+  echo "make-root: registering /usr/bin/qemu-i386-static for i386 programs"
+  printf '%s' ':cable-qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386-static:F' \
+    >"$binfmt/register"
+fi
+
+mmdebstrap --mode=root --arch=i386 --variant=apt --include="$packages" \
+  --customize-hook='mkdir "$1/opt/linux-image" && cd "$1/opt/linux-image" && kernel="$(APT_CONFIG="$MMDEBSTRAP_APT_CONFIG" apt-cache depends linux-image-686 |
+      sed -n "s/^ *Depends: \(linux-image-[0-9][^ ]*\).*/\1/p")" &&
+    APT_CONFIG="$MMDEBSTRAP_APT_CONFIG" apt-get download linux-image-686 "$kernel"' \
+  --customize-hook='rm -rf "$1/var/cache/apt/archives"/*.deb "$1/var/lib/apt/lists"/*_Packages' \
+  bookworm "$target" http://deb.debian.org/debian
