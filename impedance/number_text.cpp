@@ -306,23 +306,30 @@ constexpr std::array<char, 200> kDigitPairs = [] {
     return pairs;
 }();
 
-// Writes the 4 decimal digits of n < 10^4, with leading zeros.
-void WriteFourDigits(std::uint32_t n, char* text)
+// Writes the 8 decimal digits of n < 10^8, with leading zeros, two at a
+// time: y = n * 2^57 / 10^6 (the factor rounded up) holds the first two
+// digits above bit 57 and the rest as a binary fraction below; each
+// multiplication of the fraction by 100 brings the next two up. The error of
+// the rounded factor never reaches a digit (checked for every n).
+void WriteEightDigits(std::uint32_t n, char* text)
 {
-    std::memcpy(text, &kDigitPairs[(n / 100) * 2], 2);
-    std::memcpy(text + 2, &kDigitPairs[(n % 100) * 2], 2);
+    constexpr unsigned kShift = 57;
+    constexpr std::uint64_t kFraction = (std::uint64_t{1} << kShift) - 1;
+    const std::uint64_t y0 = n * ((std::uint64_t{1} << kShift) / 1000000 + 1);
+    const std::uint64_t y1 = (y0 & kFraction) * 100;
+    const std::uint64_t y2 = (y1 & kFraction) * 100;
+    const std::uint64_t y3 = (y2 & kFraction) * 100;
+    std::memcpy(text, &kDigitPairs[(y0 >> kShift) * 2], 2);
+    std::memcpy(text + 2, &kDigitPairs[(y1 >> kShift) * 2], 2);
+    std::memcpy(text + 4, &kDigitPairs[(y2 >> kShift) * 2], 2);
+    std::memcpy(text + 6, &kDigitPairs[(y3 >> kShift) * 2], 2);
 }
 
-// Writes the 16 decimal digits of n < 10^16, with leading zeros: four
-// independent groups of four, so the divisions do not wait on each other.
+// Writes the 16 decimal digits of n < 10^16, with leading zeros.
 void WriteSixteenDigits(std::uint64_t n, char* text)
 {
-    const auto high = static_cast<std::uint32_t>(n / 100000000);
-    const auto low = static_cast<std::uint32_t>(n % 100000000);
-    WriteFourDigits(high / 10000, text);
-    WriteFourDigits(high % 10000, text + 4);
-    WriteFourDigits(low / 10000, text + 8);
-    WriteFourDigits(low % 10000, text + 12);
+    WriteEightDigits(static_cast<std::uint32_t>(n / 100000000), text);
+    WriteEightDigits(static_cast<std::uint32_t>(n % 100000000), text + 8);
 }
 
 // floor(p * log10(2)) for |p| below 2^20, from a 32-bit fixed-point log10(2).
