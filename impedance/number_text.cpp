@@ -307,10 +307,12 @@ constexpr std::array<char, 200> kDigitPairs = [] {
 }();
 
 // Writes the 8 decimal digits of n < 10^8, with leading zeros, two at a
-// time: y = n * 2^57 / 10^6 (the factor rounded up) holds the first two
-// digits above bit 57 and the rest as a binary fraction below; each
-// multiplication of the fraction by 100 brings the next two up. The error of
-// the rounded factor never reaches a digit (checked for every n).
+// time: y = n * 2^57 / 10^6 holds the first two digits above bit 57 and the
+// rest as a binary fraction below; each multiplication of the fraction by
+// 100 brings the next two up. Rounding the factor up adds less than
+// 10^8 / 2^57 (below 10^-9) to n / 10^6, whose fraction is a multiple of
+// 10^-6, so no digit changes: after the k-th multiplication the error is
+// below 10^(2k-9) and the fraction a multiple of 10^(2k-6).
 void WriteEightDigits(std::uint32_t n, char* text)
 {
     constexpr unsigned kShift = 57;
