@@ -27,9 +27,11 @@ void AddRootLines(Extended q, std::string_view rootLabel, std::string_view round
 }
 
 // The fields of AddRootLines for a row, written at `line`: the same steps
-// raw, any fault left raised for the row's one read of the flags.
-char* WriteRootFields(Extended q, std::string_view rootLabel, std::string_view roundedLabel, std::string_view separator,
-                      char* line)
+// raw, any fault left raised for the row's one read of the flags. Inline,
+// so that the labels are copied as constants.
+[[gnu::always_inline]] inline char* WriteRootFields(Extended q, std::string_view rootLabel,
+                                                    std::string_view roundedLabel, std::string_view separator,
+                                                    char* line)
 {
     const Extended root = arithmetic::RawSquareRoot(q);
     char* end = std::copy(rootLabel.begin(), rootLabel.end(), line);

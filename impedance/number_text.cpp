@@ -37,10 +37,9 @@ Extended FromInteger(std::uint64_t integer)
     return FromParts(integer << shift, -shift);
 }
 
-// 10^0 .. 10^27, the powers of ten that extended holds exactly: 5^k * 2^k,
-// with 5^27 below 2^63.
-constexpr int kMaxExactPowerOfTen = 27;
-const std::array<Extended, kMaxExactPowerOfTen + 1> kPowersOfTen = [] {
+}  // namespace
+
+const std::array<Extended, kMaxExactPowerOfTen + 1> kExactPowersOfTen = [] {
     std::array<Extended, kMaxExactPowerOfTen + 1> powers{};
     std::uint64_t fivePower = 1;
     for (int k = 0; k <= kMaxExactPowerOfTen; ++k) {
@@ -50,6 +49,8 @@ const std::array<Extended, kMaxExactPowerOfTen + 1> kPowersOfTen = [] {
     }
     return powers;
 }();
+
+namespace {
 
 constexpr std::uint64_t kPowerOfTen15 = 1000000000000000u;
 constexpr std::uint64_t kPowerOfTen17 = 100000000000000000u;
@@ -163,9 +164,9 @@ bool ReadShort(const SignificantDigits& digits, Extended& magnitude)
     if (exponent == 0)
         magnitude = exact;
     else if (exponent > 0)
-        magnitude = Multiply(exact, kPowersOfTen[static_cast<std::size_t>(exponent)]);
+        magnitude = Multiply(exact, kExactPowersOfTen[static_cast<std::size_t>(exponent)]);
     else
-        magnitude = Divide(exact, kPowersOfTen[static_cast<std::size_t>(-exponent)]);
+        magnitude = Divide(exact, kExactPowersOfTen[static_cast<std::size_t>(-exponent)]);
     return true;
 }
 
@@ -305,23 +306,32 @@ constexpr std::array<char, 200> kDigitPairs = [] {
     return pairs;
 }();
 
-// Writes the 4 decimal digits of n < 10^4, with leading zeros.
-void WriteFourDigits(std::uint32_t n, char* text)
+// Writes the 8 decimal digits of n < 10^8, with leading zeros, two at a
+// time: y = n * 2^57 / 10^6 holds the first two digits above bit 57 and the
+// rest as a binary fraction below; each multiplication of the fraction by
+// 100 brings the next two up. Rounding the factor up adds less than
+// 10^8 / 2^57 (below 10^-9) to n / 10^6, whose fraction is a multiple of
+// 10^-6, so no digit changes: after the k-th multiplication the error is
+// below 10^(2k-9) and the fraction a multiple of 10^(2k-6).
+void WriteEightDigits(std::uint32_t n, char* text)
 {
-    std::memcpy(text, &kDigitPairs[(n / 100) * 2], 2);
-    std::memcpy(text + 2, &kDigitPairs[(n % 100) * 2], 2);
+    constexpr unsigned kShift = 57;
+    constexpr std::uint64_t kFraction = (std::uint64_t{1} << kShift) - 1;
+    const std::uint64_t y0 = n * ((std::uint64_t{1} << kShift) / 1000000 + 1);
+    const std::uint64_t y1 = (y0 & kFraction) * 100;
+    const std::uint64_t y2 = (y1 & kFraction) * 100;
+    const std::uint64_t y3 = (y2 & kFraction) * 100;
+    std::memcpy(text, &kDigitPairs[(y0 >> kShift) * 2], 2);
+    std::memcpy(text + 2, &kDigitPairs[(y1 >> kShift) * 2], 2);
+    std::memcpy(text + 4, &kDigitPairs[(y2 >> kShift) * 2], 2);
+    std::memcpy(text + 6, &kDigitPairs[(y3 >> kShift) * 2], 2);
 }
 
-// Writes the 16 decimal digits of n < 10^16, with leading zeros: four
-// independent groups of four, so the divisions do not wait on each other.
+// Writes the 16 decimal digits of n < 10^16, with leading zeros.
 void WriteSixteenDigits(std::uint64_t n, char* text)
 {
-    const auto high = static_cast<std::uint32_t>(n / 100000000);
-    const auto low = static_cast<std::uint32_t>(n % 100000000);
-    WriteFourDigits(high / 10000, text);
-    WriteFourDigits(high % 10000, text + 4);
-    WriteFourDigits(low / 10000, text + 8);
-    WriteFourDigits(low % 10000, text + 12);
+    WriteEightDigits(static_cast<std::uint32_t>(n / 100000000), text);
+    WriteEightDigits(static_cast<std::uint32_t>(n % 100000000), text + 8);
 }
 
 // floor(p * log10(2)) for |p| below 2^20, from a 32-bit fixed-point log10(2).
@@ -335,7 +345,7 @@ std::int64_t DecimalExponent(Extended magnitude, std::uint64_t significand, std:
     // The estimate is exact or one too small.
     const std::int64_t estimate = FloorLog10OfPowerOfTwo(top) + 1;
     if (estimate >= 0 && estimate <= kMaxExactPowerOfTen)
-        return IsLess(magnitude, kPowersOfTen[static_cast<std::size_t>(estimate)]) ? estimate : estimate + 1;
+        return IsLess(magnitude, kExactPowersOfTen[static_cast<std::size_t>(estimate)]) ? estimate : estimate + 1;
     // floor(magnitude * 10^(18 - estimate)) reaches 10^18 exactly when magnitude >= 10^estimate.
     return ScaleByPowerOfTen(significand, lsb, estimate - 18).quotient >= kPowerOfTen18 ? estimate + 1 : estimate;
 }
@@ -366,7 +376,7 @@ std::int64_t ScaledAndRounded(Extended magnitude, std::int64_t exponent)
     const std::int64_t magnitudeOfPower = power < 0 ? -power : power;
     // Up to 10^27 the squaring is exact: the table holds the same values.
     const Extended p = magnitudeOfPower <= kMaxExactPowerOfTen
-        ? kPowersOfTen[static_cast<std::size_t>(magnitudeOfPower)]
+        ? kExactPowersOfTen[static_cast<std::size_t>(magnitudeOfPower)]
         : arithmetic::RawRepeatedSquaring(kTen, static_cast<unsigned>(magnitudeOfPower));
     return arithmetic::RawRoundToInt64(power >= 0 ? arithmetic::RawMultiply(magnitude, p)
                                                   : arithmetic::RawDivide(magnitude, p));
@@ -399,40 +409,6 @@ std::uint64_t EighteenDigits(Extended magnitude, std::int64_t& exponent)
 }
 
 }  // namespace
-
-bool ReadPlainDecimal(std::string_view text, std::string_view separator, Extended& value)
-{
-    const bool negative = !text.empty() && text[0] == '-';
-    std::size_t pos = negative ? 1 : 0;
-    std::uint64_t integer = 0;
-    // A longer run wraps the integer around, but is refused below.
-    const auto takeDigits = [&] {
-        const std::size_t start = pos;
-        for (; pos < text.size() && IsDigit(text[pos]); ++pos)
-            integer = integer * 10 + static_cast<std::uint64_t>(text[pos] - '0');
-        return pos - start;
-    };
-    const std::size_t wholeDigits = takeDigits();
-    std::size_t fractionDigits = 0;
-    if (pos < text.size()) {
-        if (separator.empty() || text[pos] != separator[0] ||
-            (separator.size() > 1 && text.compare(pos, separator.size(), separator) != 0))
-            return false;
-        pos += separator.size();
-        fractionDigits = takeDigits();
-        if (pos != text.size())
-            return false;
-    }
-    const std::size_t digits = wholeDigits + fractionDigits;
-    if (digits == 0 || digits > 18)
-        return false;
-    // Below 10^18 < 2^63: exact as a signed 64-bit integer.
-    Extended magnitude = Extended::FromInt64(static_cast<std::int64_t>(integer));
-    if (fractionDigits > 0)
-        magnitude = arithmetic::RawDivide(magnitude, kPowersOfTen[fractionDigits]);
-    value = negative ? -magnitude : magnitude;
-    return true;
-}
 
 bool ReadNumber(std::string_view text, std::string_view separator, Extended& value)
 {
@@ -494,9 +470,9 @@ char* FormatNumber(char* text, Extended value, std::string_view separator)
 {
     // From 1 to 10^6 (every usual impedance) the exponent comes from a few
     // comparisons, without taking the value apart.
-    if (!IsLess(value, kPowersOfTen[0]) && IsLess(value, kPowersOfTen[6])) {
+    if (!IsLess(value, kExactPowersOfTen[0]) && IsLess(value, kExactPowersOfTen[6])) {
         std::int64_t exponent = 1;
-        while (!IsLess(value, kPowersOfTen[static_cast<std::size_t>(exponent)]))
+        while (!IsLess(value, kExactPowersOfTen[static_cast<std::size_t>(exponent)]))
             ++exponent;
         const std::uint64_t digits18 = EighteenDigits(value, exponent);  // may move the exponent
         return FormatDigits(text, false, exponent, digits18, separator);
