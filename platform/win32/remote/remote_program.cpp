@@ -61,32 +61,31 @@ HWND FindWindowOf(DWORD processId, const char* windowClass)
     return search.found;
 }
 
-std::string TextOf(HWND window)
+namespace {
+
+// The text of `window` through WM_GETTEXT sent with `send` (the ANSI or the
+// wide SendMessageTimeout). It waits the whole timeout for a busy program:
+// a program that takes seconds over a long text (on an emulated machine)
+// would count as hung, and SMTO_ABORTIFHUNG would give up with no text.
+template <typename Char, typename Send>
+std::basic_string<Char> TextThrough(HWND window, Send send)
 {
     const UINT timeoutMs = 5000 * TimeoutScale();
     DWORD_PTR length = 0;
-    if (!SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, timeoutMs, &length))
+    if (!send(window, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, timeoutMs, &length))
         return {};
-    std::vector<char> text(length + 1, '\0');
+    std::vector<Char> text(length + 1, Char{});
     DWORD_PTR copied = 0;
-    if (!SendMessageTimeoutA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
-                             timeoutMs, &copied))
+    if (!send(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_NORMAL, timeoutMs, &copied))
         return {};
-    return std::string(text.data(), copied);
+    return std::basic_string<Char>(text.data(), copied);
 }
 
-std::wstring WideTextOf(HWND window)
-{
-    DWORD_PTR length = 0;
-    if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length))
-        return {};
-    std::vector<wchar_t> text(length + 1, L'\0');
-    DWORD_PTR copied = 0;
-    if (!SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
-                             5000, &copied))
-        return {};
-    return std::wstring(text.data(), copied);
-}
+}  // namespace
+
+std::string TextOf(HWND window) { return TextThrough<char>(window, SendMessageTimeoutA); }
+
+std::wstring WideTextOf(HWND window) { return TextThrough<wchar_t>(window, SendMessageTimeoutW); }
 
 Program::Program(const std::string& path)
 {
@@ -99,9 +98,8 @@ Program::Program(const std::string& path)
         return;
     }
     WaitUntil([this] { return (window = FindWindowOf(process.dwProcessId)) != nullptr; });
-    // A window may show before its program reads messages: until then it
-    // counts as hung, and SendMessageTimeout with SMTO_ABORTIFHUNG gives up
-    // at once (seen on a slow, emulated machine).
+    // A window may show before its program reads messages (seen on a slow,
+    // emulated machine): the checks start when it waits for input.
     if (window && WaitForInputIdle(process.hProcess, 10000 * TimeoutScale()) != 0)
         std::printf("%s shows a window but does not wait for input\n", path.c_str());
 }

@@ -74,10 +74,14 @@ Controls FindControls(HWND form)
     return c;
 }
 
+// Sets the text of `window` and returns when the program has taken it; a
+// program busy with a long text is waited for, not given up on as hung.
 void SetText(HWND window, const std::string& text)
 {
     DWORD_PTR result = 0;
-    SendMessageTimeoutA(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG, 5000, &result);
+    Expect(SendMessageTimeoutA(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_NORMAL,
+                               5000 * remote::TimeoutScale(), &result) != 0,
+           "the program takes a text of " + std::to_string(text.size()) + " bytes");
 }
 
 HWND FocusOf(const remote::Program& program)
@@ -103,12 +107,13 @@ bool DrainPostedMessages(HWND edit)
 }
 
 // Clicks `button` without waiting for the click's handler to return (it may
-// show a modal error box), then waits for the memo's text to change.
+// show a modal error box), then waits for the memo to show its lines.
 std::string ClickAndReadMemo(const Controls& c)
 {
-    const std::string before = remote::TextOf(c.memo);
+    // Emptied first, so that a result equal to the last one ends the wait too.
+    SetText(c.memo, "");
     PostMessageA(c.button1, BM_CLICK, 0, 0);
-    remote::WaitUntil([&] { return remote::TextOf(c.memo) != before; });
+    remote::WaitUntil([&] { return !remote::TextOf(c.memo).empty(); });
     return remote::TextOf(c.memo);
 }
 
@@ -153,7 +158,8 @@ LONG LabelTextWidth()
 void ExpectWholeLinesShown(HWND memo, int lines)
 {
     const LRESULT shown = SendMessageA(memo, EM_GETLINECOUNT, 0, 0);
-    Expect(shown == lines + 1, "Memo1 shows " + std::to_string(shown) + " lines, expected " + std::to_string(lines + 1));
+    Expect(shown == lines + 1,
+           "Memo1 shows " + std::to_string(shown) + " lines, expected " + std::to_string(lines + 1));
     Expect(SendMessageA(memo, EM_GETFIRSTVISIBLELINE, 0, 0) == 0, "Memo1 shows its first line at the top");
     RECT format{};
     SendMessageA(memo, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
@@ -288,7 +294,7 @@ void Paste(const remote::Program& program)
         SendMessageA(c.edit1, EM_SETSEL, k.caret, k.caret);
         Expect(SetClipboardText(k.pasted), "the clipboard takes a text");
         DWORD_PTR result = 0;
-        SendMessageTimeoutA(c.edit1, WM_PASTE, 0, 0, SMTO_ABORTIFHUNG, 5000, &result);
+        SendMessageTimeoutA(c.edit1, WM_PASTE, 0, 0, SMTO_NORMAL, 5000 * remote::TimeoutScale(), &result);
         ExpectText(remote::TextOf(c.edit1), k.after, "Edit1 after a paste into \"" + k.before + "\"");
     }
 }
@@ -570,7 +576,10 @@ void ErrorBoxes(const remote::Program& program, const std::string& caption)
         const std::string shown = Utf8(ExpectErrorBox(program, c, caption, ""));
         Expect(shown.ends_with(kEllipsis) && std::count(shown.begin(), shown.end(), '\n') >= 2 &&
                    Bare(message).starts_with(Bare(shown)),
-               "a long message shown in lines and cut: \"" + shown.substr(0, 80) + "...\"");
+               "a long message of " + std::to_string(message.size()) + " bytes shown in " +
+                   std::to_string(std::count(shown.begin(), shown.end(), '\n') + 1) + " lines and cut: \"" +
+                   shown.substr(0, 80) + "...\" ... \"" +
+                   shown.substr(shown.size() - std::min<std::size_t>(shown.size(), 40)) + "\"");
     }
 
     SetText(c.edit1, "250");

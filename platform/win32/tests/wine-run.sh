@@ -9,7 +9,9 @@
 # display, its arguments as they stand, and leaves the server up for the
 # next run.
 set -eu
-export WINELOADER=/usr/lib/wine/wine64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# No Mono, no Gecko, and no menu builder: it makes desktop menu entries no
+# test needs and can keep the server of a prefix from ending.
+export WINELOADER=/usr/lib/wine/wine64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
 
