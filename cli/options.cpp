@@ -3,6 +3,8 @@
 #include <string_view>
 #include <vector>
 
+#include "impedance/decimal_separator.h"
+
 const char* const kUsage =
     "usage: cable-impedance [--guarded] [--separator=C] [--] INDUCTANCE CAPACITANCE\n"
     "       cable-impedance --batch [--guarded] [--separator=C]\n";
@@ -44,23 +46,6 @@ bool LooksLikeOption(std::string_view argument)
         return false;
     const char next = argument[1];
     return next == '-' || (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z');
-}
-
-// The length of the well-formed UTF-8 sequence that `text` starts with, or 0.
-std::size_t Utf8SequenceLength(std::string_view text)
-{
-    const unsigned char lead = static_cast<unsigned char>(text[0]);
-    const std::size_t length = lead < 0x80 ? 1
-        : lead >= 0xC2 && lead <= 0xDF     ? 2
-        : (lead >> 4) == 0xE               ? 3
-        : lead >= 0xF0 && lead <= 0xF4     ? 4
-                                           : 0;
-    if (length == 0 || text.size() < length)
-        return 0;
-    for (std::size_t i = 1; i < length; ++i)
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
-            return 0;
-    return length;
 }
 
 // A separator is one character (one byte, or one UTF-8 sequence) that the

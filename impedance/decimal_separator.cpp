@@ -18,15 +18,17 @@ std::string& Separator()
     return separator;
 }
 
-// The length of the UTF-8 sequence that starts `text`, or 0 when it does not
-// start with a complete, well-formed one.
-std::size_t Utf8SequenceLength(const std::string& text)
+}  // namespace
+
+std::size_t Utf8SequenceLength(std::string_view text)
 {
+    if (text.empty())
+        return 0;
     const unsigned char lead = static_cast<unsigned char>(text[0]);
     const std::size_t length = lead < 0x80 ? 1
-        : (lead >> 5) == 0x6               ? 2
+        : lead >= 0xC2 && lead <= 0xDF     ? 2
         : (lead >> 4) == 0xE               ? 3
-        : (lead >> 3) == 0x1E              ? 4
+        : lead >= 0xF0 && lead <= 0xF4     ? 4
                                            : 0;
     if (length == 0 || text.size() < length)
         return 0;
@@ -35,8 +37,6 @@ std::size_t Utf8SequenceLength(const std::string& text)
             return 0;
     return length;
 }
-
-}  // namespace
 
 const std::string& DecimalSeparator() { return Separator(); }
 
