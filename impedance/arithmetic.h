@@ -67,47 +67,45 @@ inline Extended RawRepeatedSquaring(Extended base, unsigned magnitude, Extended 
     return power;
 }
 
+// Runs `steps` (raw steps) with the fault flags cleared before them and
+// throws the failure of any fault they raised; underflow, denormal operands
+// and inexact results pass. Returns what `steps` returns.
+template <typename Steps>
+inline auto Checked(Steps steps)
+{
+    ClearFaults();
+    const auto result = steps();
+    ThrowOnFault(Faults());
+    return result;
+}
+
 }  // namespace arithmetic
 
-// The checked steps: each clears the fault flags, runs its raw step and
-// throws the failure of any fault it raised; underflow, denormal operands
-// and inexact results pass.
+// The checked steps, each one raw step under arithmetic::Checked.
 
 // a * b in extended precision.
 inline Extended Multiply(Extended a, Extended b)
 {
-    arithmetic::ClearFaults();
-    const Extended product = arithmetic::RawMultiply(a, b);
-    arithmetic::ThrowOnFault(arithmetic::Faults());
-    return product;
+    return arithmetic::Checked([&] { return arithmetic::RawMultiply(a, b); });
 }
 
 // a / b in extended precision: 5 / 0 throws EZeroDivide, 0 / 0 EInvalidOp.
 inline Extended Divide(Extended a, Extended b)
 {
-    arithmetic::ClearFaults();
-    const Extended quotient = arithmetic::RawDivide(a, b);
-    arithmetic::ThrowOnFault(arithmetic::Faults());
-    return quotient;
+    return arithmetic::Checked([&] { return arithmetic::RawDivide(a, b); });
 }
 
 // The extended square root: -1 throws EInvalidOp; -0 gives -0.
 inline Extended SquareRoot(Extended x)
 {
-    arithmetic::ClearFaults();
-    const Extended root = arithmetic::RawSquareRoot(x);
-    arithmetic::ThrowOnFault(arithmetic::Faults());
-    return root;
+    return arithmetic::Checked([&] { return arithmetic::RawSquareRoot(x); });
 }
 
 // To the nearest signed 64-bit integer, ties to even (2.5 -> 2, 5.5 -> 6);
 // |x| >= 2^63 (except -2^63 itself) throws EInvalidOp.
 inline std::int64_t RoundToInt64(Extended x)
 {
-    arithmetic::ClearFaults();
-    const std::int64_t rounded = arithmetic::RawRoundToInt64(x);
-    arithmetic::ThrowOnFault(arithmetic::Faults());
-    return rounded;
+    return arithmetic::Checked([&] { return arithmetic::RawRoundToInt64(x); });
 }
 
 // x rounded to an IEEE double as the x87 stores it: beyond double range
@@ -115,10 +113,7 @@ inline std::int64_t RoundToInt64(Extended x)
 // that double, exactly, as an extended value.
 inline Extended HoldAsDouble(Extended x)
 {
-    arithmetic::ClearFaults();
-    const Extended held = arithmetic::RawHoldAsDouble(x);
-    arithmetic::ThrowOnFault(arithmetic::Faults());
-    return held;
+    return arithmetic::Checked([&] { return arithmetic::RawHoldAsDouble(x); });
 }
 
 // base^exponent by repeated squaring in extended precision (exact for
@@ -127,10 +122,8 @@ inline Extended HoldAsDouble(Extended x)
 inline Extended IntPower(Extended base, int exponent)
 {
     const unsigned magnitude = exponent < 0 ? 0u - static_cast<unsigned>(exponent) : static_cast<unsigned>(exponent);
-    arithmetic::ClearFaults();
-    Extended power = arithmetic::RawRepeatedSquaring(base, magnitude);
-    if (exponent < 0)
-        power = arithmetic::RawDivide(Extended::FromInt64(1), power);
-    arithmetic::ThrowOnFault(arithmetic::Faults());
-    return power;
+    return arithmetic::Checked([&] {
+        const Extended power = arithmetic::RawRepeatedSquaring(base, magnitude);
+        return exponent < 0 ? arithmetic::RawDivide(Extended::FromInt64(1), power) : power;
+    });
 }

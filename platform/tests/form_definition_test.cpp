@@ -1,21 +1,12 @@
-#include <fstream>
 #include <ostream>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "core/exception.h"
 #include "platform/form_definition.h"
+#include "read_file.h"
 
 namespace {
-
-std::string ReadFile(const char* path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 TEST(FormDefinition, TheMainFormHoldsItsDesignedSettings)
 {

@@ -1,21 +1,11 @@
-#include <fstream>
-#include <sstream>
-
 #include <gtest/gtest.h>
 
 #include "fake_backend.h"
 #include "platform/forms.h"
 #include "platform/layout.h"
+#include "read_file.h"
 
 namespace {
-
-std::string ReadFile(const char* path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // The calculator's form as the program's definition lays it out.
 class TCalculatorForm : public TForm {
