@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "impedance/decimal_separator.h"
+#include "visible_text.h"
 
 const char* const kUsage =
     "usage: cable-impedance [--guarded] [--separator=C] [--] INDUCTANCE CAPACITANCE\n"
@@ -48,24 +49,6 @@ bool LooksLikeOption(std::string_view argument)
     return next == '-' || (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z');
 }
 
-// A separator is one character (one byte, or one UTF-8 sequence) that the
-// number syntax does not already use: no digit, "+", "-", "E", "e" or space,
-// and no control character (C0, DEL or C1), which could not be typed or
-// shown. "," "." "Ù«" pass; "e" "ab" "" "\t" do not.
-bool IsUsableSeparator(std::string_view separator)
-{
-    if (separator.empty())
-        return false;
-    if (separator.size() > 1) {
-        const bool c1Control = static_cast<unsigned char>(separator[0]) == 0xC2 &&
-            static_cast<unsigned char>(separator[1]) >= 0x80 && static_cast<unsigned char>(separator[1]) <= 0x9F;
-        return Utf8SequenceLength(separator) == separator.size() && !c1Control;
-    }
-    const unsigned char c = static_cast<unsigned char>(separator[0]);
-    return !(c >= '0' && c <= '9') && std::string_view("+-Ee ").find(static_cast<char>(c)) == std::string_view::npos &&
-        c >= 0x20 && c != 0x7F;
-}
-
 }  // namespace
 
 Options ParseOptions(int argc, const char* const* argv)
@@ -86,11 +69,13 @@ Options ParseOptions(int argc, const char* const* argv)
             options.action = Options::Action::Batch;
         } else if (argument.starts_with("--separator=")) {
             const std::string_view separator = argument.substr(std::string_view("--separator=").size());
-            if (!IsUsableSeparator(separator))
-                throw UsageError(
+            if (!IsUsableSeparator(separator)) {
+                std::string message =
                     "--separator takes one character that is not a digit, '+', '-', 'E', 'e', a "
-                    "space or a control character, not '" +
-                    std::string(separator) + "'");
+                    "space or a control character, not '";
+                AppendVisible(separator, message);
+                throw UsageError(message + "'");
+            }
             options.separator = std::string(separator);
         } else if (argument == "--help") {
             options.action = Options::Action::Help;

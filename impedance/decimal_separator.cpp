@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <stdexcept>
+#include <string_view>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -32,24 +33,48 @@ std::size_t Utf8SequenceLength(std::string_view text)
                                            : 0;
     if (length == 0 || text.size() < length)
         return 0;
-    for (std::size_t i = 1; i < length; ++i)
+    // The second byte's range depends on the lead: E0 and F0 would be
+    // overlong below A0 and 90, ED from A0 on is a surrogate (U+D800 to
+    // U+DFFF), F4 from 90 on lies above U+10FFFF.
+    if (length > 1) {
+        const unsigned char second = static_cast<unsigned char>(text[1]);
+        const unsigned char lowest = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+        const unsigned char highest = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+        if (second < lowest || second > highest)
+            return 0;
+    }
+    for (std::size_t i = 2; i < length; ++i)
         if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
             return 0;
     return length;
+}
+
+bool IsUsableSeparator(std::string_view separator)
+{
+    if (separator.empty())
+        return false;
+    if (separator.size() > 1) {
+        const bool c1Control =
+            static_cast<unsigned char>(separator[0]) == 0xC2 && static_cast<unsigned char>(separator[1]) <= 0x9F;
+        return Utf8SequenceLength(separator) == separator.size() && !c1Control;
+    }
+    const unsigned char c = static_cast<unsigned char>(separator[0]);
+    return !(c >= '0' && c <= '9') && std::string_view("+-Ee ").find(static_cast<char>(c)) == std::string_view::npos &&
+        c >= 0x20 && c != 0x7F;
 }
 
 const std::string& DecimalSeparator() { return Separator(); }
 
 void SetDecimalSeparator(const std::string& separator)
 {
-    if (separator.size() != 1 && (separator.empty() || Utf8SequenceLength(separator) != separator.size()))
-        throw std::invalid_argument("a decimal separator is exactly one character");
+    if (!IsUsableSeparator(separator))
+        throw std::invalid_argument("a decimal separator is one character that the number syntax does not use");
     Separator() = separator;
 }
 
 #if defined(_WIN32)
 
-std::string RegionalDecimalSeparator()
+std::string RegionalDecimalSymbol()
 {
     char symbol[8] = {};
     if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, symbol, sizeof symbol) == 0 || symbol[0] == '\0')
@@ -59,7 +84,7 @@ std::string RegionalDecimalSeparator()
 
 #else
 
-std::string RegionalDecimalSeparator()
+std::string RegionalDecimalSymbol()
 {
     const char* name = nullptr;
     for (const char* variable : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
@@ -88,3 +113,9 @@ std::string RegionalDecimalSeparator()
 }
 
 #endif
+
+std::string RegionalDecimalSeparator()
+{
+    const std::string symbol = RegionalDecimalSymbol();
+    return IsUsableSeparator(symbol) ? symbol : ".";
+}

@@ -10,16 +10,31 @@
 const std::string& DecimalSeparator();
 
 // The length of the UTF-8 sequence that starts `text`: 1 to 4, or 0 when it
-// does not start with a complete, well-formed one ("," -> 1, "\xD9\xAB" -> 2,
-// "\xC0\xAC" and "\xD9" -> 0). Never throws.
+// does not start with a complete, well-formed one, which excludes overlong
+// forms, surrogates and values above U+10FFFF:
+//   "," -> 1, "\xD9\xAB" -> 2, "\xF0\x9F\x98\x80" -> 4,
+//   "\xC0\xAC", "\xE0\x80\xAE", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xD9" -> 0.
+// Never throws.
 std::size_t Utf8SequenceLength(std::string_view text);
 
-// Takes exactly one character (a complete UTF-8 sequence, or one byte).
-// Throws std::invalid_argument for an empty text or more than one character.
+// Whether `separator` can be the decimal separator: one character (one byte,
+// or one well-formed UTF-8 sequence) that the number syntax does not already
+// use, so no digit, "+", "-", "E", "e" or space, and no control character
+// (C0, DEL or C1), which could not be typed or shown, and would break a
+// tab-separated line. "," "." "\xD9\xAB" pass; "e" "1" "ab" "" "\t" do not.
+// Never throws.
+bool IsUsableSeparator(std::string_view separator);
+
+// Puts `separator` in force. Throws std::invalid_argument when it is not
+// usable (IsUsableSeparator), leaving the one in force as it is.
 void SetDecimalSeparator(const std::string& separator);
 
-// The first character of the decimal symbol of the user's regional settings,
-// or "." when they name none. On Linux the settings are the locale named by
-// LC_ALL, then LC_NUMERIC, then LANG; the process's own C locale is left as it
-// is. On Windows they are the user's locale. Never throws.
+// The first character of the decimal symbol of the user's regional settings
+// as they hold it, whether usable or not, or "." when they name none. On
+// Linux the settings are the locale named by LC_ALL, then LC_NUMERIC, then
+// LANG; the process's own C locale is left as it is. On Windows they are the
+// user's locale. Never throws.
+std::string RegionalDecimalSymbol();
+
+// RegionalDecimalSymbol() when it is usable, else ".". Never throws.
 std::string RegionalDecimalSeparator();

@@ -66,7 +66,24 @@ TEST(ParseOptions, SeparatorIsOneCharacterTheSyntaxDoesNotUse)
         EXPECT_EQ(Parse({argument.c_str(), "1", "2"}).separator, usable) << usable;
     }
     const std::vector<std::string> wrong = {
-        "", "ab", "0", "7", "+", "-", "E", "e", " ", "\t", "\x7F", "\xC2\x85", "\xD9\xAB\xD9\xAB", "\xC0\xAE",
+        "",
+        "ab",
+        "0",
+        "7",
+        "+",
+        "-",
+        "E",
+        "e",
+        " ",
+        "\t",
+        "\x7F",
+        "\xC2\x85",
+        "\xD9\xAB\xD9\xAB",
+        "\xC0\xAE",
+        "\xE0\x80\xAE",
+        "\xF0\x80\x80\xAE",
+        "\xED\xA0\x80",
+        "\xF4\x90\x80\x80",  // overlong, surrogate, too large
     };
     for (const std::string& separator : wrong) {
         const std::string argument = "--separator=" + separator;

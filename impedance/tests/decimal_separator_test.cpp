@@ -20,11 +20,49 @@ TEST(DecimalSeparator, SetTakesExactlyOneCharacter)
         SetDecimalSeparator(accepted);
         EXPECT_EQ(DecimalSeparator(), accepted);
     }
-    for (const std::string& rejected : {std::string(), std::string(".."), std::string("ab"),
-                                        kArabicSeparator + kArabicSeparator, std::string("\xD9x")}) {
+    for (const std::string& rejected :
+         {std::string(), std::string(".."), std::string("ab"), kArabicSeparator + kArabicSeparator,
+          std::string("\xD9x"), std::string("e"), std::string("1"), std::string("\t"), std::string("\xC2\x85")}) {
         EXPECT_THROW(SetDecimalSeparator(rejected), std::invalid_argument) << rejected;
     }
     EXPECT_EQ(DecimalSeparator(), "\xF0\x9F\x98\x80");
+}
+
+TEST(DecimalSeparator, Utf8SequenceLengthTakesOnlyWellFormedSequences)
+{
+    const struct {
+        const char* text;
+        std::size_t length;
+    } cases[] = {
+        {",", 1},
+        {"\x7F", 1},
+        {"\xC2\x80", 2},
+        {"\xD9\xAB", 2},
+        {"\xE0\xA0\x80", 3},  // U+0800, the first of three bytes
+        {"\xED\x9F\xBF", 3},  // U+D7FF, just below the surrogates
+        {"\xEE\x80\x80", 3},  // U+E000, just above them
+        {"\xF0\x90\x80\x80", 4},  // U+10000, the first of four bytes
+        {"\xF4\x8F\xBF\xBF", 4},  // U+10FFFF, the last code point
+        {"\xD9\xAB\xD9\xAB", 2},  // only the first character counts
+        {"", 0},
+        {"\x80", 0},  // a continuation byte alone
+        {"\xC0\xAC", 0},  // overlong, two bytes
+        {"\xC1\xBF", 0},
+        {"\xE0\x80\xAE", 0},  // overlong ".", three bytes
+        {"\xE0\x9F\xBF", 0},
+        {"\xF0\x80\x80\xAE", 0},  // overlong ".", four bytes
+        {"\xF0\x8F\xBF\xBF", 0},
+        {"\xED\xA0\x80", 0},  // U+D800, a surrogate
+        {"\xED\xBF\xBF", 0},  // U+DFFF
+        {"\xF4\x90\x80\x80", 0},  // above U+10FFFF
+        {"\xF5\x80\x80\x80", 0},
+        {"\xD9", 0},  // cut short
+        {"\xE2\x80", 0},
+        {"\xE2\x28\xA1", 0},  // a second byte that does not continue
+        {"\xF0\x9F\x98\x28", 0},  // a last byte that does not continue
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Utf8SequenceLength(c.text), c.length) << ::testing::PrintToString(std::string(c.text));
 }
 
 // Runs with LC_ALL, LC_NUMERIC and LANG of its own and puts the previous
@@ -87,6 +125,23 @@ TEST_F(Regional, FirstNonEmptyOfLcAllLcNumericLang)
     EXPECT_EQ(RegionalDecimalSeparator(), kArabicSeparator);
     setenv("LC_ALL", "C", 1);
     EXPECT_EQ(RegionalDecimalSeparator(), ".");
+}
+
+// A regional decimal point that cannot serve (a TAB would split a batch
+// line, a digit or "e" would be read as part of the number) gives ".", while
+// the symbol itself stays known for a warning.
+TEST_F(Regional, UnusableDecimalPointGivesDot)
+{
+    const struct {
+        const char* locale;
+        const char* symbol;
+    } cases[] = {{"tab_point.UTF-8", "\t"}, {"digit_point.UTF-8", "1"}, {"letter_point.UTF-8", "e"}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Available(c.locale)) << c.locale << " not found (LOCPATH)";
+        setenv("LC_ALL", c.locale, 1);
+        EXPECT_EQ(RegionalDecimalSymbol(), c.symbol) << c.locale;
+        EXPECT_EQ(RegionalDecimalSeparator(), ".") << c.locale;
+    }
 }
 
 TEST_F(Regional, LeavesTheProcessLocaleAlone)
