@@ -1,11 +1,14 @@
 #include "batch.h"
 
+#include <cerrno>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 
 #include "impedance/arithmetic.h"
 #include "impedance/impedance.h"
+#include "visible_text.h"
 
 namespace {
 
@@ -14,14 +17,17 @@ constexpr std::size_t kBlockSize = 64 * 1024;
 // Hands out the lines of a stream one by one, reading it in blocks. A last
 // line without its newline is a line too. A line is a view into the block,
 // or into a buffer of its own when it runs past the block's end; it stays
-// valid until the next call.
+// valid until the next call. Of a line longer than kMaxBatchLine bytes only
+// the first kMaxBatchLine are kept, and the line is marked over-long.
 class LineReader {
 public:
-    explicit LineReader(std::FILE* input) : input_(input) {}
+    LineReader(std::FILE* input, const std::string& name) : input_(input), name_(name) {}
 
-    // Returns false at the end of the input or on a read error (Failed()).
-    bool Next(std::string_view& line)
+    // Returns false at the end of the input. Throws StreamError when reading
+    // failed.
+    bool Next(std::string_view& line, bool& overlong)
     {
+        overlong = false;
         if (position_ == filled_ && !Refill())
             return false;
         const char* start = block_ + position_;
@@ -35,7 +41,12 @@ public:
         position_ = filled_;
         while (Refill()) {
             length = LengthToNewline(block_, filled_);
-            long_.append(block_, length);
+            if (long_.size() + length > kMaxBatchLine) {
+                overlong = true;
+                long_.clear();
+            } else if (!overlong) {
+                long_.append(block_, length);
+            }
             if (length < filled_) {
                 position_ = length + 1;
                 break;
@@ -45,8 +56,6 @@ public:
         line = long_;
         return true;
     }
-
-    bool Failed() const { return std::ferror(input_) != 0; }
 
 private:
     static std::size_t LengthToNewline(const char* start, std::size_t available)
@@ -59,62 +68,38 @@ private:
     {
         filled_ = std::fread(block_, 1, sizeof block_, input_);
         position_ = 0;
+        if (filled_ == 0 && std::ferror(input_))
+            throw StreamError("cannot read " + name_ + ": " + std::strerror(errno));
         return filled_ > 0;
     }
 
     std::FILE* input_;
+    const std::string& name_;
     char block_[kBlockSize];
     std::size_t filled_ = 0;
     std::size_t position_ = 0;
     std::string long_;  // a line that runs past the block
 };
 
-// Appends a field with the bytes that would break a tab-separated line
-// written as escapes: TAB "\t", CR "\r", LF "\n", NUL "\0", "\" "\\".
-//   "'207\t68.1' is not..." -> "'207\\t68.1' is not..."
-void AppendField(std::string_view field, std::string& out)
-{
-    for (const char c : field) {
-        switch (c) {
-        case '\t':
-            out += "\\t";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\0':
-            out += "\\0";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        default:
-            out += c;
-        }
-    }
-}
-
 void AppendResultLine(const TStrings& lines, const std::optional<std::string>& failure, std::string& out)
 {
     for (int i = 0; i < lines.Count(); ++i) {
         if (i > 0)
             out += '\t';
-        AppendField(lines.Get(i), out);
+        AppendVisible(lines.Get(i), out);
     }
     if (failure) {
         if (lines.Count() > 0)
             out += '\t';
         out += "error: ";
-        AppendField(*failure, out);
+        AppendVisible(*failure, out);
     }
     out += '\n';
 }
 
 // The output stream in blocks: a row is written straight into the block,
-// which goes out whenever it is full.
+// which goes out whenever it is full. Throws StreamError when writing
+// failed.
 class BlockWriter {
 public:
     explicit BlockWriter(std::FILE* output) : output_(output) {}
@@ -123,40 +108,59 @@ public:
     char* Room() { return block_ + used_; }
     void Commit(char* end) { used_ = static_cast<std::size_t>(end - block_); }
 
-    // Appends text of any length. Returns false when writing failed.
-    bool Append(std::string_view text)
+    // Appends text of any length.
+    void Append(std::string_view text)
     {
         if (used_ + text.size() > sizeof block_) {
-            if (!Flush())
-                return false;
-            if (text.size() > sizeof block_)
-                return std::fwrite(text.data(), 1, text.size(), output_) == text.size();
+            Flush();
+            if (text.size() > sizeof block_) {
+                Write(text.data(), text.size());
+                return;
+            }
         }
         std::memcpy(block_ + used_, text.data(), text.size());
         used_ += text.size();
-        return true;
     }
 
     bool Full() const { return used_ >= kBlockSize; }
 
-    bool Flush()
+    void Flush()
     {
-        const bool written = std::fwrite(block_, 1, used_, output_) == used_;
+        const std::size_t used = used_;
         used_ = 0;
-        return written;
+        Write(block_, used);
+    }
+
+    // Sends everything written so far on its way.
+    void Finish()
+    {
+        Flush();
+        if (std::fflush(output_) != 0)
+            throw StreamError(std::string("cannot write stdout: ") + std::strerror(errno));
     }
 
 private:
+    void Write(const char* data, std::size_t size)
+    {
+        if (std::fwrite(data, 1, size, output_) != size)
+            throw StreamError(std::string("cannot write stdout: ") + std::strerror(errno));
+    }
+
     std::FILE* output_;
     char block_[kBlockSize + kMaxRowText + 1];
     std::size_t used_ = 0;
 };
 
 // Writes the output line of one input line: the row's own fast run where
-// it can, else the command with its checked steps. Returns false when
-// writing failed.
-bool WriteRow(Command command, std::string_view text, TStrings& lines, std::string& slow, BlockWriter& writer)
+// it can, else the command with its checked steps. Returns whether the row
+// computed.
+bool WriteRow(Command command, std::string_view text, bool overlong, TStrings& lines, std::string& slow,
+              BlockWriter& writer)
 {
+    if (overlong) {
+        writer.Append("error: the line is longer than " + std::to_string(kMaxBatchLine) + " bytes.\n");
+        return false;
+    }
     if (!text.empty() && text.back() == '\r')
         text.remove_suffix(1);
     const std::size_t tab = text.find('\t');
@@ -171,19 +175,21 @@ bool WriteRow(Command command, std::string_view text, TStrings& lines, std::stri
         return true;
     }
     slow.clear();
-    AppendResultLine(lines, RunCommand(command, inductance, capacitance, lines), slow);
-    return writer.Append(slow);
+    const std::optional<std::string> failure = RunCommand(command, inductance, capacitance, lines);
+    AppendResultLine(lines, failure, slow);
+    writer.Append(slow);
+    return !failure;
 }
 
-}  // namespace
-
-bool RunBatch(Command command, std::FILE* input, std::FILE* output)
+// Writes the lines of one input's rows. Returns whether every row computed.
+bool WriteRows(const BatchOptions& options, const BatchInput& input, BlockWriter& writer)
 {
-    LineReader reader(input);
-    BlockWriter writer(output);
+    LineReader reader(input.file, input.name);
     TStringList lines;
     std::string slow;
     std::string_view line;
+    bool overlong = false;
+    bool allComputed = true;
     bool more = true;
     while (more) {
         {
@@ -191,12 +197,27 @@ bool RunBatch(Command command, std::FILE* input, std::FILE* output)
             // start with no fault flag raised.
             ArithmeticEnvironment environment;
             arithmetic::ClearFaults();
-            while (!writer.Full() && (more = reader.Next(line)))
-                if (!WriteRow(command, line, lines, slow, writer))
-                    return false;
+            while (!writer.Full() && (more = reader.Next(line, overlong)))
+                allComputed &= WriteRow(options.command, line, overlong, lines, slow, writer);
         }
-        if (!writer.Flush())
-            return false;
+        writer.Flush();
     }
-    return !reader.Failed() && std::fflush(output) == 0;
+    return allComputed;
+}
+
+}  // namespace
+
+bool RunBatch(const BatchOptions& options, const std::vector<BatchInput>& inputs, std::FILE* output)
+{
+    BlockWriter writer(output);
+    bool allComputed = true;
+    try {
+        for (const BatchInput& input : inputs)
+            allComputed &= WriteRows(options, input, writer);
+    } catch (const std::bad_alloc&) {
+        writer.Finish();
+        throw;
+    }
+    writer.Finish();
+    return allComputed;
 }

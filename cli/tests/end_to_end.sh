@@ -25,6 +25,13 @@ check() {
     $environment $tool "$@" </dev/null >"$work/out" 2>"$work/err"
   fi
   got_status=$?
+  compare "$name" "$status" "$out" "$err"
+}
+
+# compare NAME EXPECTED_STATUS EXPECTED_STDOUT EXPECTED_STDERR: checks
+# $got_status, $work/out and $work/err of a run.
+compare() {
+  name="$1" status="$2" out="$3" err="$4"
   got_out="$(sed 's/\r$//' "$work/out")"
   got_err="$(sed 's/\r$//' "$work/err")"
   checks=$((checks + 1))
@@ -120,6 +127,70 @@ got_status=$?
 checks=$((checks + 1))
 if [ "$got_status" -ne 0 ] || [ "$(wc -l <"$work/out")" -ne 20000 ] || [ "$(sed 's/\r$//' "$work/out" | sort -u)" != "50${tab}Round - 50 Ohm" ]; then
   failures=$((failures + 1)); echo "FAIL long batch stream"
+fi
+
+# Locales and streams as a POSIX system has them; CABLE_TEST_LOCALES names
+# where the test locales were built (tab_point, digit_point, letter_point).
+if [ -n "${CABLE_TEST_LOCALES:-}" ]; then
+  printf '207\t68.1\n' >"$work/in"
+  for case in tab_point:'\t' digit_point:1 letter_point:e; do
+    environment="env LOCPATH=$CABLE_TEST_LOCALES LC_ALL=${case%%:*}.UTF-8"
+    check "batch: regional separator ${case##*:} is replaced by ." 0 "55.1329989851134${tab}Round - 55 Ohm" \
+      "cable-impedance: the decimal separator of the regional settings, '${case##*:}', is a digit, '+', '-', 'E', 'e', a space or a control character; '.' is used instead" \
+      -- --batch
+  done
+  environment=""
+  rm -f "$work/in"
+
+  # Which side failed, and why.
+  $tool --batch --separator=. <"$work" >"$work/out" 2>"$work/err"
+  got_status=$?
+  compare "batch: stdin is a directory" 1 "" "cable-impedance: cannot read stdin: Is a directory"
+  for arguments in --help --version "--batch --separator=."; do
+    printf '207\t68.1\n' | $tool $arguments >/dev/full 2>"$work/err"
+    got_status=$?
+    : >"$work/out"
+    compare "$arguments to a full disk" 1 "" "cable-impedance: cannot write stdout: No space left on device"
+    printf '207\t68.1\n' | $tool $arguments >&- 2>"$work/err"
+    got_status=$?
+    compare "$arguments to a closed stdout" 1 "" "cable-impedance: cannot write stdout: Bad file descriptor"
+  done
+else
+  echo "skipped: regional separators and stream failures (CABLE_TEST_LOCALES unset)"
+fi
+
+# Memory under a limit of virtual memory (CABLE_TEST_MEMORY_LIMITS set: no
+# emulator or sanitizer, which need far more of it): the least limit under
+# which ten rows go through, then a little above it for a long line.
+if [ -n "${CABLE_TEST_MEMORY_LIMITS:-}" ]; then
+  i=0
+  while [ $i -lt 10 ]; do printf '207\t68.1\n'; i=$((i + 1)); done >"$work/good"
+  low=1000 high=1000000
+  while [ $((high - low)) -gt 16 ]; do
+    middle=$(((low + high) / 2))
+    if (ulimit -v $middle && $tool --batch --separator=. <"$work/good" >/dev/null 2>&1) 2>/dev/null; then
+      high=$middle
+    else
+      low=$middle
+    fi
+  done
+  good="$(i=0; while [ $i -lt 10 ]; do echo "55.1329989851134${tab}Round - 55 Ohm"; i=$((i + 1)); done)"
+  # A line of 1,000,000 bytes needs more than 256 KiB: the rows before it are
+  # written all the same.
+  { cat "$work/good"; head -c 1000000 /dev/zero | tr '\0' x; echo; } >"$work/in"
+  (ulimit -v $((high + 256)) && exec $tool --batch --separator=. <"$work/in" >"$work/out" 2>"$work/err")
+  got_status=$?
+  compare "batch out of memory keeps the finished rows" 1 "$good" "cable-impedance: out of memory"
+  # A line of 30 MB is not held: 16 MiB more are enough, and its row says why.
+  { cat "$work/good"; head -c 30000000 /dev/zero | tr '\0' 7; printf '\n250\t100\n'; } >"$work/in"
+  (ulimit -v $((high + 16384)) && exec $tool --batch --separator=. <"$work/in" >"$work/out" 2>"$work/err")
+  got_status=$?
+  compare "batch: a 30 MB line in flat memory" 0 "$good
+error: the line is longer than 1048576 bytes.
+50${tab}Round - 50 Ohm" ""
+  rm -f "$work/in"
+else
+  echo "skipped: memory limits (CABLE_TEST_MEMORY_LIMITS unset)"
 fi
 
 echo "$((checks - failures)) passed, $failures failed"
