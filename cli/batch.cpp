@@ -8,6 +8,7 @@
 
 #include "impedance/arithmetic.h"
 #include "impedance/impedance.h"
+#include "table_text.h"
 #include "visible_text.h"
 
 namespace {
@@ -23,9 +24,23 @@ class LineReader {
 public:
     LineReader(std::FILE* input, const std::string& name) : input_(input), name_(name) {}
 
-    // Returns false at the end of the input. Throws StreamError when reading
-    // failed.
+    // The next line, with a byte order mark at the start of the input
+    // dropped. Returns false at the end of the input. Throws StreamError when
+    // reading failed.
     bool Next(std::string_view& line, bool& overlong)
+    {
+        if (!NextLine(line, overlong))
+            return false;
+        if (first_ && line.starts_with(kByteOrderMark))
+            line.remove_prefix(kByteOrderMark.size());
+        first_ = false;
+        return true;
+    }
+
+private:
+    static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+    bool NextLine(std::string_view& line, bool& overlong)
     {
         overlong = false;
         if (position_ == filled_ && !Refill())
@@ -57,7 +72,6 @@ public:
         return true;
     }
 
-private:
     static std::size_t LengthToNewline(const char* start, std::size_t available)
     {
         const void* newline = std::memchr(start, '\n', available);
@@ -78,24 +92,9 @@ private:
     char block_[kBlockSize];
     std::size_t filled_ = 0;
     std::size_t position_ = 0;
+    bool first_ = true;
     std::string long_;  // a line that runs past the block
 };
-
-void AppendResultLine(const TStrings& lines, const std::optional<std::string>& failure, std::string& out)
-{
-    for (int i = 0; i < lines.Count(); ++i) {
-        if (i > 0)
-            out += '\t';
-        AppendVisible(lines.Get(i), out);
-    }
-    if (failure) {
-        if (lines.Count() > 0)
-            out += '\t';
-        out += "error: ";
-        AppendVisible(*failure, out);
-    }
-    out += '\n';
-}
 
 // The output stream in blocks: a row is written straight into the block,
 // which goes out whenever it is full. Throws StreamError when writing
@@ -151,46 +150,217 @@ private:
     std::size_t used_ = 0;
 };
 
-// Writes the output line of one input line: the row's own fast run where
-// it can, else the command with its checked steps. Returns whether the row
-// computed.
-bool WriteRow(Command command, std::string_view text, bool overlong, TStrings& lines, std::string& slow,
-              BlockWriter& writer)
+// The two texts of a row.
+struct RowTexts {
+    std::string_view inductance;
+    std::string_view capacitance;
+};
+
+// Splits a line (its CR dropped) into the row's two texts by the delimiter
+// and columns of `options`; `inductance` and `capacitance` hold a text that
+// unquoting changed.
+RowTexts SplitRow(std::string_view line, const BatchOptions& options, std::string& inductance, std::string& capacitance)
 {
-    if (overlong) {
-        writer.Append("error: the line is longer than " + std::to_string(kMaxBatchLine) + " bytes.\n");
+    if (options.delimiter == '\t' && !options.columns) {
+        const std::size_t tab = line.find('\t');
+        return {line.substr(0, tab), tab == std::string_view::npos ? std::string_view() : line.substr(tab + 1)};
+    }
+    const BatchOptions::Columns columns = options.columns.value_or(BatchOptions::Columns{0, 1});
+    if (options.delimiter == '\t')
+        return {TabField(line, columns.inductance), TabField(line, columns.capacitance)};
+    return {CsvField(line, options.delimiter, columns.inductance, inductance),
+            CsvField(line, options.delimiter, columns.capacitance, capacitance)};
+}
+
+// The fields of a row's outcome; the views point into the result lines or
+// the failure.
+struct RowResult {
+    std::string_view root;
+    std::string_view ohms;
+    std::string_view error;
+    bool computed = false;
+};
+
+// The last word of a result line, the number in it:
+//   "Square Root: 55.1329989851134" -> "55.1329989851134"   "50" -> "50"
+std::string_view LastWord(std::string_view line) { return line.substr(line.rfind(' ') + 1); }
+
+// The outcome of a command from its result lines (none, one or two) and its
+// failure. The first line holds the root, the second "... N Ohm"; a single
+// line without a failure is the guarded command's "Error: Division by zero".
+RowResult ResultOf(std::string_view first, std::string_view second, int count, const std::string* failure)
+{
+    RowResult result;
+    if (failure != nullptr)
+        result.error = *failure;
+    if (count == 1 && failure == nullptr) {
+        result.error = first.substr(first.find(": ") + 2);
+        return result;
+    }
+    if (count >= 1)
+        result.root = LastWord(first);
+    if (count >= 2) {
+        constexpr std::string_view kUnit = " Ohm";
+        result.ohms = LastWord(second.substr(0, second.size() - (second.ends_with(kUnit) ? kUnit.size() : 0)));
+    }
+    result.computed = failure == nullptr && count == 2;
+    return result;
+}
+
+// The header row of the formats that have one, with its newline.
+std::string HeaderRow(const BatchOptions& options)
+{
+    const char* const kNames[] = {"inductance", "capacitance", "root", "ohms", "error"};
+    const char delimiter = options.output == OutputFormat::Tsv ? '\t'
+        : options.delimiterGiven                               ? options.delimiter
+                                                               : ',';
+    std::string header;
+    for (const char* name : kNames) {
+        if (!header.empty())
+            header += delimiter;
+        header += name;
+    }
+    return header + "\n";
+}
+
+// Appends the line of a row in the format "tsv", "csv" or "json".
+void AppendFieldsRow(const BatchOptions& options, const RowTexts& texts, const RowResult& result, std::string& out)
+{
+    std::string error;
+    AppendVisible(result.error, error);
+    const std::string_view fields[] = {texts.inductance, texts.capacitance, result.root, result.ohms, error};
+    switch (options.output) {
+    case OutputFormat::Tsv:
+        for (std::size_t i = 0; i < std::size(fields); ++i) {
+            if (i > 0)
+                out += '\t';
+            if (i == 4)
+                out += error;
+            else
+                AppendVisible(fields[i], out);
+        }
+        break;
+    case OutputFormat::Csv: {
+        const char delimiter = options.delimiterGiven ? options.delimiter : ',';
+        for (std::size_t i = 0; i < std::size(fields); ++i) {
+            if (i > 0)
+                out += delimiter;
+            AppendCsvField(fields[i], delimiter, out);
+        }
+        break;
+    }
+    case OutputFormat::Json: {
+        // Each name with the quotes around it and around the value.
+        static constexpr std::string_view kNames[] = {"{\"inductance\":\"", "\",\"capacitance\":\"", "\",\"root\":\"",
+                                                      "\",\"ohms\":\"", "\",\"error\":\""};
+        for (std::size_t i = 0; i < std::size(fields); ++i) {
+            out += kNames[i];
+            AppendJsonText(fields[i], out);
+        }
+        out += "\"}";
+        break;
+    }
+    case OutputFormat::Lines:
+        break;
+    }
+    out += '\n';
+}
+
+// Appends today's line of a row: the result lines joined by TAB, then
+// "error: " and the failure.
+void AppendResultLine(const TStrings& lines, const std::optional<std::string>& failure, std::string& out)
+{
+    for (int i = 0; i < lines.Count(); ++i) {
+        if (i > 0)
+            out += '\t';
+        AppendVisible(lines.Get(i), out);
+    }
+    if (failure) {
+        if (lines.Count() > 0)
+            out += '\t';
+        out += "error: ";
+        AppendVisible(*failure, out);
+    }
+    out += '\n';
+}
+
+// Writes rows to a BlockWriter in the batch's format, reusing its buffers.
+class RowWriter {
+public:
+    RowWriter(const BatchOptions& options, BlockWriter& writer) : options_(options), writer_(writer) {}
+
+    // Writes the output line of one input line: the row's own fast run
+    // where it can, else the command with its checked steps. Returns whether
+    // the row computed.
+    bool Write(std::string_view line, bool overlong)
+    {
+        if (overlong)
+            return WriteUnread();
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        const RowTexts texts = SplitRow(line, options_, inductance_, capacitance_);
+        const bool lines = options_.output == OutputFormat::Lines;
+        char* const room = lines ? writer_.Room() : fast_;
+        char* const end = options_.command == Command::Guarded
+            ? WriteImpedanceGuardedRow(texts.inductance, texts.capacitance, room)
+            : WriteImpedanceRow(texts.inductance, texts.capacitance, room);
+        if (end != nullptr && lines) {
+            *end = '\n';
+            writer_.Commit(end + 1);
+            return true;
+        }
+        slow_.clear();
+        if (end != nullptr) {
+            const std::string_view row(fast_, static_cast<std::size_t>(end - fast_));
+            const std::size_t tab = row.find('\t');
+            AppendFieldsRow(options_, texts, ResultOf(row.substr(0, tab), row.substr(tab + 1), 2, nullptr), slow_);
+            writer_.Append(slow_);
+            return true;
+        }
+        const std::optional<std::string> failure =
+            RunCommand(options_.command, texts.inductance, texts.capacitance, lines_);
+        first_ = lines_.Count() > 0 ? lines_.Get(0) : "";
+        second_ = lines_.Count() > 1 ? lines_.Get(1) : "";
+        const RowResult result = ResultOf(first_, second_, lines_.Count(), failure ? &*failure : nullptr);
+        if (lines)
+            AppendResultLine(lines_, failure, slow_);
+        else
+            AppendFieldsRow(options_, texts, result, slow_);
+        writer_.Append(slow_);
+        return result.computed;
+    }
+
+private:
+    bool WriteUnread()
+    {
+        const std::string message = "the line is longer than " + std::to_string(kMaxBatchLine) + " bytes.";
+        slow_.clear();
+        if (options_.output == OutputFormat::Lines)
+            slow_ = "error: " + message + "\n";
+        else
+            AppendFieldsRow(options_, {}, RowResult{{}, {}, message}, slow_);
+        writer_.Append(slow_);
         return false;
     }
-    if (!text.empty() && text.back() == '\r')
-        text.remove_suffix(1);
-    const std::size_t tab = text.find('\t');
-    const std::string_view inductance = text.substr(0, tab);
-    const std::string_view capacitance = tab == std::string_view::npos ? std::string_view() : text.substr(tab + 1);
-    char* const room = writer.Room();
-    char* const end = command == Command::Guarded ? WriteImpedanceGuardedRow(inductance, capacitance, room)
-                                                  : WriteImpedanceRow(inductance, capacitance, room);
-    if (end != nullptr) {
-        *end = '\n';
-        writer.Commit(end + 1);
-        return true;
-    }
-    slow.clear();
-    const std::optional<std::string> failure = RunCommand(command, inductance, capacitance, lines);
-    AppendResultLine(lines, failure, slow);
-    writer.Append(slow);
-    return !failure;
-}
+
+    const BatchOptions& options_;
+    BlockWriter& writer_;
+    TStringList lines_;
+    std::string inductance_, capacitance_;  // texts that unquoting changed
+    std::string first_, second_;  // result lines of the command
+    std::string slow_;  // a row's line that is not a fast one
+    char fast_[kMaxRowText];
+};
 
 // Writes the lines of one input's rows. Returns whether every row computed.
 bool WriteRows(const BatchOptions& options, const BatchInput& input, BlockWriter& writer)
 {
     LineReader reader(input.file, input.name);
-    TStringList lines;
-    std::string slow;
+    RowWriter rows(options, writer);
     std::string_view line;
     bool overlong = false;
     bool allComputed = true;
-    bool more = true;
+    bool more = !options.header || reader.Next(line, overlong);
     while (more) {
         {
             // One floating-point environment for a block of rows, which
@@ -198,7 +368,7 @@ bool WriteRows(const BatchOptions& options, const BatchInput& input, BlockWriter
             ArithmeticEnvironment environment;
             arithmetic::ClearFaults();
             while (!writer.Full() && (more = reader.Next(line, overlong)))
-                allComputed &= WriteRow(options.command, line, overlong, lines, slow, writer);
+                allComputed &= rows.Write(line, overlong);
         }
         writer.Flush();
     }
@@ -212,6 +382,8 @@ bool RunBatch(const BatchOptions& options, const std::vector<BatchInput>& inputs
     BlockWriter writer(output);
     bool allComputed = true;
     try {
+        if (options.output == OutputFormat::Tsv || options.output == OutputFormat::Csv)
+            writer.Append(HeaderRow(options));
         for (const BatchInput& input : inputs)
             allComputed &= WriteRows(options, input, writer);
     } catch (const std::bad_alloc&) {

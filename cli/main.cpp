@@ -2,8 +2,13 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <new>
+#include <stdexcept>
 #include <string>
+#include <vector>
+
+#include <sys/stat.h>
 
 #include "batch.h"
 #include "impedance/decimal_separator.h"
@@ -11,6 +16,12 @@
 #include "visible_text.h"
 
 namespace {
+
+// A batch input that cannot be read: wrong usage, without the usage text.
+class InputError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
@@ -70,6 +81,46 @@ int Calculate(const Options& options)
     return failure ? Fail(*failure, kExitFailure) : 0;
 }
 
+// The batch's inputs, opened: stdin for none or "-", else each file.
+// Closes the files it opened.
+class BatchInputs {
+public:
+    // Throws InputError when a file cannot be opened or is a directory.
+    explicit BatchInputs(const std::vector<std::string>& files)
+    {
+        if (files.empty())
+            inputs_.push_back({stdin, "stdin"});
+        for (const std::string& file : files) {
+            if (file == "-") {
+                inputs_.push_back({stdin, "stdin"});
+                continue;
+            }
+            opened_.emplace_back(std::fopen(file.c_str(), "rb"), &std::fclose);
+            std::FILE* const opened = opened_.back().get();
+            if (opened == nullptr)
+                throw InputError("cannot read '" + file + "': " + std::strerror(errno));
+            struct stat status;
+            if (fstat(fileno(opened), &status) == 0 && S_ISDIR(status.st_mode))
+                throw InputError("cannot read '" + file + "': " + std::strerror(EISDIR));
+            inputs_.push_back({opened, file});
+        }
+    }
+
+    const std::vector<BatchInput>& Inputs() const { return inputs_; }
+
+private:
+    std::vector<std::unique_ptr<std::FILE, int (*)(std::FILE*)>> opened_;
+    std::vector<BatchInput> inputs_;
+};
+
+// Runs the batch: every file is opened before anything is written.
+int Batch(const Options& options)
+{
+    const BatchInputs inputs(options.files);
+    UseSeparator(options);
+    return RunBatch(options.batch, inputs.Inputs(), stdout) ? 0 : kExitFailure;
+}
+
 int Run(const Options& options)
 {
     switch (options.action) {
@@ -78,13 +129,11 @@ int Run(const Options& options)
         FinishStdout();
         return 0;
     case Options::Action::Version:
-        std::puts(CABLE_VERSION);
+        std::puts("cable-impedance " CABLE_VERSION);
         FinishStdout();
         return 0;
     case Options::Action::Batch:
-        UseSeparator(options);
-        RunBatch({.command = options.command}, {{stdin, "stdin"}}, stdout);
-        return 0;
+        return Batch(options);
     case Options::Action::Calculate:
         UseSeparator(options);
         return Calculate(options);
@@ -102,6 +151,8 @@ int main(int argc, char* argv[])
         Fail(error.what(), kExitUsage);
         std::fputs(kUsage, stderr);
         return kExitUsage;
+    } catch (const InputError& error) {
+        return Fail(error.what(), kExitUsage);
     } catch (const std::bad_alloc&) {
         return Fail("out of memory", kExitFailure);
     } catch (const std::exception& error) {

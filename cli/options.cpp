@@ -1,41 +1,57 @@
 #include "options.h"
 
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "impedance/decimal_separator.h"
 #include "visible_text.h"
 
 const char* const kUsage =
-    "usage: cable-impedance [--guarded] [--separator=C] [--] INDUCTANCE CAPACITANCE\n"
-    "       cable-impedance --batch [--guarded] [--separator=C]\n";
+    "usage: cable-impedance [--guarded] [--separator C] [--] INDUCTANCE CAPACITANCE\n"
+    "       cable-impedance --batch [--guarded] [--separator C] [--delimiter C] [--header]\n"
+    "                       [--columns L,C] [--output lines|tsv|csv|json] [FILE...]\n";
 
 const char* const kHelp =
     "cable-impedance: the characteristic impedance Z = sqrt(L / C) of a cable\n"
     "from its inductance per unit length L in nH and its capacitance per unit\n"
     "length C in pF.\n"
     "\n"
-    "  cable-impedance [--guarded] [--separator=C] [--] INDUCTANCE CAPACITANCE\n"
+    "  cable-impedance [--guarded] [--separator C] [--] INDUCTANCE CAPACITANCE\n"
     "      prints the impedance with up to 15 significant digits, then\n"
     "      \"Round - N Ohm\". On a failure it prints the message on stderr\n"
     "      and exits with status 1.\n"
-    "  cable-impedance --batch [--guarded] [--separator=C]\n"
-    "      reads lines \"INDUCTANCE<TAB>CAPACITANCE\" from stdin and writes one\n"
-    "      line for each: the result lines joined by TAB, and a last field\n"
-    "      \"error: MESSAGE\" when the computation failed. Within a field, TAB,\n"
-    "      CR, LF, NUL and backslash are written \\t, \\r, \\n, \\0 and \\\\\n"
-    "      (a message quotes the text it could not read).\n"
+    "  cable-impedance --batch [OPTIONS] [FILE...]\n"
+    "      reads rows \"INDUCTANCE<TAB>CAPACITANCE\" from the files in order\n"
+    "      (\"-\" or none: stdin) and writes one line for each. A byte order\n"
+    "      mark at the start of a file and the CR of a CR LF line end are\n"
+    "      dropped. By default a line holds the result lines joined by TAB,\n"
+    "      and a last field \"error: MESSAGE\" when the computation failed.\n"
+    "      Within a message, invisible characters are written as escapes:\n"
+    "      \\t, \\r, \\n, \\0, \\\\ and \\uXXXX (a message quotes the text it could\n"
+    "      not read).\n"
     "\n"
-    "  --guarded        read non-numbers as 0 and report a zero capacitance\n"
-    "                   as a result line instead of a failure\n"
-    "  --separator=C    the decimal separator for reading and writing\n"
-    "                   (default: the one of the regional settings): one\n"
-    "                   character, not a digit, \"+\", \"-\", \"E\", \"e\", a space\n"
-    "                   or a control character\n"
-    "  --help           show this help\n"
-    "  --version        show the version\n"
+    "  --guarded          read non-numbers as 0 and report a zero capacitance\n"
+    "                     as a result line instead of a failure\n"
+    "  --separator C      the decimal separator for reading and writing\n"
+    "                     (default: the one of the regional settings): one\n"
+    "                     character, not a digit, \"+\", \"-\", \"E\", \"e\", a space\n"
+    "                     or a control character\n"
+    "  --delimiter C      the column delimiter of batch rows: TAB (default), or\n"
+    "                     \",\" or \";\" for CSV with quoted fields (\"68,1\")\n"
+    "  --header           skip the first line of each file\n"
+    "  --columns L,C      the columns, counted from 1, that hold the inductance\n"
+    "                     and the capacitance (default 1,2)\n"
+    "  --output FORMAT    lines (default); tsv or csv: a header row, then the\n"
+    "                     fields inductance, capacitance, root, ohms, error;\n"
+    "                     json: one object with those fields a line. csv is\n"
+    "                     delimited by --delimiter's character when given, else \",\"\n"
+    "  -h, --help         show this help\n"
+    "  -V, --version      show the version\n"
     "\n"
-    "Exit status: 0 on success, 1 on a failure, 2 on wrong usage.\n";
+    "Exit status: 0 when every result was computed, 1 when one failed (in a\n"
+    "batch: when any row failed; every row is still written) or output could\n"
+    "not be written, 2 on wrong usage.\n";
 
 namespace {
 
@@ -51,14 +67,73 @@ bool LooksLikeOption(std::string_view argument)
 
 }  // namespace
 
+namespace {
+
+// The value of an option that takes one: after "=" in the same argument, or
+// the next argument. Returns nothing when `argument` is not `name`.
+std::optional<std::string_view> OptionValue(std::string_view name, int argc, const char* const* argv, int& i)
+{
+    const std::string_view argument = argv[i];
+    if (!argument.starts_with(name))
+        return std::nullopt;
+    const std::string_view rest = argument.substr(name.size());
+    if (rest.starts_with("="))
+        return rest.substr(1);
+    if (!rest.empty())
+        return std::nullopt;
+    if (i + 1 >= argc)
+        throw UsageError(std::string(name) + " needs a value");
+    return std::string_view(argv[++i]);
+}
+
+// A usage error that quotes a wrong value visibly.
+UsageError WrongValue(std::string_view what, std::string_view value)
+{
+    std::string message(what);
+    message += ", not '";
+    AppendVisible(value, message);
+    return UsageError(message + "'");
+}
+
+// "2,3" -> columns 1 and 2 counted from 0. Throws UsageError.
+BatchOptions::Columns ParseColumns(std::string_view text)
+{
+    const auto number = [&](std::string_view digits) -> std::size_t {
+        if (digits.empty() || digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string_view::npos ||
+            std::stoul(std::string(digits)) == 0)
+            throw WrongValue("--columns takes two column numbers from 1, such as 2,3", text);
+        return std::stoul(std::string(digits)) - 1;
+    };
+    const std::size_t comma = text.find(',');
+    if (comma == std::string_view::npos)
+        throw WrongValue("--columns takes two column numbers from 1, such as 2,3", text);
+    return {number(text.substr(0, comma)), number(text.substr(comma + 1))};
+}
+
+OutputFormat ParseFormat(std::string_view text)
+{
+    const std::pair<std::string_view, OutputFormat> kFormats[] = {{"lines", OutputFormat::Lines},
+                                                                  {"tsv", OutputFormat::Tsv},
+                                                                  {"csv", OutputFormat::Csv},
+                                                                  {"json", OutputFormat::Json}};
+    for (const auto& [name, format] : kFormats)
+        if (text == name)
+            return format;
+    throw WrongValue("--output takes lines, tsv, csv or json", text);
+}
+
+}  // namespace
+
 Options ParseOptions(int argc, const char* const* argv)
 {
     Options options;
     std::vector<std::string_view> texts;
+    std::vector<std::string_view> batchOnly;  // options given, which need --batch
     bool optionsEnded = false;
 
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
+        std::optional<std::string_view> value;
         if (optionsEnded || !LooksLikeOption(argument)) {
             texts.push_back(argument);
         } else if (argument == "--") {
@@ -67,32 +142,46 @@ Options ParseOptions(int argc, const char* const* argv)
             options.command = Command::Guarded;
         } else if (argument == "--batch") {
             options.action = Options::Action::Batch;
-        } else if (argument.starts_with("--separator=")) {
-            const std::string_view separator = argument.substr(std::string_view("--separator=").size());
-            if (!IsUsableSeparator(separator)) {
-                std::string message =
-                    "--separator takes one character that is not a digit, '+', '-', 'E', 'e', a "
-                    "space or a control character, not '";
-                AppendVisible(separator, message);
-                throw UsageError(message + "'");
-            }
-            options.separator = std::string(separator);
-        } else if (argument == "--help") {
+        } else if (argument == "--header") {
+            options.batch.header = true;
+            batchOnly.push_back("--header");
+        } else if ((value = OptionValue("--separator", argc, argv, i))) {
+            if (!IsUsableSeparator(*value))
+                throw WrongValue(
+                    "--separator takes one character that is not a digit, '+', '-', 'E', 'e', a space or a "
+                    "control character",
+                    *value);
+            options.separator = std::string(*value);
+        } else if ((value = OptionValue("--delimiter", argc, argv, i))) {
+            if (*value != "\t" && *value != "," && *value != ";")
+                throw WrongValue("--delimiter takes TAB, ',' or ';'", *value);
+            options.batch.delimiter = (*value)[0];
+            options.batch.delimiterGiven = true;
+            batchOnly.push_back("--delimiter");
+        } else if ((value = OptionValue("--columns", argc, argv, i))) {
+            options.batch.columns = ParseColumns(*value);
+            batchOnly.push_back("--columns");
+        } else if ((value = OptionValue("--output", argc, argv, i))) {
+            options.batch.output = ParseFormat(*value);
+            batchOnly.push_back("--output");
+        } else if (argument == "--help" || argument == "-h") {
             options.action = Options::Action::Help;
             return options;
-        } else if (argument == "--version") {
+        } else if (argument == "--version" || argument == "-V") {
             options.action = Options::Action::Version;
             return options;
         } else {
             throw UsageError("unknown option '" + std::string(argument) + "'");
         }
     }
+    options.batch.command = options.command;
 
     if (options.action == Options::Action::Batch) {
-        if (!texts.empty())
-            throw UsageError("--batch reads its texts from stdin and takes none as arguments");
+        options.files.assign(texts.begin(), texts.end());
         return options;
     }
+    if (!batchOnly.empty())
+        throw UsageError(std::string(batchOnly.front()) + " applies to --batch only");
     if (texts.size() != 2)
         throw UsageError("expected two texts, INDUCTANCE and CAPACITANCE, got " + std::to_string(texts.size()));
     options.inductance = texts[0];

@@ -3,13 +3,16 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "batch.h"
 #include "command.h"
 
 // What the command line asks for:
-//   cable-impedance [--guarded] [--separator=C] [--] INDUCTANCE CAPACITANCE
-//   cable-impedance --batch [--guarded] [--separator=C]
-//   cable-impedance --help | --version
+//   cable-impedance [--guarded] [--separator C] [--] INDUCTANCE CAPACITANCE
+//   cable-impedance --batch [--guarded] [--separator C] [--delimiter C]
+//                   [--header] [--columns L,C] [--output FORMAT] [FILE...]
+//   cable-impedance -h | --help | -V | --version
 struct Options {
     enum class Action { Calculate, Batch, Help, Version };
 
@@ -18,6 +21,8 @@ struct Options {
     std::optional<std::string> separator;  // none: the regional one
     std::string inductance;
     std::string capacitance;
+    BatchOptions batch;  // its command is `command`
+    std::vector<std::string> files;  // of a batch; none: stdin; "-" is stdin
 };
 
 // Wrong usage, with a message that says what is wrong.
@@ -28,9 +33,13 @@ public:
 
 // Reads argv[1..argc-1]. An argument that starts with "--" or with "-" and a
 // letter is an option; "-207" is a text. "--" ends the options, so any text
-// may follow it ("-- -e 68.1"). Throws UsageError.
-// A separator must be one character (one byte or one UTF-8 sequence) that
-// is not a digit, "+", "-", "E", "e", a space or a control character.
+// may follow it ("-- -e 68.1"). An option with a value takes it after "=" or
+// as the next argument ("--separator=," or "--separator ,"). Throws
+// UsageError for an unknown option, a missing or wrong value, the batch's
+// options without --batch, or texts that are not two.
+// A separator must be usable (IsUsableSeparator); a delimiter is TAB, ","
+// or ";"; --columns takes two column numbers from 1, "2,3"; --output takes
+// lines, tsv, csv or json.
 Options ParseOptions(int argc, const char* const* argv);
 
 // The one-line usage summary and the full help text.

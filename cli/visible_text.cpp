@@ -35,37 +35,44 @@ unsigned InvisibleSequence(std::string_view text, std::size_t& length)
 
 void AppendVisible(std::string_view text, std::string& out)
 {
+    std::size_t run = 0;  // start of the bytes that go out as they stand
     for (std::size_t i = 0; i < text.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
+        // Only these bytes can start a character that is written as an
+        // escape.
+        if (c >= 0x20 && c != '\\' && c != 0x7F && c != 0xC2 && c != 0xE2 && c != 0xEF)
+            continue;
+        std::size_t length = 1;
+        const char* escape = nullptr;
+        unsigned codePoint = 0;
         switch (c) {
         case '\t':
-            out += "\\t";
-            continue;
-        case '\r':
-            out += "\\r";
-            continue;
-        case '\n':
-            out += "\\n";
-            continue;
-        case '\0':
-            out += "\\0";
-            continue;
-        case '\\':
-            out += "\\\\";
-            continue;
-        default:
+            escape = "\\t";
             break;
+        case '\r':
+            escape = "\\r";
+            break;
+        case '\n':
+            escape = "\\n";
+            break;
+        case '\0':
+            escape = "\\0";
+            break;
+        case '\\':
+            escape = "\\\\";
+            break;
+        default:
+            codePoint = c < 0x80 ? c : InvisibleSequence(text.substr(i), length);
         }
-        if (c < 0x20 || c == 0x7F) {
-            AppendCodePoint(c, out);
+        if (escape == nullptr && codePoint == 0)
             continue;
-        }
-        std::size_t length = 1;
-        if (const unsigned codePoint = InvisibleSequence(text.substr(i), length)) {
+        out += text.substr(run, i - run);
+        if (escape != nullptr)
+            out += escape;
+        else
             AppendCodePoint(codePoint, out);
-            i += length - 1;
-            continue;
-        }
-        out += static_cast<char>(c);
+        i += length - 1;
+        run = i + 1;
     }
+    out += text.substr(run);
 }

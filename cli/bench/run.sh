@@ -1,7 +1,8 @@
 #!/bin/sh
 # Batch speed of cable-impedance against the floor program (strtod, sqrt,
 # snprintf "%.15g") on the same 1,000,000 lines, in one run: the median wall
-# time and the peak memory of each over several rounds, and their ratios.
+# time and the peak memory of each over several rounds, and their ratios;
+# then each output format's time against that of the default, "lines".
 # Usage: cli/bench/run.sh [BUILD_DIR] [ROUNDS]
 set -eu
 build="${1:-build/default}"
@@ -25,6 +26,9 @@ i=0
 while [ "$i" -lt "$rounds" ]; do
   run tool "$build/cli/cable-impedance" --batch --separator=.
   run floor "$build/cli/bench/batch_floor"
+  for format in tsv csv json; do
+    run "$format" "$build/cli/cable-impedance" --batch --separator=. --output=$format
+  done
   i=$((i + 1))
 done
 
@@ -40,3 +44,9 @@ echo "  cable-impedance --batch: ${tool_ms} ms, ${tool_kb} KiB peak"
 echo "  floor (strtod+snprintf): ${floor_ms} ms, ${floor_kb} KiB peak"
 awk -v t="$tool_ms" -v f="$floor_ms" -v tk="$tool_kb" -v fk="$floor_kb" \
   'BEGIN { printf "  time ratio tool/floor: %.2f   memory ratio: %.2f\n", t / f, tk / fk }'
+for format in tsv csv json; do
+  format_ms=$(cut -d' ' -f1 "$work/$format" | median)
+  format_kb=$(cut -d' ' -f2 "$work/$format" | median)
+  awk -v n="$format" -v t="$format_ms" -v l="$tool_ms" -v k="$format_kb" \
+    'BEGIN { printf "  --output=%s: %d ms, %d KiB peak, time ratio to lines: %.2f\n", n, t, k, t / l }'
+done

@@ -18,6 +18,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -617,20 +618,25 @@ int main(int argc, char* argv[])
             const int status = std::system(command.c_str());
             const std::vector<std::string> got = ReadLines(output);
             const char* name = guarded ? "guarded" : "strict";
-            if (status != 0 || got.size() != texts.size()) {
-                std::printf("%s, separator %s: exit status %d, %zu lines for %zu rows\n", name, separator.c_str(),
-                            status, got.size(), texts.size());
-                ++differing;
-            }
+            // Exit status 1 when any row has no result lines, else 0.
+            bool allComputed = true;
             for (std::size_t i = 0; i < texts.size() && i < got.size(); ++i) {
                 const std::string want = ExpectedLine(texts[i], guarded, separator);
                 ++compared;
                 ++outcomes[OutcomeOf(want)];
+                allComputed &= OutcomeOf(want) == "result lines";
                 if (got[i] == want)
                     continue;
                 if (++differing <= 10)
                     std::printf("%s, separator %s, row %zu: %s\n  tool:  %s\n  model: %s\n", name, separator.c_str(),
                                 i + 1, Escaped(texts[i]).c_str(), Escaped(got[i]).c_str(), Escaped(want).c_str());
+            }
+            const int wantStatus = allComputed ? 0 : 1;
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != wantStatus || got.size() != texts.size()) {
+                std::printf("%s, separator %s: exit status %d (want %d), %zu lines for %zu rows\n", name,
+                            separator.c_str(), WIFEXITED(status) ? WEXITSTATUS(status) : -1, wantStatus, got.size(),
+                            texts.size());
+                ++differing;
             }
         }
     }

@@ -81,12 +81,14 @@ Square Root: 39144443,8754578${tab}Rounded Value: 39144444 Ohm" "" -- --batch --
 rm -f "$work/in"
 check "separator of two characters" 2 "" "*" -- --separator=ab 207 68.1
 check "the exponent letter as separator" 2 "" "cable-impedance: --separator takes one character that is not a digit, '+', '-', 'E', 'e', a space or a control character, not 'e'
-usage: cable-impedance [--guarded] [--separator=C] [--] INDUCTANCE CAPACITANCE
-       cable-impedance --batch [--guarded] [--separator=C]" -- --separator=e 1e5 1
+usage: cable-impedance [--guarded] [--separator C] [--] INDUCTANCE CAPACITANCE
+       cable-impedance --batch [--guarded] [--separator C] [--delimiter C] [--header]
+                       [--columns L,C] [--output lines|tsv|csv|json] [FILE...]" -- --separator=e 1e5 1
 check "single mode quotes the text exactly" 1 "" "cable-impedance: '68.1${tab}5' is not a valid floating point value." -- --separator=. 207 "68.1${tab}5"
 check "one text" 2 "" "*" -- 207
 check "unknown option" 2 "" "*" -- --bogus 207 68.1
-check "version" 0 "1.0.0.0" "" -- --version
+check "version" 0 "cable-impedance 1.0.0.0" "" -- --version
+check "version, short" 0 "cable-impedance 1.0.0.0" "" -- -V
 check "separator from the locale when none is given" 0 "55.1329989851134${nl}Round - 55 Ohm" "" -- 207 68.1
 
 # A German locale, built here, puts "," in force when no separator is given.
@@ -99,9 +101,9 @@ else
 fi
 
 printf '207\t68.1\n5\t0\n' >"$work/in"
-check "batch example" 0 "55.1329989851134${tab}Round - 55 Ohm${nl}error: Floating point division by zero." "" -- --batch --separator=.
+check "batch example: a failed row gives status 1" 1 "55.1329989851134${tab}Round - 55 Ohm${nl}error: Floating point division by zero." "" -- --batch --separator=.
 printf '207\t68.1\r\n 250 \t 100 \n1e30\t1e-20\n250\nx\ty\tz\n\n100\t100' >"$work/in"
-check "batch: CR, spaces, failures, no TAB, extra TAB, blank line, no final newline" 0 \
+check "batch: CR, spaces, failures, no TAB, extra TAB, blank line, no final newline" 1 \
 "55.1329989851134${tab}Round - 55 Ohm
 50${tab}Round - 50 Ohm
 3.16227766016838E26${tab}error: Invalid floating point operation.
@@ -110,12 +112,12 @@ error: 'x' is not a valid floating point value.
 error: '' is not a valid floating point value.
 31.6227766016838${tab}Round - 32 Ohm" "" -- --batch --separator=.
 printf '207\t68.1\t5\n2\r07\t1\n\\\t1\n1\t2\0003\n' >"$work/in"
-check "batch: TAB, CR, backslash and NUL inside a field are escaped" 0 "error: '68.1\\t5' is not a valid floating point value.
+check "batch: TAB, CR, backslash and NUL inside a field are escaped" 1 "error: '68.1\\t5' is not a valid floating point value.
 error: '2\\r07' is not a valid floating point value.
 error: '\\\\' is not a valid floating point value.
 error: '2\\03' is not a valid floating point value." "" -- --batch --separator=.
 printf '207\t68,1\n' >"$work/in"
-check "batch guarded" 0 "Error: Division by zero" "" -- --batch --guarded --separator=.
+check "batch guarded: a zero capacitance gives status 1" 1 "Error: Division by zero" "" -- --batch --guarded --separator=.
 rm -f "$work/in"
 
 # A stream far longer than the tool's buffers: every line gets its answer.
@@ -168,12 +170,12 @@ if [ -n "${CABLE_TEST_MEMORY_LIMITS:-}" ]; then
   low=1000 high=1000000
   while [ $((high - low)) -gt 16 ]; do
     middle=$(((low + high) / 2))
-    if (ulimit -v $middle && $tool --batch --separator=. <"$work/good" >/dev/null 2>&1) 2>/dev/null; then
+    if (ulimit -v $middle && $tool --batch --separator=. <"$work/good" >/dev/null 2>&1); then
       high=$middle
     else
       low=$middle
     fi
-  done
+  done 2>/dev/null
   good="$(i=0; while [ $i -lt 10 ]; do echo "55.1329989851134${tab}Round - 55 Ohm"; i=$((i + 1)); done)"
   # A line of 1,000,000 bytes needs more than 256 KiB: the rows before it are
   # written all the same.
@@ -185,7 +187,7 @@ if [ -n "${CABLE_TEST_MEMORY_LIMITS:-}" ]; then
   { cat "$work/good"; head -c 30000000 /dev/zero | tr '\0' 7; printf '\n250\t100\n'; } >"$work/in"
   (ulimit -v $((high + 16384)) && exec $tool --batch --separator=. <"$work/in" >"$work/out" 2>"$work/err")
   got_status=$?
-  compare "batch: a 30 MB line in flat memory" 0 "$good
+  compare "batch: a 30 MB line in flat memory" 1 "$good
 error: the line is longer than 1048576 bytes.
 50${tab}Round - 50 Ohm" ""
   rm -f "$work/in"

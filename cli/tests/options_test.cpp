@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -47,16 +48,67 @@ TEST(ParseOptions, BatchHelpAndVersion)
 {
     EXPECT_EQ(Parse({"--batch", "--separator=."}).action, Options::Action::Batch);
     EXPECT_EQ(Parse({"--help", "--bogus"}).action, Options::Action::Help);
+    EXPECT_EQ(Parse({"-h"}).action, Options::Action::Help);
     EXPECT_EQ(Parse({"--version"}).action, Options::Action::Version);
+    EXPECT_EQ(Parse({"-V"}).action, Options::Action::Version);
+}
+
+TEST(ParseOptions, BatchTakesFilesAndItsOptionsInBothForms)
+{
+    const Options options = Parse({"--batch", "--guarded", "--separator", ",", "--delimiter", ";", "--header",
+                                   "--columns", "2,3", "--output", "json", "a.csv", "-", "b.csv"});
+    EXPECT_EQ(options.separator, ",");
+    EXPECT_EQ(options.batch.command, Command::Guarded);
+    EXPECT_EQ(options.batch.delimiter, ';');
+    EXPECT_TRUE(options.batch.delimiterGiven);
+    EXPECT_TRUE(options.batch.header);
+    ASSERT_TRUE(options.batch.columns);
+    EXPECT_EQ(options.batch.columns->inductance, 1u);
+    EXPECT_EQ(options.batch.columns->capacitance, 2u);
+    EXPECT_EQ(options.batch.output, OutputFormat::Json);
+    EXPECT_EQ(options.files, (std::vector<std::string>{"a.csv", "-", "b.csv"}));
+
+    const Options equals = Parse({"--batch", "--separator=.", "--delimiter=,", "--columns=3,1", "--output=tsv"});
+    EXPECT_EQ(equals.separator, ".");
+    EXPECT_EQ(equals.batch.delimiter, ',');
+    EXPECT_EQ(equals.batch.columns->inductance, 2u);
+    EXPECT_EQ(equals.batch.columns->capacitance, 0u);
+    EXPECT_EQ(equals.batch.output, OutputFormat::Tsv);
+    EXPECT_TRUE(equals.files.empty());
+
+    const Options defaults = Parse({"--batch"});
+    EXPECT_EQ(defaults.batch.delimiter, '\t');
+    EXPECT_FALSE(defaults.batch.delimiterGiven);
+    EXPECT_FALSE(defaults.batch.header);
+    EXPECT_FALSE(defaults.batch.columns);
+    EXPECT_EQ(defaults.batch.output, OutputFormat::Lines);
 }
 
 TEST(ParseOptions, WrongUsageThrows)
 {
     const std::vector<std::vector<const char*>> wrong = {
-        {}, {"207"}, {"207", "68.1", "1"}, {"--frobnicate", "207", "68.1"}, {"-h"}, {"--batch", "207", "68.1"},
+        {},
+        {"207"},
+        {"207", "68.1", "1"},
+        {"--frobnicate", "207", "68.1"},
+        {"--separator"},
+        {"--batch", "--output=xml"},
+        {"--batch", "--output"},
+        {"--batch", "--columns=0,2"},
+        {"--batch", "--columns=1"},
+        {"--batch", "--columns=1,x"},
+        {"--batch", "--columns=,2"},
+        {"--batch", "--delimiter=|"},
+        {"--batch", "--delimiter=,,"},
+        {"--header", "207", "68.1"},
+        {"--output=csv", "207", "68.1"},
     };
-    for (const auto& arguments : wrong)
-        EXPECT_THROW(Parse(arguments), UsageError) << arguments.size() << " arguments";
+    for (const auto& arguments : wrong) {
+        std::string line;
+        for (const char* argument : arguments)
+            line += std::string(argument) + " ";
+        EXPECT_THROW(Parse(arguments), UsageError) << line;
+    }
 }
 
 TEST(ParseOptions, SeparatorIsOneCharacterTheSyntaxDoesNotUse)

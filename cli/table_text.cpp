@@ -1,0 +1,124 @@
+#include "table_text.h"
+
+#include <algorithm>
+
+#include "impedance/decimal_separator.h"
+
+std::string_view CsvField(std::string_view line, char delimiter, std::size_t index, std::string& scratch)
+{
+    std::size_t start = 0;
+    for (std::size_t field = 0;; ++field) {
+        if (start > line.size())
+            return {};
+        if (start < line.size() && line[start] == '"') {
+            // Quoted: up to the lone closing quote, then anything up to the
+            // delimiter is kept as it stands.
+            scratch.clear();
+            std::size_t i = start + 1;
+            for (; i < line.size(); ++i) {
+                if (line[i] != '"') {
+                    scratch += line[i];
+                } else if (i + 1 < line.size() && line[i + 1] == '"') {
+                    scratch += '"';
+                    ++i;
+                } else {
+                    ++i;
+                    break;
+                }
+            }
+            const std::size_t end = std::min(line.find(delimiter, i), line.size());
+            if (field == index) {
+                scratch.append(line.substr(i, end - i));
+                return scratch;
+            }
+            start = end + 1;
+            continue;
+        }
+        const std::size_t end = std::min(line.find(delimiter, start), line.size());
+        if (field == index)
+            return line.substr(start, end - start);
+        start = end + 1;
+    }
+}
+
+std::string_view TabField(std::string_view line, std::size_t index)
+{
+    std::size_t start = 0;
+    for (std::size_t field = 0; field < index; ++field) {
+        const std::size_t tab = line.find('\t', start);
+        if (tab == std::string_view::npos)
+            return {};
+        start = tab + 1;
+    }
+    return line.substr(start, line.find('\t', start) - start);
+}
+
+void AppendCsvField(std::string_view text, char delimiter, std::string& out)
+{
+    bool quote = false;
+    for (const char c : text)
+        quote |= c == delimiter || c == '"' || c == '\r' || c == '\n';
+    if (!quote) {
+        out += text;
+        return;
+    }
+    out += '"';
+    for (std::size_t start = 0;;) {
+        const std::size_t end = text.find('"', start);
+        out += text.substr(start, end - start);
+        if (end == std::string_view::npos)
+            break;
+        out += "\"\"";
+        start = end + 1;
+    }
+    out += '"';
+}
+
+void AppendJsonText(std::string_view text, std::string& out)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::size_t run = 0;  // start of the bytes that go out as they stand
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != '"' && c != '\\' && c < 0x80) {
+            ++i;
+            continue;
+        }
+        if (c >= 0x80) {
+            const std::size_t length = Utf8SequenceLength(text.substr(i));
+            if (length > 0) {
+                i += length;
+                continue;
+            }
+        }
+        out += text.substr(run, i - run);
+        ++i;
+        run = i;
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (c < 0x20) {
+                out += "\\u00";
+                out += kHex[c >> 4];
+                out += kHex[c & 0xF];
+            } else {
+                out += "\xEF\xBF\xBD";  // a byte that is not UTF-8
+            }
+        }
+    }
+    out += text.substr(run);
+}
