@@ -116,6 +116,12 @@ check "batch: TAB, CR, backslash and NUL inside a field are escaped" 1 "error: '
 error: '2\\r07' is not a valid floating point value.
 error: '\\\\' is not a valid floating point value.
 error: '2\\03' is not a valid floating point value." "" -- --batch --separator=.
+printf '\357\273\277207\t68.1\n207\t68.1\302\240\n\342\200\2135\t1\n1\t\001\302\205\357\273\277\n' >"$work/in"
+check "batch: a byte order mark at the start is dropped, invisible characters in messages escaped" 1 \
+"55.1329989851134${tab}Round - 55 Ohm
+error: '68.1\\u00A0' is not a valid floating point value.
+error: '\\u200B5' is not a valid floating point value.
+error: '\\u0001\\u0085\\uFEFF' is not a valid floating point value." "" -- --batch --separator=.
 printf '207\t68,1\n' >"$work/in"
 check "batch guarded: a zero capacitance gives status 1" 1 "Error: Division by zero" "" -- --batch --guarded --separator=.
 rm -f "$work/in"
