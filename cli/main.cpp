@@ -95,7 +95,7 @@ public:
                 inputs_.push_back({stdin, "stdin"});
                 continue;
             }
-            opened_.emplace_back(std::fopen(file.c_str(), "rb"), &std::fclose);
+            opened_.emplace_back(std::fopen(file.c_str(), "rb"));
             std::FILE* const opened = opened_.back().get();
             if (opened == nullptr)
                 throw InputError("cannot read '" + file + "': " + std::strerror(errno));
@@ -109,7 +109,10 @@ public:
     const std::vector<BatchInput>& Inputs() const { return inputs_; }
 
 private:
-    std::vector<std::unique_ptr<std::FILE, int (*)(std::FILE*)>> opened_;
+    struct Close {
+        void operator()(std::FILE* file) const { std::fclose(file); }
+    };
+    std::vector<std::unique_ptr<std::FILE, Close>> opened_;
     std::vector<BatchInput> inputs_;
 };
 
