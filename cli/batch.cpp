@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "impedance/arithmetic.h"
+#include "impedance/decimal_separator.h"
 #include "impedance/impedance.h"
 #include "table_text.h"
 #include "visible_text.h"
@@ -14,6 +15,14 @@
 namespace {
 
 constexpr std::size_t kBlockSize = 64 * 1024;
+
+// A fast row's texts are plain decimals: "-", 18 digits and a separator of
+// up to 4 bytes.
+constexpr std::size_t kMaxPlainDecimal = 1 + 18 + 4;
+// The room at a block's end for one line of a fast row: its result lines,
+// or its fields with their texts, two plain decimals, a root and an integer
+// no longer than the result lines, and the layout's at most 80 bytes.
+constexpr std::size_t kRowRoom = kMaxRowText + 1 + 2 * kMaxPlainDecimal + 80;
 
 // Hands out the lines of a stream one by one, reading it in blocks. A last
 // line without its newline is a line too. A line is a view into the block,
@@ -103,7 +112,8 @@ class BlockWriter {
 public:
     explicit BlockWriter(std::FILE* output) : output_(output) {}
 
-    // Room for one row line (kMaxRowText bytes and its newline) at the end.
+    // Room for one row line (kMaxRowText bytes and its newline), or for the
+    // fields of a fast row, at the end.
     char* Room() { return block_ + used_; }
     void Commit(char* end) { used_ = static_cast<std::size_t>(end - block_); }
 
@@ -146,7 +156,7 @@ private:
     }
 
     std::FILE* output_;
-    char block_[kBlockSize + kMaxRowText + 1];
+    char block_[kBlockSize + kRowRoom];
     std::size_t used_ = 0;
 };
 
@@ -207,63 +217,72 @@ RowResult ResultOf(std::string_view first, std::string_view second, int count, c
     return result;
 }
 
-// The header row of the formats that have one, with its newline.
+// The texts around the five fields of a row in "tsv", "csv" or "json": one
+// before each field, and one after the last, with the newline.
+struct RowLayout {
+    std::string before[5];
+    std::string end;
+};
+
+char CsvDelimiter(const BatchOptions& options) { return options.delimiterGiven ? options.delimiter : ','; }
+
+RowLayout LayoutOf(const BatchOptions& options)
+{
+    if (options.output == OutputFormat::Json)
+        return {{"{\"inductance\":\"", "\",\"capacitance\":\"", "\",\"root\":\"", "\",\"ohms\":\"", "\",\"error\":\""},
+                "\"}\n"};
+    const std::string delimiter(1, options.output == OutputFormat::Tsv ? '\t' : CsvDelimiter(options));
+    return {{"", delimiter, delimiter, delimiter, delimiter}, "\n"};
+}
+
+// The header row of "tsv" and "csv", with its newline.
 std::string HeaderRow(const BatchOptions& options)
 {
     const char* const kNames[] = {"inductance", "capacitance", "root", "ohms", "error"};
-    const char delimiter = options.output == OutputFormat::Tsv ? '\t'
-        : options.delimiterGiven                               ? options.delimiter
-                                                               : ',';
+    const RowLayout layout = LayoutOf(options);
     std::string header;
-    for (const char* name : kNames) {
-        if (!header.empty())
-            header += delimiter;
-        header += name;
+    for (std::size_t i = 0; i < std::size(kNames); ++i)
+        header += layout.before[i] + kNames[i];
+    return header + layout.end;
+}
+
+// Appends one field's text as the format writes it. A message is first made
+// visible (visible_text.h), which "tsv" writes every field as.
+void AppendField(const BatchOptions& options, std::string_view text, std::string& out)
+{
+    switch (options.output) {
+    case OutputFormat::Tsv:
+        AppendVisible(text, out);
+        break;
+    case OutputFormat::Csv:
+        AppendCsvField(text, CsvDelimiter(options), out);
+        break;
+    case OutputFormat::Json:
+        AppendJsonText(text, out);
+        break;
+    case OutputFormat::Lines:
+        out += text;
+        break;
     }
-    return header + "\n";
 }
 
 // Appends the line of a row in the format "tsv", "csv" or "json".
-void AppendFieldsRow(const BatchOptions& options, const RowTexts& texts, const RowResult& result, std::string& out)
+void AppendFieldsRow(const BatchOptions& options, const RowLayout& layout, const RowTexts& texts,
+                     const RowResult& result, std::string& out)
 {
     std::string error;
     AppendVisible(result.error, error);
-    const std::string_view fields[] = {texts.inductance, texts.capacitance, result.root, result.ohms, error};
-    switch (options.output) {
-    case OutputFormat::Tsv:
-        for (std::size_t i = 0; i < std::size(fields); ++i) {
-            if (i > 0)
-                out += '\t';
-            if (i == 4)
-                out += error;
-            else
-                AppendVisible(fields[i], out);
-        }
-        break;
-    case OutputFormat::Csv: {
-        const char delimiter = options.delimiterGiven ? options.delimiter : ',';
-        for (std::size_t i = 0; i < std::size(fields); ++i) {
-            if (i > 0)
-                out += delimiter;
-            AppendCsvField(fields[i], delimiter, out);
-        }
-        break;
+    const std::string_view fields[] = {texts.inductance, texts.capacitance, result.root, result.ohms};
+    for (std::size_t i = 0; i < std::size(fields); ++i) {
+        out += layout.before[i];
+        AppendField(options, fields[i], out);
     }
-    case OutputFormat::Json: {
-        // Each name with the quotes around it and around the value.
-        static constexpr std::string_view kNames[] = {"{\"inductance\":\"", "\",\"capacitance\":\"", "\",\"root\":\"",
-                                                      "\",\"ohms\":\"", "\",\"error\":\""};
-        for (std::size_t i = 0; i < std::size(fields); ++i) {
-            out += kNames[i];
-            AppendJsonText(fields[i], out);
-        }
-        out += "\"}";
-        break;
-    }
-    case OutputFormat::Lines:
-        break;
-    }
-    out += '\n';
+    out += layout.before[4];
+    if (options.output == OutputFormat::Tsv)
+        out += error;
+    else
+        AppendField(options, error, out);
+    out += layout.end;
 }
 
 // Appends today's line of a row: the result lines joined by TAB, then
@@ -287,7 +306,10 @@ void AppendResultLine(const TStrings& lines, const std::optional<std::string>& f
 // Writes rows to a BlockWriter in the batch's format, reusing its buffers.
 class RowWriter {
 public:
-    RowWriter(const BatchOptions& options, BlockWriter& writer) : options_(options), writer_(writer) {}
+    RowWriter(const BatchOptions& options, BlockWriter& writer)
+        : options_(options), writer_(writer), layout_(LayoutOf(options)), numbersAsTheyStand_(NumbersAsTheyStand())
+    {
+    }
 
     // Writes the output line of one input line: the row's own fast run
     // where it can, else the command with its checked steps. Returns whether
@@ -313,8 +335,13 @@ public:
         if (end != nullptr) {
             const std::string_view row(fast_, static_cast<std::size_t>(end - fast_));
             const std::size_t tab = row.find('\t');
-            AppendFieldsRow(options_, texts, ResultOf(row.substr(0, tab), row.substr(tab + 1), 2, nullptr), slow_);
-            writer_.Append(slow_);
+            const RowResult result = ResultOf(row.substr(0, tab), row.substr(tab + 1), 2, nullptr);
+            if (numbersAsTheyStand_)
+                WriteFastFields(texts, result);
+            else {
+                AppendFieldsRow(options_, layout_, texts, result, slow_);
+                writer_.Append(slow_);
+            }
             return true;
         }
         const std::optional<std::string> failure =
@@ -325,12 +352,42 @@ public:
         if (lines)
             AppendResultLine(lines_, failure, slow_);
         else
-            AppendFieldsRow(options_, texts, result, slow_);
+            AppendFieldsRow(options_, layout_, texts, result, slow_);
         writer_.Append(slow_);
         return result.computed;
     }
 
 private:
+    // Whether the texts of a fast row, which hold nothing but digits, "-",
+    // "E" and the separator, go out as they stand in this format.
+    bool NumbersAsTheyStand() const
+    {
+        std::string written;
+        const std::string number = "-0123456789E" + DecimalSeparator();
+        AppendField(options_, number, written);
+        return written == number;
+    }
+
+    // Writes the fields of a fast row straight into the block: its texts
+    // are plain decimals, at most kMaxPlainDecimal bytes each, so the line
+    // fits the room at the block's end.
+    void WriteFastFields(const RowTexts& texts, const RowResult& result)
+    {
+        char* p = writer_.Room();
+        const auto put = [&p](std::string_view text) {
+            std::memcpy(p, text.data(), text.size());
+            p += text.size();
+        };
+        const std::string_view fields[] = {texts.inductance, texts.capacitance, result.root, result.ohms};
+        for (std::size_t i = 0; i < std::size(fields); ++i) {
+            put(layout_.before[i]);
+            put(fields[i]);
+        }
+        put(layout_.before[4]);
+        put(layout_.end);
+        writer_.Commit(p);
+    }
+
     bool WriteUnread()
     {
         const std::string message = "the line is longer than " + std::to_string(kMaxBatchLine) + " bytes.";
@@ -338,13 +395,15 @@ private:
         if (options_.output == OutputFormat::Lines)
             slow_ = "error: " + message + "\n";
         else
-            AppendFieldsRow(options_, {}, RowResult{{}, {}, message}, slow_);
+            AppendFieldsRow(options_, layout_, {}, RowResult{{}, {}, message}, slow_);
         writer_.Append(slow_);
         return false;
     }
 
     const BatchOptions& options_;
     BlockWriter& writer_;
+    const RowLayout layout_;
+    const bool numbersAsTheyStand_;
     TStringList lines_;
     std::string inductance_, capacitance_;  // texts that unquoting changed
     std::string first_, second_;  // result lines of the command

@@ -1,6 +1,7 @@
 #include "table_text.h"
 
 #include <algorithm>
+#include <array>
 
 #include "impedance/decimal_separator.h"
 
@@ -74,13 +75,26 @@ void AppendCsvField(std::string_view text, char delimiter, std::string& out)
     out += '"';
 }
 
+namespace {
+
+// The bytes that a JSON string cannot hold as they stand, or that start a
+// UTF-8 sequence to be checked: controls, '"', '\\' and every byte from 0x80.
+constexpr std::array<bool, 256> kJsonSpecial = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[c] = c < 0x20 || c == 0x22 || c == 0x5C || c >= 0x80;
+    return table;
+}();
+
+}  // namespace
+
 void AppendJsonText(std::string_view text, std::string& out)
 {
     static const char kHex[] = "0123456789ABCDEF";
     std::size_t run = 0;  // start of the bytes that go out as they stand
     for (std::size_t i = 0; i < text.size();) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c != '"' && c != '\\' && c < 0x80) {
+        if (!kJsonSpecial[c]) {
             ++i;
             continue;
         }

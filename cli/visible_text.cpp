@@ -1,5 +1,7 @@
 #include "visible_text.h"
 
+#include <array>
+
 namespace {
 
 void AppendCodePoint(unsigned codePoint, std::string& out)
@@ -31,6 +33,17 @@ unsigned InvisibleSequence(std::string_view text, std::size_t& length)
     return invisible ? codePoint : 0;
 }
 
+// The bytes that can start a character written as an escape: C0 controls,
+// backslash, DEL, and the lead bytes of the invisible sequences.
+constexpr std::array<bool, 256> kMayStartEscape = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 0x20; ++c)
+        table[c] = true;
+    for (const int c : {0x5C, 0x7F, 0xC2, 0xE2, 0xEF})  // 0x5C is the backslash
+        table[c] = true;
+    return table;
+}();
+
 }  // namespace
 
 void AppendVisible(std::string_view text, std::string& out)
@@ -38,9 +51,7 @@ void AppendVisible(std::string_view text, std::string& out)
     std::size_t run = 0;  // start of the bytes that go out as they stand
     for (std::size_t i = 0; i < text.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
-        // Only these bytes can start a character that is written as an
-        // escape.
-        if (c >= 0x20 && c != '\\' && c != 0x7F && c != 0xC2 && c != 0xE2 && c != 0xEF)
+        if (!kMayStartEscape[c])
             continue;
         std::size_t length = 1;
         const char* escape = nullptr;

@@ -14,7 +14,8 @@ import subprocess
 import sys
 import tempfile
 
-TOOL = sys.argv[1:]
+# The runs start in files/, so a relative path is made absolute.
+TOOL = [os.path.abspath(word) if os.path.exists(word) else word for word in sys.argv[1:]]
 HERE = os.path.dirname(os.path.abspath(__file__))
 FILES = os.path.join(HERE, "files")
 FORMATS = ["lines", "tsv", "csv", "json"]
