@@ -1,5 +1,7 @@
 #include "batch.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -16,13 +18,16 @@ namespace {
 
 constexpr std::size_t kBlockSize = 64 * 1024;
 
+// The size of a fixed copy, more than the longest text of a layout (18
+// bytes) and of a root or an integer of a fast row.
+constexpr std::size_t kPiece = 32;
 // A fast row's texts are plain decimals: "-", 18 digits and a separator of
 // up to 4 bytes.
 constexpr std::size_t kMaxPlainDecimal = 1 + 18 + 4;
 // The room at a block's end for one line of a fast row: its result lines,
 // or its fields with their texts, two plain decimals, a root and an integer
 // no longer than the result lines, and the layout's at most 80 bytes.
-constexpr std::size_t kRowRoom = kMaxRowText + 1 + 2 * kMaxPlainDecimal + 80;
+constexpr std::size_t kRowRoom = kMaxRowText + 1 + 2 * kMaxPlainDecimal + 80 + kPiece;
 
 // Hands out the lines of a stream one by one, reading it in blocks. A last
 // line without its newline is a line too. A line is a view into the block,
@@ -307,7 +312,11 @@ void AppendResultLine(const TStrings& lines, const std::optional<std::string>& f
 class RowWriter {
 public:
     RowWriter(const BatchOptions& options, BlockWriter& writer)
-        : options_(options), writer_(writer), layout_(LayoutOf(options)), numbersAsTheyStand_(NumbersAsTheyStand())
+        : options_(options),
+          writer_(writer),
+          layout_(LayoutOf(options)),
+          pieces_(PiecesOf(layout_)),
+          numbersAsTheyStand_(NumbersAsTheyStand())
     {
     }
 
@@ -370,22 +379,42 @@ private:
 
     // Writes the fields of a fast row straight into the block: its texts
     // are plain decimals, at most kMaxPlainDecimal bytes each, so the line
-    // fits the room at the block's end.
+    // fits the room at the block's end. The layout's texts and the numbers
+    // are copied kPiece bytes at a time, a copy of fixed size, and the block
+    // and fast_ have room for what lies beyond their ends.
     void WriteFastFields(const RowTexts& texts, const RowResult& result)
     {
         char* p = writer_.Room();
+        const auto piece = [&p](const char* text, std::size_t size) {
+            std::memcpy(p, text, kPiece);
+            p += size;
+        };
         const auto put = [&p](std::string_view text) {
             std::memcpy(p, text.data(), text.size());
             p += text.size();
         };
-        const std::string_view fields[] = {texts.inductance, texts.capacitance, result.root, result.ohms};
-        for (std::size_t i = 0; i < std::size(fields); ++i) {
-            put(layout_.before[i]);
-            put(fields[i]);
-        }
-        put(layout_.before[4]);
-        put(layout_.end);
+        piece(pieces_[0].data(), layout_.before[0].size());
+        put(texts.inductance);
+        piece(pieces_[1].data(), layout_.before[1].size());
+        put(texts.capacitance);
+        piece(pieces_[2].data(), layout_.before[2].size());
+        piece(result.root.data(), result.root.size());
+        piece(pieces_[3].data(), layout_.before[3].size());
+        piece(result.ohms.data(), result.ohms.size());
+        piece(pieces_[4].data(), layout_.before[4].size());
+        piece(pieces_[5].data(), layout_.end.size());
         writer_.Commit(p);
+    }
+
+    // The layout's texts, each in kPiece bytes.
+    static std::array<std::array<char, kPiece>, 6> PiecesOf(const RowLayout& layout)
+    {
+        std::array<std::array<char, kPiece>, 6> pieces{};
+        for (std::size_t i = 0; i < 6; ++i) {
+            const std::string& text = i < 5 ? layout.before[i] : layout.end;
+            std::memcpy(pieces[i].data(), text.data(), std::min(text.size(), kPiece));
+        }
+        return pieces;
     }
 
     bool WriteUnread()
@@ -403,12 +432,13 @@ private:
     const BatchOptions& options_;
     BlockWriter& writer_;
     const RowLayout layout_;
+    const std::array<std::array<char, kPiece>, 6> pieces_;
     const bool numbersAsTheyStand_;
     TStringList lines_;
     std::string inductance_, capacitance_;  // texts that unquoting changed
     std::string first_, second_;  // result lines of the command
     std::string slow_;  // a row's line that is not a fast one
-    char fast_[kMaxRowText];
+    char fast_[kMaxRowText + kPiece] = {};
 };
 
 // Writes the lines of one input's rows. Returns whether every row computed.

@@ -98,6 +98,21 @@ expect("a file, then stdin", out == expected("cables_twice.tsv") and status == 1
 status, out, err = run(["--batch", "--separator=.", "--delimiter=,", "--output=json"], b"250,100\n\"121\",4000\n")
 expect("all rows computed: status 0", status == 0 and err == b"" and len(out.splitlines()) == 2, f"{status} {out!r}")
 
+# A separator that the format must quote or escape, in the texts and in the
+# root alike; the guarded command's lines.
+separators = [
+    (["--separator", '"', "--output=csv"], b'207\t68"1\n', b'207,"68""1","55""1329989851134",55,\n'),
+    (["--separator", ",", "--output=csv"], b"207\t68,1\n", b'207,"68,1","55,1329989851134",55,\n'),
+    (["--separator", "\\", "--output=json"], b"207\t68\\1\n",
+     b'{"inductance":"207","capacitance":"68\\\\1","root":"55\\\\1329989851134","ohms":"55","error":""}\n'),
+    (["--separator", "\\", "--output=tsv"], b"207\t68\\1\n", b"207\t68\\\\1\t55\\\\1329989851134\t55\t\n"),
+    (["--guarded", "--separator", ".", "--output=csv"], b"207\t68.1\n5\t0\n",
+     b"207,68.1,55.1329989851134,55,\n5,0,,,Division by zero\n"),
+]
+for arguments, stdin, row in separators:
+    status, out, _ = run(["--batch", *arguments], stdin)
+    expect(f"rows with {' '.join(arguments)}", out.endswith(row), f"{out!r}\n  want the rows {row!r}")
+
 # Wrong usage: a message that says what is wrong, status 2, nothing written.
 usage = [
     (["--batch", "--output=xml"], "cable-impedance: --output takes lines, tsv, csv or json, not 'xml'"),
