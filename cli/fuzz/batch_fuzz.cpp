@@ -79,7 +79,7 @@ std::string Stream(const std::uint8_t* header, std::string_view text)
     std::string stream;
     const unsigned placement = static_cast<unsigned>(header[5]) << 8 | header[6];
     if (placement & 0x8000) {
-        // "\t" and a name: an empty inductance, which fails at once.
+        // An empty inductance and a run of letters: a row settled at once.
         const std::size_t padding = ReadBlock() - (placement & 0x0FFF) % (ReadBlock() - 1);
         stream.append("\t").append(padding - 2, 'x').append("\n");
     }
