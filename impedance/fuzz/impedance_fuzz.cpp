@@ -4,7 +4,6 @@
 // the first TAB into the inductance and the capacitance texts.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -14,14 +13,9 @@
 #include "impedance/errors.h"
 #include "impedance/impedance.h"
 #include "impedance/numbers.h"
+#include "support/fuzz/fuzz_check.h"
 
 namespace {
-
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 bool IsNormal(Extended value) { return (value.SignExponent() & 0x7FFF) != 0; }
 
@@ -34,13 +28,15 @@ void ReadAndWrite(std::string_view text)
 {
     Extended value;
     const bool isNumber = TryStrToFloat(text, value);
-    Check(SameBits(StrToFloatDef(text, Extended()), isNumber ? value : Extended()));
+    Check(SameBits(StrToFloatDef(text, Extended()), isNumber ? value : Extended()),
+          "StrToFloatDef reads what TryStrToFloat reads");
     try {
         const Extended strict = StrToFloat(text);
-        Check(isNumber && SameBits(strict, value));
+        Check(isNumber && SameBits(strict, value), "StrToFloat reads what TryStrToFloat reads");
     } catch (const EConvertError& e) {
-        Check(!isNumber);
-        Check(e.Message() == "'" + std::string(text) + "' is not a valid floating point value");
+        Check(!isNumber, "StrToFloat fails where TryStrToFloat fails");
+        Check(e.Message() == "'" + std::string(text) + "' is not a valid floating point value",
+              "the message quotes the text");
     }
     if (!isNumber)
         return;
@@ -48,9 +44,9 @@ void ReadAndWrite(std::string_view text)
     // digits (where extended has its full 64 bits, so not for denormals).
     const std::string written = FloatToStr(value);
     Extended again;
-    Check(TryStrToFloat(written, again));
+    Check(TryStrToFloat(written, again), "a written value reads back");
     if (IsNormal(value))
-        Check(FloatToStr(again) == written);
+        Check(FloatToStr(again) == written, "a written value reads back to the same digits");
 }
 
 // Runs a command and its fast row: where the row gives a line, it is the
@@ -63,9 +59,9 @@ void RunCommand(void (*command)(std::string_view, std::string_view, TStrings&),
     bool failed = false;
     try {
         command(inductance, capacitance, lines);
-        Check(lines.Count() == 1 || lines.Count() == 2);
+        Check(lines.Count() == 1 || lines.Count() == 2, "a command gives one or two lines");
     } catch (const Exception&) {
-        Check(lines.Count() <= 1);
+        Check(lines.Count() <= 1, "a failed command gives at most one line");
         failed = true;
     }
     char line[kMaxRowText];
@@ -77,8 +73,9 @@ void RunCommand(void (*command)(std::string_view, std::string_view, TStrings&),
     }
     if (end == nullptr)
         return;
-    Check(!failed && lines.Count() == 2);
-    Check(std::string(line, static_cast<std::size_t>(end - line)) == lines.Get(0) + "\t" + lines.Get(1));
+    Check(!failed && lines.Count() == 2, "a row is written only where the command gives two lines");
+    Check(std::string(line, static_cast<std::size_t>(end - line)) == lines.Get(0) + "\t" + lines.Get(1),
+          "a row is the command's lines joined by TAB");
 }
 
 }  // namespace

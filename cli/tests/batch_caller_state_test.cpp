@@ -1,0 +1,142 @@
+// The batch under the caller's x87 and SSE state: whatever precision,
+// rounding and flags the caller left, the batch writes the usual lines, on its
+// fast rows and through the commands alike, and gives that state back, also
+// when a row fails and when reading or writing fails in the middle.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "batch.h"
+#include "cli/tests/memory_stream.h"
+#include "impedance/tests/caller_state.h"
+#include "impedance/tests/test_support.h"
+
+namespace {
+
+struct BatchRun {
+    bool succeeded = false;
+    std::string output;
+    FpuState after;
+};
+
+class BatchCallerState : public testing::TestWithParam<FpuState> {
+protected:
+    void SetUp() override { normal_ = CaptureFpuState(); }
+    void TearDown() override { InstallFpuState(normal_); }
+
+    // Runs the batch on `input` under `state`; reading fails after
+    // `inputFailsAfter` bytes, writing after `outputFailsAfter`.
+    BatchRun RunUnder(const FpuState& state, Command command, const std::string& input,
+                      std::size_t inputFailsAfter = kNeverFails, std::size_t outputFailsAfter = kNeverFails)
+    {
+        MemoryInput in(input, inputFailsAfter);
+        MemoryOutput out(outputFailsAfter);
+        BatchRun run;
+        InstallFpuState(state);
+        run.succeeded = RunBatch(command, in.File(), out.File());
+        run.after = CaptureFpuState();
+        InstallFpuState(normal_);
+        run.output = out.Written();
+        return run;
+    }
+
+    FpuState normal_;
+    SeparatorScope separator_{"."};
+};
+
+// Fast rows (plain decimals), a failing row among them, and rows that only
+// the commands take. The 18-digit step of "10 0.3789117" decides its last
+// digit, so a caller's rounding or precision that reached it would show.
+const std::string kRows = "207\t68.1\n100\t100\n5\t0\n10\t0.3789117\n1e30\t1e-20\n207\tx\n0,5\t2\n";
+
+TEST_P(BatchCallerState, StrictRowsAreTheUsualAndTheStateIsGivenBack)
+{
+    const BatchRun run = RunUnder(GetParam(), Command::Strict, kRows);
+    EXPECT_TRUE(run.succeeded);
+    EXPECT_EQ(run.after, AsCaptured(GetParam()));
+    EXPECT_EQ(run.output,
+              "55.1329989851134\tRound - 55 Ohm\n"
+              "31.6227766016838\tRound - 32 Ohm\n"
+              "error: Floating point division by zero.\n"
+              "162.454218095039\tRound - 162 Ohm\n"
+              "3.16227766016838E26\terror: Invalid floating point operation.\n"
+              "error: 'x' is not a valid floating point value.\n"
+              "error: '0,5' is not a valid floating point value.\n");
+}
+
+TEST_P(BatchCallerState, GuardedRowsAreTheUsualAndTheStateIsGivenBack)
+{
+    const BatchRun run = RunUnder(GetParam(), Command::Guarded, kRows);
+    EXPECT_TRUE(run.succeeded);
+    EXPECT_EQ(run.after, AsCaptured(GetParam()));
+    EXPECT_EQ(run.output,
+              "Square Root: 55.1329989851134\tRounded Value: 55 Ohm\n"
+              "Square Root: 31.6227766016838\tRounded Value: 32 Ohm\n"
+              "Error: Division by zero\n"
+              "Square Root: 162.454218095039\tRounded Value: 162 Ohm\n"
+              "Square Root: 3.16227766016838E26\terror: Invalid floating point operation.\n"
+              "Error: Division by zero\n"
+              "Square Root: 0\tRounded Value: 0 Ohm\n");
+}
+
+struct MidBatchFailure {
+    const char* name;
+    std::string input;
+    std::size_t inputFailsAfter;
+    std::size_t outputFailsAfter;
+    std::optional<std::size_t> linesWritten;  // where the failure fixes it
+};
+
+std::string Repeated(const std::string& text, std::size_t times)
+{
+    std::string all;
+    for (std::size_t i = 0; i < times; ++i)
+        all += text;
+    return all;
+}
+
+// Fast rows with failing ones among them, more than one block of output.
+const std::string kManyRows = Repeated("207\t68.1\n5\t0\n", 6000);
+
+const MidBatchFailure kMidBatchFailures[] = {
+    // The first full block of output cannot be written: the batch stops
+    // between blocks.
+    {"WritingABlockFails", kManyRows, kNeverFails, 0, 0},
+    // A later block cannot be written.
+    {"WritingALaterBlockFails", kManyRows, kNeverFails, 70000, std::nullopt},
+    // A row longer than a block (its message quotes the whole text) cannot
+    // be written: the batch stops in the middle of a block of rows.
+    {"WritingALongRowFails", "207\t68.1\n" + std::string(70000, '7') + "x\t1\n207\t68.1\n", kNeverFails, 0, 0},
+    // Reading fails after the first block, at a line's end: each line read
+    // has its row.
+    {"ReadingFails", kManyRows, 13 * 5100, kNeverFails, 2 * 5100},
+};
+
+TEST_P(BatchCallerState, AFailureInTheMiddleGivesTheStateBack)
+{
+    for (const MidBatchFailure& failure : kMidBatchFailures) {
+        SCOPED_TRACE(failure.name);
+        for (const Command command : {Command::Strict, Command::Guarded}) {
+            const BatchRun run =
+                RunUnder(GetParam(), command, failure.input, failure.inputFailsAfter, failure.outputFailsAfter);
+            EXPECT_FALSE(run.succeeded);
+            EXPECT_EQ(run.after, AsCaptured(GetParam()));
+            EXPECT_TRUE(run.output.empty() || run.output.back() == '\n');
+            if (failure.linesWritten) {
+                EXPECT_EQ(static_cast<std::size_t>(std::count(run.output.begin(), run.output.end(), '\n')),
+                          *failure.linesWritten);
+            }
+            // What was written is what the usual state writes.
+            const BatchRun usual =
+                RunUnder(normal_, command, failure.input, failure.inputFailsAfter, failure.outputFailsAfter);
+            EXPECT_FALSE(usual.succeeded);
+            EXPECT_EQ(run.output, usual.output);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(X87, BatchCallerState, testing::ValuesIn(kCallerStates));
+
+}  // namespace
