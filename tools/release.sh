@@ -65,7 +65,7 @@ cp "$build/deb"/cable-impedance_*.deb "$dist/"
 
 # The web page is built by a "web" preset when the tree has one; the set is
 # complete without it.
-if cmake --list-presets=configure | grep -q '^ *"web" '; then
+if cmake --list-presets=configure | grep -q '^ *"web"\( \|$\)'; then
   log "web: Project1.html"
   configure web "$build/web"
   cmake --build "$build/web" --target Project1
