@@ -61,6 +61,10 @@ cpack -G DEB -B "$build/deb" --config "$build/linux/CPackConfig.cmake" >"$build/
   cat "$build/deb.log"
   exit 1
 }
+if ! dpkg-deb -c "$build/deb"/cable-impedance_*.deb | grep -q ' \./usr/share/man/man1/cable-impedance\.1\.gz$'; then
+  log "the package has no manual page: is the release group installed (sh tools/install-deps.sh release)?"
+  exit 1
+fi
 cp "$build/deb"/cable-impedance_*.deb "$dist/"
 
 # The web page is built by a "web" preset when the tree has one; the set is
