@@ -1,8 +1,8 @@
 # Whether the tests and the benchmarks are built, from what is installed.
 # The programs need only the "run" group of tools/install-deps.sh; the tests
-# and benchmarks need the "test" group as well. Each finder below appends to
-# `missing` the packages it looks for and does not find; the folders that use
-# them find them again under the same cache names.
+# and benchmarks need the "release" and "test" groups as well. Each finder
+# below appends to `missing` the packages it looks for and does not find;
+# the folders that use them find them again under the same cache names.
 
 # cable_find_test_needs(): what configuring the tests needs.
 macro(cable_find_test_needs)
@@ -71,7 +71,7 @@ function(cable_resolve_part variable what finder)
     return()
   endif()
   list(JOIN missing " " missing)
-  set(advice "sh tools/install-deps.sh test installs them")
+  set(advice "sh tools/install-deps.sh release test installs them")
   if(setting STREQUAL "ON")
     message(FATAL_ERROR "The ${what} need packages that are not installed: ${missing}; ${advice}.")
   endif()

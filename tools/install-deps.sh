@@ -75,7 +75,7 @@ if [ -n "$missing" ]; then
   echo "install-deps: installing ($groups):$missing"
   $SUDO apt-get update -q
   # shellcheck disable=SC2086 # one word a package
-  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q -o DPkg::Lock::Timeout=900 --no-install-recommends $missing
 else
   echo "install-deps: all packages present ($groups)"
 fi
