@@ -64,9 +64,14 @@ case "$wanted" in
   *:i386*) dpkg --print-foreign-architectures | grep -qx i386 || $SUDO dpkg --add-architecture i386 ;;
 esac
 
+# A package counts as present when it is installed, or when an installed
+# package provides it (such as a nodejs that carries its own npm).
+provided="$(dpkg-query -W -f='${db:Status-Abbrev} ${Provides}\n' 2>/dev/null |
+  awk '$1 == "ii" { $1 = ""; gsub(/\([^)]*\)/, ""); gsub(/[,|]/, " "); print }' | tr ' ' '\n' | sort -u)"
 missing=""
 for p in $wanted; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" &&
+    ! printf '%s\n' "$provided" | grep -qx "$p"; then
     missing="$missing $p"
   fi
 done
