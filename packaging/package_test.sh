@@ -71,6 +71,9 @@ for size in 16 22 24 32 48 64 128 256; do
     check "installed icon of $size pixels" \
         "$(/usr/bin/identify -format '%w %h %[channels]' "$icons/${size}x$size/apps/cable-impedance.png" 2>&1)" "$size $size srgba"
 done
+check "copyright: machine-readable, MIT (Expat) licensed" \
+    "$(sed -n '1s/^Format: .*copyright-format.*/format/p; s/^License: //p' /usr/share/doc/cable-impedance/copyright | sort -u | tr '\n' ' ')" \
+    "Expat format "
 summary="cable-impedance - characteristic impedance of a cable"
 check "man shows the manual page" "$(man -P cat cable-impedance 2>&1 | tr -s " " | grep -o -m 1 "$summary")" "$summary"
 program="$(sed -n 's/^Exec=//p' /usr/share/applications/cable-impedance.desktop)"
