@@ -6,7 +6,7 @@
 # installed window program the way its desktop entry does on the display in
 # DISPLAY (with-xvfb.sh) and closes it; then removes the package again,
 # whatever the outcome. Needs root: exits 77 (skipped) without it. Runs one
-# at a time on a machine (a lock in /tmp), since dpkg is machine-wide.
+# at a time on a machine (a lock in /run), since dpkg is machine-wide.
 set -u
 build="$1"
 X11_WINDOW="$2"
@@ -16,7 +16,15 @@ if [ "$(id -u)" -ne 0 ] || ! command -v dpkg >/dev/null; then
     echo "package test: skipped, installing a package needs root and dpkg"
     exit 77
 fi
-exec 9>/tmp/cable-impedance-package-test.lock
+# The lock is machine-wide, so it cannot live in one build folder; this runs
+# as root, so it must not live where another user could plant a link for it
+# to follow (such as /tmp). Only root can create files in /run.
+lock_dir=/run
+if [ -n "$(find "$lock_dir" -maxdepth 0 \( -perm /022 -o ! -user 0 \))" ]; then
+    echo "FAIL: the lock's folder $lock_dir is not root's alone"
+    exit 1
+fi
+exec 9>>"$lock_dir/cable-impedance-package-test.lock"
 if ! flock -w 600 9; then
     echo "FAIL: another package test held the lock for 10 minutes"
     exit 1
@@ -63,6 +71,9 @@ for size in 16 22 24 32 48 64 128 256; do
     check "installed icon of $size pixels" \
         "$(/usr/bin/identify -format '%w %h %[channels]' "$icons/${size}x$size/apps/cable-impedance.png" 2>&1)" "$size $size srgba"
 done
+check "copyright: machine-readable, MIT (Expat) licensed" \
+    "$(sed -n '1s/^Format: .*copyright-format.*/format/p; s/^License: //p' /usr/share/doc/cable-impedance/copyright | sort -u | tr '\n' ' ')" \
+    "Expat format "
 summary="cable-impedance - characteristic impedance of a cable"
 check "man shows the manual page" "$(man -P cat cable-impedance 2>&1 | tr -s " " | grep -o -m 1 "$summary")" "$summary"
 program="$(sed -n 's/^Exec=//p' /usr/share/applications/cable-impedance.desktop)"

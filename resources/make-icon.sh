@@ -9,10 +9,14 @@ set -eu
 cd "$(dirname "$0")"
 magick=/usr/bin/convert   # ImageMagick 6; "convert" on PATH may be another tool
 
-# render SIZE FILE: the drawing scaled from 24 units to SIZE pixels.
+# render SIZE FILE: the drawing scaled from 24 units to SIZE pixels. Drawing
+# coordinates name pixel centres, so the square's middle is 11.5 at 24 units
+# and (SIZE - 1) / 2 at SIZE pixels: the scale is SIZE / 24 about the point
+# -0.5, which keeps the drawing centred at every size.
 render() {
   scale="$(awk -v size="$1" 'BEGIN { printf "%.6f", size / 24 }')"
-  $magick -size "$1x$1" xc:none -draw "affine $scale,0,0,$scale,0,0 $(cat mainicon.mvg)" -strip \
+  shift="$(awk -v size="$1" 'BEGIN { printf "%.6f", (size / 24 - 1) / 2 }')"
+  $magick -size "$1x$1" xc:none -draw "affine $scale,0,0,$scale,$shift,$shift $(cat mainicon.mvg)" -strip \
     -define png:color-type=6 -define png:bit-depth=8 "PNG32:$2"
 }
 
@@ -24,7 +28,8 @@ for size in 16 22 24 32 48 64 128 256; do
 done
 
 # The drawing uses only circles and the stroke and fill settings, which SVG
-# has under the same names; a circle's second point lies on its edge.
+# has under the same names; a circle's second point lies on its edge. SVG
+# coordinates name pixel edges, not centres: the drawing moves by half a unit.
 awk '
   BEGIN {
     fill = "none"; stroke = "none"; width = 1; dash = "none"
@@ -38,7 +43,7 @@ awk '
   $1 == "circle" {
     split($2, centre, ","); split($3, edge, ",")
     r = sqrt((edge[1] - centre[1]) ^ 2 + (edge[2] - centre[2]) ^ 2)
-    printf "  <circle cx=\"%s\" cy=\"%s\" r=\"%g\" fill=\"%s\" stroke=\"%s\"", centre[1], centre[2], r, fill, stroke
+    printf "  <circle cx=\"%g\" cy=\"%g\" r=\"%g\" fill=\"%s\" stroke=\"%s\"", centre[1] + 0.5, centre[2] + 0.5, r, fill, stroke
     if (stroke != "none") printf " stroke-width=\"%s\" stroke-dasharray=\"%s\"", width, dash
     print "/>"
     next

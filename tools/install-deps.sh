@@ -1,46 +1,86 @@
 #!/bin/sh
-# Installs every Debian 12 package the project needs to build, test and run.
+# install-deps.sh [GROUP...]
+# Installs the Debian 12 packages of the named groups (all groups when none
+# is named) from the one list below:
+#   run      building and running the calculator and the command-line tool
+#   release  what tools/release.sh adds: the Windows cross compilers and
+#            what makes the Debian package
+#   test     what the tests and benchmarks add (the test command installs
+#            all three groups)
 # Idempotent: packages already present are left alone, and apt is only asked
 # when something is missing.
 set -eu
 
-PACKAGES="
-  build-essential cmake ninja-build pkg-config git
-  libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev llvm
-  libmpfr-dev libgmp-dev
-  g++-12-multilib linux-libc-dev:i386 qemu-user
-  g++-aarch64-linux-gnu
-  qt6-base-dev qt6-base-dev-tools libgl-dev libx11-dev
-  fonts-wine fontconfig
-  xvfb x11-utils x11-apps xdotool imagemagick
-  at-spi2-core python3-pyatspi dbus-daemon
-  g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64
-  wine64
-  dpkg-dev file time locales
-  lintian help2man man-db
-  mmdebstrap arch-test qemu-user-static qemu-system-x86 kmod e2fsprogs cpio xz-utils
+LIST="
+run     build-essential cmake ninja-build
+run     qt6-base-dev qt6-base-dev-tools libgl-dev libx11-dev
+run     fonts-wine fontconfig
+
+release git dpkg-dev
+release g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64
+
+test    pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+test    clang libclang-rt-14-dev llvm
+test    libmpfr-dev libgmp-dev
+test    g++-12-multilib linux-libc-dev:i386 qemu-user
+test    g++-aarch64-linux-gnu
+test    xvfb x11-utils x11-apps xdotool imagemagick
+test    icewm openbox
+test    at-spi2-core python3-pyatspi dbus-daemon
+test    wine64
+test    file time locales
+test    lintian man-db
+test    mmdebstrap arch-test qemu-user-static qemu-system-x86 kmod e2fsprogs cpio xz-utils
+test    emscripten nodejs npm chromium
+test    heaptrack
 "
+GROUPS_KNOWN="run release test"
+
+groups="${*:-$GROUPS_KNOWN}"
+for group in $groups; do
+  case " $GROUPS_KNOWN " in
+    *" $group "*) ;;
+    *) echo "install-deps: unknown group '$group' (groups: $GROUPS_KNOWN)" >&2; exit 2 ;;
+  esac
+done
+
+# packages GROUP: the packages of one group, one a line.
+packages() {
+  printf '%s\n' "$LIST" | awk -v group="$1" '$1 == group { for (i = 2; i <= NF; i++) print $i }'
+}
 
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 
+wanted=""
+for group in $groups; do
+  wanted="$wanted $(packages "$group" | tr '\n' ' ')"
+done
+
 # The -m32 build takes its kernel headers from the i386 packages: the
 # gcc-multilib package that would provide them instead conflicts with every
 # cross compiler.
-dpkg --print-foreign-architectures | grep -qx i386 || $SUDO dpkg --add-architecture i386
+case "$wanted" in
+  *:i386*) dpkg --print-foreign-architectures | grep -qx i386 || $SUDO dpkg --add-architecture i386 ;;
+esac
 
+# A package counts as present when it is installed, or when an installed
+# package provides it (such as a nodejs that carries its own npm).
+provided="$(dpkg-query -W -f='${db:Status-Abbrev} ${Provides}\n' 2>/dev/null |
+  awk '$1 == "ii" { $1 = ""; gsub(/\([^)]*\)/, ""); gsub(/[,|]/, " "); print }' | tr ' ' '\n' | sort -u)"
 missing=""
-for p in $PACKAGES; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then
+for p in $wanted; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" &&
+    ! printf '%s\n' "$provided" | grep -qx "$p"; then
     missing="$missing $p"
   fi
 done
 
 if [ -n "$missing" ]; then
-  echo "install-deps: installing:$missing"
+  echo "install-deps: installing ($groups):$missing"
   $SUDO apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends $missing
+  # shellcheck disable=SC2086 # one word a package
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q -o DPkg::Lock::Timeout=900 --no-install-recommends $missing
 else
-  echo "install-deps: all packages present"
+  echo "install-deps: all packages present ($groups)"
 fi

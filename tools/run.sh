@@ -1,10 +1,12 @@
 #!/bin/sh
-# Installs what is missing, builds the calculator and starts it. Without a
-# display it says so and runs the command-line tool on an example instead.
+# Installs what is missing of the "run" group of packages, builds the
+# calculator and starts it. Without a display it says so and runs the
+# command-line tool on an example instead. The tests are built only when
+# their packages are installed too (tools/test.sh).
 set -eu
 cd "$(dirname "$0")/.."
 
-sh tools/install-deps.sh
+sh tools/install-deps.sh run
 cmake --preset default >/dev/null
 cmake --build --preset default --target Project1 cable-impedance
 

@@ -8,11 +8,14 @@
 #   win32     the shipped 32-bit Windows executable (MinGW-w64)
 #   win64     the same for x86-64, whose tests run under Wine
 # Each is a workflow preset (configure, build, test), so a configuration
-# without tests is an error, never a silent skip.
+# without tests is an error, never a silent skip; CABLE_BUILD_TESTS=ON makes
+# the default preset require the tests and benchmarks, whose packages this
+# installs, rather than leave out those it cannot build.
 set -eu
 cd "$(dirname "$0")/.."
 
-sh tools/install-deps.sh
+sh tools/install-deps.sh run release test
+export CABLE_BUILD_TESTS=ON
 
 for preset in ${PRESETS:-default sanitize m32 arm64 win32 win64}; do
   echo "=== $preset: configure, build, test"

@@ -4,18 +4,36 @@
 # Debian's packages, and puts the linux-image-686 kernel's packages in its
 # /opt/linux-image: they are only downloaded, since installing the kernel
 # would build an initramfs under emulation (half an hour). The maintainer
-# scripts run under qemu-i386-static through a binfmt handler.
+# scripts run under qemu-i386-static through a binfmt handler. The host is
+# left as it was found: a handler (and the binfmt_misc mount) that this
+# script added is removed again when it ends, whatever the outcome.
 set -eu
 list="$1" target="$2"
 packages="$(grep -v '^#' "$list" | tr '\n' ',' | sed 's/,*$//')"
 
 binfmt=/proc/sys/fs/binfmt_misc
-[ -e "$binfmt/register" ] || mount -t binfmt_misc binfmt_misc "$binfmt"
+handler=cable-qemu-i386
+mounted="" registered=""
+restore_host() {
+  if [ -n "$registered" ] && [ -e "$binfmt/$handler" ]; then
+    echo "make-root: removing the binfmt handler $handler"
+    echo -1 >"$binfmt/$handler"
+  fi
+  [ -z "$mounted" ] || umount "$binfmt"
+}
+trap restore_host EXIT
+trap 'exit 1' HUP INT TERM
+
+if [ ! -e "$binfmt/register" ]; then
+  mount -t binfmt_misc binfmt_misc "$binfmt"
+  mounted=1
+fi
 # Debian's qemu-user-static registers no handler for i386 programs on an
 # x86-64 host, whose kernel may run none itself.
 if ! grep -qs '^interpreter .*/qemu-i386' "$binfmt"/*; then
   echo "make-root: registering /usr/bin/qemu-i386-static for i386 programs"
-  printf '%s' ':cable-qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386-static:F' \
+  registered=1
+  printf '%s' ':'"$handler"':M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386-static:F' \
     >"$binfmt/register"
 fi
 
