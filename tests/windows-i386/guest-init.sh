@@ -47,18 +47,24 @@ windows_path() {
   esac
 }
 
+# Names the provisioning step that failed, so a failed build says its cause.
+step_failed() {
+  echo "guest: provision: $1 failed"
+  return 1
+}
+
 provision() {
-  localedef -i de_DE -f UTF-8 de_DE.UTF-8 || return 1
+  localedef -i de_DE -f UTF-8 de_DE.UTF-8 || { step_failed "localedef de_DE"; return; }
   start_display
-  "$wine" wineboot -i || return 1
+  "$wine" wineboot -i || { step_failed "wineboot -i"; return; }
   # Wine does not look for fonts-wine's fonts where Debian puts them: Tahoma
   # for the form, Marlett for the glyphs of the frame's close box.
   for font in tahoma tahomabd marlett; do
-    cp -f "/usr/share/wine/fonts/$font.ttf" "$WINEPREFIX/drive_c/windows/Fonts/" || return 1
+    cp -f "/usr/share/wine/fonts/$font.ttf" "$WINEPREFIX/drive_c/windows/Fonts/" || { step_failed "copying $font"; return; }
   done
   # No window manager runs on the virtual display: Wine draws the frames.
-  "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null || return 1
-  "$wineserver" -w
+  "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null || { step_failed "reg add"; return; }
+  "$wineserver" -w || step_failed "wineserver -w"
 }
 
 mode=$(sed -n 's/.*cable\.mode=\([a-z]*\).*/\1/p' /proc/cmdline)
