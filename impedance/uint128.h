@@ -23,7 +23,7 @@ struct UInt128 {
     std::uint64_t low = 0;
 
     constexpr UInt128() = default;
-    constexpr UInt128(std::uint64_t value) : low(value) {}  // NOLINT: widening, like the built-in type
+    constexpr UInt128(std::uint64_t value) : low(value) {}  // implicit, like the built-in type
     constexpr UInt128(std::uint64_t highHalf, std::uint64_t lowHalf) : high(highHalf), low(lowHalf) {}
 
     constexpr bool IsZero() const { return (high | low) == 0; }
@@ -31,10 +31,7 @@ struct UInt128 {
     constexpr bool Bit(int index) const { return ((index < 64 ? low >> index : high >> (index - 64)) & 1) != 0; }
 
     friend constexpr bool operator==(UInt128 a, UInt128 b) = default;
-    friend constexpr bool operator<(UInt128 a, UInt128 b)
-    {
-        return a.high != b.high ? a.high < b.high : a.low < b.low;
-    }
+    friend constexpr bool operator<(UInt128 a, UInt128 b) { return a.high != b.high ? a.high < b.high : a.low < b.low; }
     friend constexpr bool operator>(UInt128 a, UInt128 b) { return b < a; }
 
     friend constexpr UInt128 operator|(UInt128 a, UInt128 b) { return {a.high | b.high, a.low | b.low}; }

@@ -78,10 +78,7 @@ void BM_Strtold(benchmark::State& state)
 BENCHMARK(BM_Strtold);
 
 // The benchmark runs on x86, where long double is the x87 format.
-Extended ToExtended(long double value)
-{
-    return Extended::FromBits(x87::SignExponent(value), x87::Significand(value));
-}
+Extended ToExtended(long double value) { return Extended::FromBits(x87::SignExponent(value), x87::Significand(value)); }
 
 const std::vector<long double> kTypicalValues = {55.1329989851134L,   50, 31.6227766016838L, 1e-5L, 0.0001L,
                                                  3.16227766016838e26L};
