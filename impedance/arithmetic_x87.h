@@ -4,11 +4,8 @@
 // arithmetic.h (include that, not this). x86 targets only.
 
 #include <cstdint>
-#include <cstring>
-#include <limits>
 
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "the x87 arithmetic needs long double to be the 80-bit extended format (64-bit significand)");
+#include "impedance/x87_layout.h"
 
 // An extended value: a long double, which on x86 is the x87 format.
 class Extended {
@@ -20,28 +17,13 @@ public:
     // 64-bit significand with its explicit integer bit.
     static Extended FromBits(std::uint16_t signExponent, std::uint64_t significand)
     {
-        unsigned char bytes[sizeof(long double)] = {};
-        std::memcpy(bytes, &significand, 8);
-        std::memcpy(bytes + 8, &signExponent, 2);
-        Extended x;
-        std::memcpy(&x.value_, bytes, sizeof x.value_);
-        return x;
+        return Extended(x87::FromFields(signExponent, significand));
     }
     // The integer, exactly (fild).
     static Extended FromInt64(std::int64_t integer) { return Extended(static_cast<long double>(integer)); }
 
-    std::uint16_t SignExponent() const
-    {
-        std::uint16_t signExponent;
-        std::memcpy(&signExponent, reinterpret_cast<const unsigned char*>(&value_) + 8, 2);
-        return signExponent;
-    }
-    std::uint64_t Significand() const
-    {
-        std::uint64_t significand;
-        std::memcpy(&significand, &value_, 8);
-        return significand;
-    }
+    std::uint16_t SignExponent() const { return x87::SignExponent(value_); }
+    std::uint64_t Significand() const { return x87::Significand(value_); }
 
     long double Value() const { return value_; }
 

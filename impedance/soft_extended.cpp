@@ -4,10 +4,10 @@
 #include <bit>
 #include <cmath>
 
+#include "impedance/uint128.h"
+
 namespace soft {
 namespace {
-
-__extension__ typedef unsigned __int128 UInt128;
 
 constexpr std::int32_t kBias = 16383;
 constexpr std::uint16_t kSign = 0x8000;
@@ -128,12 +128,13 @@ Extended RoundTiny(bool negative, std::int32_t exponent, UInt128 bits, bool stic
     bool half = false;
     bool below = true;
     if (shift < 128) {
-        kept = static_cast<std::uint64_t>(bits >> shift);
-        half = ((bits >> (shift - 1)) & 1) != 0;
-        below = sticky || (bits & ((UInt128{1} << (shift - 1)) - 1)) != 0;
+        const int cut = static_cast<int>(shift);
+        kept = (bits >> cut).low;
+        half = bits.Bit(cut - 1);
+        below = sticky || !(bits & ((UInt128{1} << (cut - 1)) - 1)).IsZero();
     } else if (shift == 128) {
         half = true;  // the top bit
-        below = sticky || (bits << 1) != 0;
+        below = sticky || !(bits << 1).IsZero();
     }
     if (half && (below || (kept & 1) != 0))
         ++kept;  // stays below 2^precision
@@ -159,8 +160,8 @@ template <Format format>
     if (exponent < format.minExponent)
         return RoundTiny<format>(negative, exponent, bits, sticky);
     // The top `precision` bits are kept; `drop` bits of the high word go.
-    const std::uint64_t high = static_cast<std::uint64_t>(bits >> 64);
-    const std::uint64_t low = static_cast<std::uint64_t>(bits);
+    const std::uint64_t high = bits.high;
+    const std::uint64_t low = bits.low;
     const int drop = 64 - format.precision;
     std::uint64_t kept = high;
     bool half = (low >> 63) != 0;
@@ -193,24 +194,25 @@ template <Format format>
 // rounding does not matter.
 std::uint64_t IntegerSquareRoot(UInt128 n, UInt128& remainder)
 {
-    __extension__ typedef __int128 Int128;
-    const double high = static_cast<double>(static_cast<std::uint64_t>(n >> 64)) * 0x1p64;
+    const double high = static_cast<double>(n.high) * 0x1p64;
     const double estimate = std::sqrt(high);
     std::uint64_t root = estimate >= 0x1p64 ? UINT64_MAX : static_cast<std::uint64_t>(estimate);
-    // n - root^2 is below 2^78 in magnitude.
-    const Int128 excess = static_cast<Int128>(n - UInt128{root} * root);
+    // n - root^2 is below 2^78 in magnitude, so bits [32, 96) of its two's
+    // complement hold (n - root^2) >> 32 with its sign.
+    const UInt128 excess = n - MultiplyWide(root, root);
+    const auto excessHigh = static_cast<std::int64_t>((excess.high << 32) | (excess.low >> 32));
     // Newton's step, root + excess / (2 root), with its small correction
     // added on integers (a double cannot hold the root to the unit).
-    const double correction =
-        static_cast<double>(static_cast<std::int64_t>(excess >> 32)) * 0x1p32 / (2.0 * static_cast<double>(root));
+    const double correction = static_cast<double>(excessHigh) * 0x1p32 / (2.0 * static_cast<double>(root));
     const std::int64_t step = static_cast<std::int64_t>(correction);
     root = step >= 0 ? (root > UINT64_MAX - static_cast<std::uint64_t>(step) ? UINT64_MAX : root + step)
                      : root - static_cast<std::uint64_t>(-step);
-    while (UInt128{root} * root > n)
+    while (MultiplyWide(root, root) > n)
         --root;
-    remainder = n - UInt128{root} * root;
-    while (remainder > 2 * UInt128{root}) {
-        remainder -= 2 * UInt128{root} + 1;
+    remainder = n - MultiplyWide(root, root);
+    const UInt128 twiceRoot = UInt128{root} << 1;
+    while (remainder > twiceRoot) {
+        remainder = remainder - twiceRoot - 1;
         ++root;
     }
     return root;
@@ -235,8 +237,8 @@ Unpacked UnpackNormal(Extended x)
 {
     const bool negative = x.negative != y.negative;
     // product * 2^(x.exponent + y.exponent - 126), product in [2^126, 2^128)
-    const UInt128 product = UInt128{x.significand} * y.significand;
-    if (product >> 127)
+    const UInt128 product = MultiplyWide(x.significand, y.significand);
+    if (product.Bit(127))
         return Round<kExtendedFormat>(negative, x.exponent + y.exponent + 1, product, false, flags);
     return Round<kExtendedFormat>(negative, x.exponent + y.exponent, product << 1, false, flags);
 }
@@ -247,13 +249,14 @@ Unpacked UnpackNormal(Extended x)
     const bool negative = x.negative != y.negative;
     // floor(a * 2^127 / b) in two 64-bit steps of long division: the
     // quotient lies in (2^126, 2^128), weighted 2^(x.exponent - y.exponent - 127).
-    const UInt128 first = UInt128{x.significand} << 63;
-    const std::uint64_t high = static_cast<std::uint64_t>(first / y.significand);
-    const UInt128 second = (first % y.significand) << 64;
-    const std::uint64_t low = static_cast<std::uint64_t>(second / y.significand);
-    const bool sticky = second % y.significand != 0;
-    const UInt128 quotient = (UInt128{high} << 64) | low;
-    if (quotient >> 127)
+    // Both steps keep the quotient below 2^64: the first one's dividend has
+    // its high half below 2^63, the second one's the remainder of the first.
+    std::uint64_t remainder;
+    const std::uint64_t high = DivideWide(UInt128{x.significand} << 63, y.significand, remainder);
+    const std::uint64_t low = DivideWide(UInt128{remainder, 0}, y.significand, remainder);
+    const bool sticky = remainder != 0;
+    const UInt128 quotient{high, low};
+    if (quotient.Bit(127))
         return Round<kExtendedFormat>(negative, x.exponent - y.exponent, quotient, sticky, flags);
     // One more quotient bit is unknown here, but any nonzero one also makes
     // the remainder nonzero, so the sticky bit stands for it.
@@ -333,8 +336,8 @@ Extended SquareRoot(Extended a, std::uint16_t& flags)
     const std::uint64_t root = IntegerSquareRoot(n, remainder);
     // The root is never a tie: sqrt(n) >= root + 1/2 exactly when the
     // remainder exceeds root, and then it is strictly above.
-    const UInt128 fraction = remainder > root ? UInt128{3} << 62 : remainder != 0 ? 1 : 0;
-    return Round<kExtendedFormat>(false, t + 63, (UInt128{root} << 64) | fraction, false, flags);
+    const std::uint64_t fraction = remainder > UInt128{root} ? std::uint64_t{3} << 62 : !remainder.IsZero() ? 1 : 0;
+    return Round<kExtendedFormat>(false, t + 63, UInt128{root, fraction}, false, flags);
 }
 
 Extended HoldAsDouble(Extended a, std::uint16_t& flags)
@@ -353,7 +356,7 @@ Extended HoldAsDouble(Extended a, std::uint16_t& flags)
     case Kind::Infinity:
         return a;
     default:
-        return Round<kDoubleFormat>(x.negative, x.exponent, UInt128{x.significand} << 64, false, flags);
+        return Round<kDoubleFormat>(x.negative, x.exponent, UInt128{x.significand, 0}, false, flags);
     }
 }
 
@@ -404,7 +407,7 @@ bool IsLess(Extended a, Extended b)
         return x.negative;
     // One sign: canonical encodings order as (biased exponent, significand).
     const auto magnitude = [](Extended v) {
-        return (UInt128{static_cast<std::uint16_t>(v.signExponent & kExponentMask)} << 64) | v.significand;
+        return UInt128{static_cast<std::uint16_t>(v.signExponent & kExponentMask), v.significand};
     };
     return x.negative ? magnitude(b) < magnitude(a) : magnitude(a) < magnitude(b);
 }

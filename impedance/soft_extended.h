@@ -20,11 +20,9 @@
 // signalling NaN raises kInvalid and is quieted, and of two NaNs a quiet one
 // wins over a signalling one, then the larger significand, then the positive.
 // It tracks no underflow, denormal-operand or inexact flag: nothing reads them.
-// It needs a 128-bit integer type (GCC and Clang on 64-bit targets).
-
-#if !defined(__SIZEOF_INT128__)
-#error "the software extended arithmetic needs unsigned __int128 (a 64-bit GCC or Clang target)"
-#endif
+// It works on 64-bit integers and a 128-bit helper of its own (uint128.h),
+// so it builds on any C++20 compiler, and its values are fields, never bytes
+// in memory: nothing depends on byte order or the size of long.
 
 namespace soft {
 

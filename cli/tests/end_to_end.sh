@@ -5,7 +5,8 @@
 # A line end of CR LF in the output counts as LF (a Windows build writes
 # text that way). With CABLE_TEST_ANSI_ONLY set, cases with texts beyond
 # ASCII are skipped (a Windows program gets its arguments in the ANSI code
-# page).
+# page). LOCALEDEF_BYTE_ORDER (--big-endian or --little-endian) builds the
+# test's locale for a target of the other byte order.
 set -u
 tool="$*"
 work="$(mktemp -d)"
@@ -92,7 +93,7 @@ check "version, short" 0 "cable-impedance 1.0.0.0" "" -- -V
 check "separator from the locale when none is given" 0 "55.1329989851134${nl}Round - 55 Ohm" "" -- 207 68.1
 
 # A German locale, built here, puts "," in force when no separator is given.
-if localedef -i de_DE -f UTF-8 "$work/de_DE.UTF-8" 2>/dev/null; then
+if localedef ${LOCALEDEF_BYTE_ORDER:-} -i de_DE -f UTF-8 "$work/de_DE.UTF-8" 2>/dev/null; then
   environment="env LOCPATH=$work LC_ALL=de_DE.UTF-8"
   check "separator from a German locale" 0 "55,1329989851134${nl}Round - 55 Ohm" "" -- 207 68,1
   environment=""

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "impedance/decimal_separator.h"
 #include "impedance/impedance.h"
 #include "impedance/numbers.h"
+#include "impedance/x87_layout.h"
 
 namespace {
 
@@ -78,14 +78,7 @@ void BM_Strtold(benchmark::State& state)
 BENCHMARK(BM_Strtold);
 
 // The benchmark runs on x86, where long double is the x87 format.
-Extended ToExtended(long double value)
-{
-    std::uint64_t significand;
-    std::uint16_t signExponent;
-    std::memcpy(&significand, &value, 8);
-    std::memcpy(&signExponent, reinterpret_cast<const unsigned char*>(&value) + 8, 2);
-    return Extended::FromBits(signExponent, significand);
-}
+Extended ToExtended(long double value) { return Extended::FromBits(x87::SignExponent(value), x87::Significand(value)); }
 
 const std::vector<long double> kTypicalValues = {55.1329989851134L,   50, 31.6227766016838L, 1e-5L, 0.0001L,
                                                  3.16227766016838e26L};

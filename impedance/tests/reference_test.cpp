@@ -6,11 +6,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <random>
 #include <string>
 
 #include "impedance/numbers.h"
+#include "impedance/x87_layout.h"
 #include "test_support.h"
 #include "writer_model.h"
 
@@ -20,12 +20,7 @@ namespace {
 
 long double FromParts(std::uint64_t significand, std::uint16_t signExponent)
 {
-    unsigned char bytes[sizeof(long double)] = {};
-    std::memcpy(bytes, &significand, 8);
-    std::memcpy(bytes + 8, &signExponent, 2);
-    long double value;
-    std::memcpy(&value, bytes, sizeof value);
-    return value;
+    return x87::FromFields(signExponent, significand);
 }
 
 // What the writer must produce, by the model of its steps.

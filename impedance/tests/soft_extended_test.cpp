@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <random>
 #include <string>
 
 #include "impedance/soft_extended.h"
+#include "impedance/x87_layout.h"
 
 namespace {
 
@@ -21,21 +21,9 @@ using soft::Extended;
 constexpr std::uint16_t kFaults = soft::kInvalid | soft::kZeroDivide | soft::kOverflow;
 constexpr std::uint64_t kTopBit = std::uint64_t{1} << 63;
 
-long double ToX87(Extended x)
-{
-    long double value = 0;
-    std::memcpy(&value, &x.significand, 8);
-    std::memcpy(reinterpret_cast<unsigned char*>(&value) + 8, &x.signExponent, 2);
-    return value;
-}
+long double ToX87(Extended x) { return x87::FromFields(x.signExponent, x.significand); }
 
-Extended FromX87(long double value)
-{
-    Extended x;
-    std::memcpy(&x.significand, &value, 8);
-    std::memcpy(&x.signExponent, reinterpret_cast<const unsigned char*>(&value) + 8, 2);
-    return x;
-}
+Extended FromX87(long double value) { return {x87::Significand(value), x87::SignExponent(value)}; }
 
 // Runs one x87 step with the control word 0x037F (64-bit significand, round
 // to nearest even, all masked) and returns the fault flags it raised.

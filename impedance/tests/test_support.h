@@ -1,11 +1,9 @@
 #pragma once
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -13,6 +11,9 @@
 #include "core/strings.h"
 #include "impedance/arithmetic.h"
 #include "impedance/decimal_separator.h"
+#if defined(__i386__) || defined(__x86_64__)
+#include "impedance/x87_layout.h"
+#endif
 
 // Sets the decimal separator for one test and puts the previous one back.
 class SeparatorScope {
@@ -55,30 +56,16 @@ inline void PrintTo(Extended x, std::ostream* out)
     *out << text;
 }
 
-#if LDBL_MANT_DIG == 64
+#if defined(__i386__) || defined(__x86_64__)
 // A long double literal as an extended value: the same bits (long double is
 // the x87 format here).
 inline Extended Ext(long double literal)
 {
-    std::uint64_t significand;
-    std::uint16_t signExponent;
-    std::memcpy(&significand, &literal, 8);
-    std::memcpy(&signExponent, reinterpret_cast<const unsigned char*>(&literal) + 8, 2);
-    return Extended::FromBits(signExponent, significand);
+    return Extended::FromBits(x87::SignExponent(literal), x87::Significand(literal));
 }
 
 // The extended value as a long double, for references that take one.
-inline long double ToLongDouble(Extended x)
-{
-    unsigned char bytes[sizeof(long double)] = {};
-    const std::uint64_t significand = x.Significand();
-    const std::uint16_t signExponent = x.SignExponent();
-    std::memcpy(bytes, &significand, 8);
-    std::memcpy(bytes + 8, &signExponent, 2);
-    long double value;
-    std::memcpy(&value, bytes, sizeof value);
-    return value;
-}
+inline long double ToLongDouble(Extended x) { return x87::FromFields(x.SignExponent(), x.Significand()); }
 #else
 // A long double literal as an extended value, where long double is wider
 // (the 113-bit format): rounded to a 64-bit significand, ties to even,
