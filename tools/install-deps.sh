@@ -23,7 +23,8 @@ test    pkg-config libgtest-dev libgmock-dev libbenchmark-dev
 test    clang libclang-rt-14-dev llvm
 test    libmpfr-dev libgmp-dev
 test    g++-12-multilib linux-libc-dev:i386 qemu-user
-test    g++-aarch64-linux-gnu
+test    g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-riscv64-linux-gnu
+test    g++-powerpc64le-linux-gnu g++-s390x-linux-gnu
 test    xvfb x11-utils x11-apps xdotool imagemagick
 test    icewm openbox
 test    at-spi2-core python3-pyatspi dbus-daemon

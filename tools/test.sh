@@ -3,8 +3,10 @@
 #   default   Linux, GCC: the computation, the tool, the window
 #   sanitize  clang with AddressSanitizer + UndefinedBehaviorSanitizer, fuzzers
 #   m32       32-bit x86 under qemu-i386: the computation's x87 code path
-#   arm64     ARM64 under qemu-aarch64: the software extended arithmetic; its
-#             tool's batch output against the default build's
+#   arm64 armhf riscv64 ppc64el s390x
+#             Linux on other processors under qemu-user: the software
+#             extended arithmetic; its tool's batch output against the
+#             default build's
 #   win32     the shipped 32-bit Windows executable (MinGW-w64)
 #   win64     the same for x86-64, whose tests run under Wine
 # Each is a workflow preset (configure, build, test), so a configuration
@@ -17,7 +19,7 @@ cd "$(dirname "$0")/.."
 sh tools/install-deps.sh run release test
 export CABLE_BUILD_TESTS=ON
 
-for preset in ${PRESETS:-default sanitize m32 arm64 win32 win64}; do
+for preset in ${PRESETS:-default sanitize m32 arm64 armhf riscv64 ppc64el s390x win32 win64}; do
   echo "=== $preset: configure, build, test"
   cmake --workflow --preset "$preset"
 done
