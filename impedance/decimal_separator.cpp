@@ -5,6 +5,8 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+#elif defined(__EMSCRIPTEN__)
+#include <emscripten.h>
 #else
 #include <clocale>
 #include <locale.h>
@@ -55,6 +57,52 @@ std::string RegionalDecimalSeparator()
     if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, symbol, sizeof symbol) == 0 || symbol[0] == '\0')
         return ".";
     return std::string(1, symbol[0]);
+}
+
+#elif defined(__EMSCRIPTEN__)
+
+namespace {
+
+// The decimal symbol of the JavaScript engine's number formatting, as a
+// malloc'ed UTF-8 text; empty when it names none. In a browser the language
+// is the first of the user's languages; under Node.js, the one of LC_ALL,
+// LC_NUMERIC or LANG ("de_DE.UTF-8" is "de-DE"; "C" and "POSIX" give "").
+// clang-format off
+EM_JS(char*, EngineDecimalSymbol, (), {
+    let language = "";
+    if (typeof navigator !== "undefined" && navigator.languages) {
+        language = navigator.languages[0] || navigator.language || "";
+    } else if (typeof process !== "undefined") {
+        const env = process.env;
+        const name = env.LC_ALL || env.LC_NUMERIC || env.LANG || "";
+        language = name === "C" || name === "POSIX" ? "" : name.split(/[.@]/)[0].replace(/_/g, "-");
+    }
+    let symbol = "";
+    try {
+        if (language) {
+            const part = new Intl.NumberFormat(language).formatToParts(1.5).find(p => p.type === "decimal");
+            symbol = part ? part.value : "";
+        }
+    } catch (e) {
+        symbol = "";  // not a language tag
+    }
+    return allocateUTF8(symbol);
+});
+// clang-format on
+
+}  // namespace
+
+std::string RegionalDecimalSeparator()
+{
+    char* symbol = EngineDecimalSymbol();
+    if (symbol == nullptr)
+        return ".";
+    const std::string text = symbol;
+    std::free(symbol);
+    if (text.empty())
+        return ".";
+    const std::size_t length = Utf8SequenceLength(text);
+    return text.substr(0, length == 0 ? 1 : length);
 }
 
 #else

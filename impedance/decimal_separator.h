@@ -21,5 +21,7 @@ void SetDecimalSeparator(const std::string& separator);
 // The first character of the decimal symbol of the user's regional settings,
 // or "." when they name none. On Linux the settings are the locale named by
 // LC_ALL, then LC_NUMERIC, then LANG; the process's own C locale is left as it
-// is. On Windows they are the user's locale. Never throws.
+// is. On Windows they are the user's locale. In a browser they are the
+// number formatting of the first of the user's languages; under Node.js, of
+// the language LC_ALL, LC_NUMERIC or LANG names. Never throws.
 std::string RegionalDecimalSeparator();
