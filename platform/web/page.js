@@ -75,12 +75,29 @@ mergeInto(LibraryManager.library, {
     // The box fits the viewport: as many whole lines of the message as
     // leave room for the rest of the box, the last cut with "…".
     fitBox: function(box, message) {
-      var style = getComputedStyle(message);
-      var lineHeight = parseFloat(style.lineHeight);
+      var lineHeight = parseFloat(getComputedStyle(message).lineHeight);
+      var clamp = function(lines) {
+        message.style.webkitLineClamp = String(lines);
+        message.style.maxHeight = lines * lineHeight + 'px';
+      };
+      clamp(1);
       var around = box.getBoundingClientRect().height - message.getBoundingClientRect().height;
-      var lines = Math.max(1, Math.floor((window.innerHeight - around - 16) / lineHeight));
-      message.style.webkitLineClamp = String(lines);
-      message.style.maxHeight = lines * lineHeight + 'px';
+      clamp(Math.max(1, Math.floor((window.innerHeight - around - 16) / lineHeight)));
+    },
+
+    // The program's end: main returns once the message loop has ended,
+    // after a suspension, so the runtime's own call of exit never comes;
+    // this makes it when main's last resumption returns its status.
+    watchMainReturn: function() {
+      if (webPage.watching) return;
+      webPage.watching = true;
+      Asyncify.whenDone().then(function(status) {
+        try {
+          exit(status);
+        } catch (e) {
+          if (!(e instanceof ExitStatus)) throw e;  // exit ends by throwing ExitStatus
+        }
+      });
     },
   },
 
@@ -155,15 +172,17 @@ mergeInto(LibraryManager.library, {
     var form = {window: frame, client: client, stops: [], closed: false};
     var id = webPage.forms.push(form) - 1;
     close.addEventListener('click', function() { webPage.post(webPage.kind.close, id); });
-    // Tab and Shift+Tab go round the form's tab stops and never leave it.
+    // Tab and Shift+Tab go round the form's tab stops that are shown, and
+    // never leave the form.
     client.addEventListener('keydown', function(event) {
-      if (event.key !== 'Tab' || form.stops.length === 0) return;
+      if (event.key !== 'Tab') return;
       event.preventDefault();
-      var at = form.stops.indexOf(document.activeElement);
+      var stops = form.stops.filter(function(stop) { return !stop.hidden; });
+      if (stops.length === 0) return;
+      var at = stops.indexOf(document.activeElement);
       var step = event.shiftKey ? -1 : 1;
-      var next = at < 0 ? (event.shiftKey ? form.stops.length - 1 : 0)
-                        : (at + step + form.stops.length) % form.stops.length;
-      form.stops[next].focus();
+      var next = at < 0 ? (event.shiftKey ? stops.length - 1 : 0) : (at + step + stops.length) % stops.length;
+      stops[next].focus();
     });
     return id;
   },
@@ -274,13 +293,24 @@ mergeInto(LibraryManager.library, {
   web_value: function(id) { return allocateUTF8(webPage.elements[id].value); },
 
   web_set_value__deps: ['$webPage'],
-  web_set_value: function(id, text) { webPage.elements[id].value = UTF8ToString(text); },
+  // A memo's new text shows from its first line, the caret before it: its
+  // last line ends with a line break, and a caret left after that would
+  // scroll the first line out of sight.
+  web_set_value: function(id, text) {
+    var element = webPage.elements[id];
+    element.value = UTF8ToString(text);
+    if (element.tagName === 'TEXTAREA') {
+      element.setSelectionRange(0, 0);
+      element.scrollTop = 0;
+    }
+  },
 
   // Waits for the next event of the queue and writes its kind and target
   // to `out`.
   web_wait_event__deps: ['$webPage'],
   web_wait_event: function(out) {
     return Asyncify.handleSleep(function(wakeUp) {
+      webPage.watchMainReturn();
       var deliver = function() {
         var event = webPage.queue.shift();
         HEAP32[out >> 2] = event[0];
@@ -301,6 +331,7 @@ mergeInto(LibraryManager.library, {
   web_show_error_box: function(caption, text) {
     var captionText = UTF8ToString(caption), messageText = UTF8ToString(text);
     return Asyncify.handleSleep(function(wakeUp) {
+      webPage.watchMainReturn();
       var box = document.createElement('dialog');
       box.className = 'error-box';
       box.setAttribute('role', 'alertdialog');
@@ -331,6 +362,12 @@ mergeInto(LibraryManager.library, {
       box.append(title, body, buttons);
       document.body.append(box);
       ok.addEventListener('click', function() { box.close(); });
+      // OK is the box's one control: Tab keeps the focus there.
+      box.addEventListener('keydown', function(event) {
+        if (event.key !== 'Tab') return;
+        event.preventDefault();
+        ok.focus();
+      });
       box.addEventListener('close', function() {
         box.remove();
         wakeUp();
