@@ -65,17 +65,17 @@ namespace {
 
 // The decimal symbol of the JavaScript engine's number formatting, as a
 // malloc'ed UTF-8 text; empty when it names none. In a browser the language
-// is the first of the user's languages; under Node.js, the one of LC_ALL,
-// LC_NUMERIC or LANG ("de_DE.UTF-8" is "de-DE"; "C" and "POSIX" give "").
+// is the first of the user's languages; elsewhere, the one of the locale
+// `name` ("de_DE.UTF-8" is "de-DE"; "C", "POSIX" and names that are no
+// language give "").
 // clang-format off
-EM_JS(char*, EngineDecimalSymbol, (), {
+EM_JS(char*, EngineDecimalSymbol, (const char* name), {
     let language = "";
     if (typeof navigator !== "undefined" && navigator.languages) {
         language = navigator.languages[0] || navigator.language || "";
-    } else if (typeof process !== "undefined") {
-        const env = process.env;
-        const name = env.LC_ALL || env.LC_NUMERIC || env.LANG || "";
-        language = name === "C" || name === "POSIX" ? "" : name.split(/[.@]/)[0].replace(/_/g, "-");
+    } else {
+        language = UTF8ToString(name).split(/[.@]/)[0].replace(/_/g, "-");
+        if (language === "C" || language === "POSIX") language = "";
     }
     let symbol = "";
     try {
@@ -94,7 +94,15 @@ EM_JS(char*, EngineDecimalSymbol, (), {
 
 std::string RegionalDecimalSeparator()
 {
-    char* symbol = EngineDecimalSymbol();
+    const char* name = "";
+    for (const char* variable : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && value[0] != '\0') {
+            name = value;
+            break;
+        }
+    }
+    char* symbol = EngineDecimalSymbol(name);
     if (symbol == nullptr)
         return ".";
     const std::string text = symbol;

@@ -23,5 +23,5 @@ void SetDecimalSeparator(const std::string& separator);
 // LC_ALL, then LC_NUMERIC, then LANG; the process's own C locale is left as it
 // is. On Windows they are the user's locale. In a browser they are the
 // number formatting of the first of the user's languages; under Node.js, of
-// the language LC_ALL, LC_NUMERIC or LANG names. Never throws.
+// the language of the locale LC_ALL, LC_NUMERIC or LANG names. Never throws.
 std::string RegionalDecimalSeparator();

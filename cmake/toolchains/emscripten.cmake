@@ -8,4 +8,5 @@ include(/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
 # Failures are exceptions throughout; emscripten only catches them when told.
 set(CMAKE_CXX_FLAGS_INIT "-fexceptions")
 set(CMAKE_EXE_LINKER_FLAGS_INIT
-    "-fexceptions -sSINGLE_FILE=1 -sNODERAWFS=1 -sENVIRONMENT=node -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1")
+    "-fexceptions -sSINGLE_FILE=1 -sNODERAWFS=1 -sENVIRONMENT=node -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 \
+--pre-js ${CMAKE_CURRENT_LIST_DIR}/node-environment.js")
