@@ -10,7 +10,8 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
-import { launch, open } from './browser.mjs';
+import { pathToFileURL } from 'node:url';
+import { launch } from './browser.mjs';
 
 const [pageFile, maker, nativeTool, nodeTool] = process.argv.slice(2);
 const rounds = 15;
@@ -47,10 +48,13 @@ try {
   const bareFile = join(directory, 'bare.html');
   writeFileSync(bareFile, barePage);
   const browser = await launch();
-  // Navigation to the form shown: open() returns once the window is there.
+  // From navigation to the form shown, in a context made beforehand.
   const startTime = async file => {
+    const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
+    const page = await context.newPage();
     const started = performance.now();
-    const { context } = await open(browser, file);
+    await page.goto(pathToFileURL(file).href);
+    await page.locator('.window:not([hidden])').waitFor();
     const elapsed = performance.now() - started;
     await context.close();
     return elapsed;
