@@ -22,8 +22,8 @@ int web_screen_dpi();
 int web_text_width(const char* fontName, int height, const char* text);
 char* web_page_file_name();
 void web_set_icon(const void* bytes, int size);
-int web_create_form(const char* caption, int width, int height, const char* fontName, int fontHeight,
-                    int lineHeight, const char* background, const char* foreground, int ownsPage);
+int web_create_form(const char* caption, int width, int height, const char* fontName, int fontHeight, int lineHeight,
+                    const char* background, const char* foreground, int ownsPage);
 int web_create_control(int form, int kind, const char* name, const char* text, const char* accessibleName, int left,
                        int top, int width, int height, int visible, int wordWrap);
 void web_remove_element(int id);
@@ -268,10 +268,9 @@ private:
     int Place(const ControlDefinition& control, const ControlLayout& place)
     {
         const Rect& bounds = place.bounds;
-        const int element =
-            web_create_control(id_, ElementKind(control.kind), control.name.c_str(), control.text.c_str(),
-                               control.accessibleName.c_str(), bounds.left, bounds.top, bounds.width, bounds.height,
-                               control.visible ? 1 : 0, control.wordWrap ? 1 : 0);
+        const int element = web_create_control(
+            id_, ElementKind(control.kind), control.name.c_str(), control.text.c_str(), control.accessibleName.c_str(),
+            bounds.left, bounds.top, bounds.width, bounds.height, control.visible ? 1 : 0, control.wordWrap ? 1 : 0);
         elements_.push_back(element);
         return element;
     }
