@@ -3,7 +3,6 @@
 // language and devicePixelRatio. Shared by the page test, the screenshot and
 // the start-up benchmark.
 
-import { execFileSync } from 'node:child_process';
 import { accessSync, constants } from 'node:fs';
 import { delimiter, join } from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -50,8 +49,4 @@ export async function open(browser, file, { locale = 'en-US', ratio = 1, width =
   await page.goto(url);
   await page.locator('.window:not([hidden])').waitFor();
   return { context, page, requests, errors };
-}
-
-export function version() {
-  return execFileSync(systemChromium(), ['--version'], { encoding: 'utf8' }).trim();
 }
