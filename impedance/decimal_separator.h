@@ -33,7 +33,9 @@ void SetDecimalSeparator(const std::string& separator);
 // as they hold it, whether usable or not, or "." when they name none. On
 // Linux the settings are the locale named by LC_ALL, then LC_NUMERIC, then
 // LANG; the process's own C locale is left as it is. On Windows they are the
-// user's locale. Never throws.
+// user's locale. In a browser they are the number formatting of the first of
+// the user's languages; under Node.js, of the language of the locale LC_ALL,
+// LC_NUMERIC or LANG names. Never throws.
 std::string RegionalDecimalSymbol();
 
 // RegionalDecimalSymbol() when it is usable, else ".". Never throws.

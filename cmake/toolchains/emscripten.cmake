@@ -1,0 +1,12 @@
+# WebAssembly with Debian's emscripten, for Node.js and the browser.
+# Programs are single JavaScript files with their WebAssembly embedded, run
+# by node under ctest: they read and write the host's files and standard
+# streams directly, and their exit status is the process's. The page
+# (platform/web) links with options of its own on top of these.
+include(/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
+
+# Failures are exceptions throughout; emscripten only catches them when told.
+set(CMAKE_CXX_FLAGS_INIT "-fexceptions")
+set(CMAKE_EXE_LINKER_FLAGS_INIT
+    "-fexceptions -sSINGLE_FILE=1 -sNODERAWFS=1 -sENVIRONMENT=node -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 \
+--pre-js ${CMAKE_CURRENT_LIST_DIR}/node-environment.js")

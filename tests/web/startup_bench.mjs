@@ -1,0 +1,87 @@
+// Figures of the page, printed, never asserted (the machines are shared):
+// its size as one file and gzipped, and its start-up in headless Chromium,
+// from navigation to the form shown, against a bare page with the same six
+// controls written by hand, as a ratio measured in this run. With the tools
+// given, also the Node.js tool's batch time against the native tool's.
+// Usage: node startup_bench.mjs PAGE.html [LINE_MAKER NATIVE_TOOL TOOL.js]
+
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { gzipSync } from 'node:zlib';
+import { pathToFileURL } from 'node:url';
+import { launch } from './browser.mjs';
+
+const [pageFile, maker, nativeTool, nodeTool] = process.argv.slice(2);
+const rounds = 15;
+
+const bytes = readFileSync(pageFile);
+const gzipped = gzipSync(bytes, { level: 9 }).length;
+console.log(`page size: ${bytes.length} bytes (${(bytes.length / 1024).toFixed(1)} KiB), ` +
+            `gzipped ${gzipped} bytes (${(gzipped / 1024).toFixed(1)} KiB); goal at most 300 KiB`);
+
+const barePage = `<!doctype html><html><head><meta charset="utf-8"><title>cable impedance calculator</title>
+<style>body{margin:0;background:#3a6ea5}.window{position:absolute;left:300px;top:220px;background:#f0f0f0;
+padding:0 3px 3px}.client{position:relative;width:191px;height:126px;font:11px/13px Tahoma,sans-serif}
+.client>*{position:absolute;box-sizing:border-box;margin:0;font:inherit}</style></head><body>
+<div class="window" role="dialog" aria-label="cable impedance calculator"><div>cable impedance calculator</div>
+<div class="client">
+<textarea aria-label="Results" style="left:2px;top:2px;width:185px;height:89px">Calculation formula:
+Z = sqrt(1000 * L_nh / Cap_pf)
+
+Insert L-inductivity on nH
+Insert C-capacition on pF
+By C.I., https://example.org/ci
+</textarea>
+<button style="left:2px;top:97px;width:57px;height:25px">calculate</button>
+<span style="left:62px;top:102px">L(nh)/C(pf)</span>
+<input aria-label="Inductance L in nH" value="207" style="left:123px;top:99px;width:31px;height:21px">
+<input aria-label="Capacitance C in pF" value="68,1" style="left:156px;top:99px;width:31px;height:21px">
+<button hidden style="left:123px;top:71px;width:75px;height:25px">Button2</button>
+</div></div></body></html>`;
+
+const median = values => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+const directory = mkdtempSync(join(tmpdir(), 'startup-'));
+try {
+  const bareFile = join(directory, 'bare.html');
+  writeFileSync(bareFile, barePage);
+  const browser = await launch();
+  // From navigation to the form shown, in a context made beforehand.
+  const startTime = async file => {
+    const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
+    const page = await context.newPage();
+    const started = performance.now();
+    await page.goto(pathToFileURL(file).href);
+    await page.locator('.window:not([hidden])').waitFor();
+    const elapsed = performance.now() - started;
+    await context.close();
+    return elapsed;
+  };
+  await startTime(pageFile);  // the browser's own first start is not counted
+  const pageTimes = [], bareTimes = [];
+  for (let i = 0; i < rounds; ++i) {
+    pageTimes.push(await startTime(pageFile));
+    bareTimes.push(await startTime(bareFile));
+  }
+  await browser.close();
+  const pageTime = median(pageTimes), bareTime = median(bareTimes);
+  console.log(`start-up, median of ${rounds}: page ${pageTime.toFixed(1)} ms, bare page ${bareTime.toFixed(1)} ms, ` +
+              `ratio ${(pageTime / bareTime).toFixed(2)}`);
+
+  if (nodeTool) {
+    const lines = join(directory, 'lines');
+    writeFileSync(lines, execFileSync(maker, ['1000000'], { maxBuffer: 1 << 30 }));
+    const batchTime = command => {
+      const started = performance.now();
+      execFileSync('sh', ['-c', `${command} --batch --separator=. <"${lines}" >/dev/null`]);
+      return performance.now() - started;
+    };
+    const nativeTime = batchTime(nativeTool), nodeTime = batchTime(`node "${nodeTool}"`);
+    console.log(`batch of 1,000,000 lines: node tool ${(nodeTime / 1000).toFixed(2)} s, native tool ` +
+                `${(nativeTime / 1000).toFixed(2)} s, ratio ${(nodeTime / nativeTime).toFixed(2)}`);
+  }
+} finally {
+  rmSync(directory, { recursive: true, force: true });
+}
