@@ -7,6 +7,8 @@
 #             Linux on other processors under qemu-user: the software
 #             extended arithmetic; its tool's batch output against the
 #             default build's
+#   web       the page Project1.html and the tool for Node.js (Emscripten),
+#             the page driven in headless Chromium
 #   win32     the shipped 32-bit Windows executable (MinGW-w64)
 #   win64     the same for x86-64, whose tests run under Wine
 # Each is a workflow preset (configure, build, test), so a configuration
@@ -19,7 +21,7 @@ cd "$(dirname "$0")/.."
 sh tools/install-deps.sh run release test
 export CABLE_BUILD_TESTS=ON
 
-for preset in ${PRESETS:-default sanitize m32 arm64 armhf riscv64 ppc64el s390x win32 win64}; do
+for preset in ${PRESETS:-default sanitize m32 arm64 armhf riscv64 ppc64el s390x web win32 win64}; do
   echo "=== $preset: configure, build, test"
   cmake --workflow --preset "$preset"
 done
