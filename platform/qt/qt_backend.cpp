@@ -238,8 +238,11 @@ private:
 }  // namespace
 }  // namespace backend::qt
 
+// Never destroyed, for the reason the application object is not: after Qt
+// has ended the process over a lost display, the exit handlers must not
+// delete the QApplication.
 backend::Backend& backend::Backend::Instance()
 {
-    static qt::QtBackend instance;
+    static qt::QtBackend& instance = *new qt::QtBackend;
     return instance;
 }
