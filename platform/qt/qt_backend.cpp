@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include <QLayout>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QTextLayout>
 
@@ -44,6 +46,29 @@ protected:
 
 private:
     std::function<void()> settingsChanged_;
+};
+
+// The application's style, each of its standard icons made once. The style
+// itself loads a new icon each time one is asked for (the error box's stop
+// sign, its OK button's mark), and the pixmap cache keeps every one drawn
+// under a key of its own up to its limit of 10 MB: memory grew with each
+// error box shown. Made once, an icon is drawn from the cache each time.
+class StandardIconsOnce final : public QProxyStyle {
+public:
+    QIcon standardIcon(StandardPixmap kind, const QStyleOption* option, const QWidget* widget) const override
+    {
+        // An option carries a direction or state of its own: that icon is made as asked.
+        if (option)
+            return QProxyStyle::standardIcon(kind, option, widget);
+        const auto key = std::make_pair(kind, QGuiApplication::layoutDirection());
+        auto made = icons_.find(key);
+        if (made == icons_.end())
+            made = icons_.emplace(key, QProxyStyle::standardIcon(kind, nullptr, widget)).first;
+        return made->second;
+    }
+
+private:
+    mutable std::map<std::pair<StandardPixmap, Qt::LayoutDirection>, QIcon> icons_;
 };
 
 // Reading order marks of the error box's text: the message reads left to
@@ -127,6 +152,8 @@ public:
         application_ =
             std::make_unique<RegionalApplication>(argumentCount_, arguments_.data(), std::move(settingsChanged));
         QApplication::setApplicationVersion(QStringLiteral(CABLE_VERSION));
+        // The application owns its style; the proxy wraps the default one.
+        QApplication::setStyle(new StandardIconsOnce);
         // The loop ends when the main form closes (Run), not with the last window.
         QApplication::setQuitOnLastWindowClosed(false);
         if (QFile::exists(tahomaFile) && !QFontDatabase::hasFamily("Tahoma"))
