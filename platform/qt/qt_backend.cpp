@@ -20,10 +20,12 @@
 #include <QProxyStyle>
 #include <QScreen>
 #include <QTextLayout>
+#include <QWindow>
 
 #include "core/exception.h"
 #include "native_form.h"
 #include "utf8.h"
+#include "x11_hints.h"
 
 namespace backend::qt {
 namespace {
@@ -69,6 +71,45 @@ public:
 
 private:
     mutable std::map<std::pair<StandardPixmap, Qt::LayoutDirection>, QIcon> icons_;
+};
+
+// The error box: a modal message box with the stop icon and OK, without a
+// taskbar entry of its own (its owner has one), whose frame,
+// not only its client area, lies on the work area of its owner's screen,
+// centred over the owner as far as that allows. The box is not framed yet
+// when it is placed: its frame is taken to be as wide as the owner's.
+class ErrorBox final : public QMessageBox {
+public:
+    ErrorBox(const QString& caption, QWidget* owner)
+        : QMessageBox(QMessageBox::Critical, caption, QString(), QMessageBox::Ok, owner)
+    {
+        winId();  // the native window, for the hint below
+        LeaveOffTaskbar(*this);
+    }
+
+protected:
+    // Here the box has its final size and is not on the screen yet.
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);
+        const QWidget* owner = parentWidget();
+        if (!owner)
+            return;
+        const QMargins frame = owner->windowHandle() ? owner->windowHandle()->frameMargins() : QMargins();
+        const QRect area = owner->screen()->availableGeometry();
+        const QSize outer = size().grownBy(frame);
+        const QPoint centred = owner->frameGeometry().center() - QPoint(outer.width() / 2, outer.height() / 2);
+        // Left and top win where the frame is larger than the work area.
+        const auto fit = [](int start, int length, int areaStart, int areaLength) {
+            return std::max(areaStart, std::min(start, areaStart + areaLength - length));
+        };
+        const QPoint corner(fit(centred.x(), outer.width(), area.x(), area.width()),
+                            fit(centred.y(), outer.height(), area.y(), area.height()));
+        // The frame's position, for the window manager to put its frame at;
+        // a widget's move() of an unframed window places the client area.
+        if (QWindow* window = windowHandle())
+            window->setFramePosition(corner);
+    }
 };
 
 // Reading order marks of the error box's text: the message reads left to
@@ -198,7 +239,7 @@ public:
         // Owned by the active window; when none is (no window manager gives
         // activation), by the main form.
         QWidget* owner = QApplication::activeWindow() ? QApplication::activeWindow() : mainWindow_.data();
-        QMessageBox box(QMessageBox::Critical, FromUtf8(caption), QString(), QMessageBox::Ok, owner);
+        ErrorBox box(FromUtf8(caption), owner);
         box.setTextFormat(Qt::PlainText);
         box.setText(FitToScreen(box, owner, FromUtf8(text)));
         box.exec();
