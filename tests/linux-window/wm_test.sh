@@ -4,7 +4,8 @@
 # calculator PROGRAM under it, and checks what only a window manager shows:
 # the main window's frame centred on the work area, an error box for a very
 # long text with its whole frame on the work area and no taskbar entry of
-# its own, and the keyboard focus back on the window's button after OK. Exits 1 when any check fails.
+# its own, the fixed window refusing full screen, and the keyboard focus
+# back on the window's button after OK. Exits 1 when any check fails.
 set -u
 program="$1"
 X11_WINDOW="$2"
@@ -93,6 +94,15 @@ if box="$(wait_for_window Project1)"; then
 else
     check "focus back on calculate after OK" "no box after Space" "box"
 fi
+
+# A fixed window takes no full screen: asked for it (as icewm's Alt+F11
+# does), it stays as it is.
+set -- $(frame "$window")
+before="$*"
+"$X11_WINDOW" fullscreen "$window" || check "full-screen request sent" "failed" "sent"
+sleep 1
+check "fixed window refuses full screen" "$(frame "$window")" "$before"
+check "no full-screen state" "$(xprop -id "$window" _NET_WM_STATE | grep -c FULLSCREEN)" 0
 
 exit_code=0
 close_calculator || exit_code=$?
