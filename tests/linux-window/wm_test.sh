@@ -1,7 +1,7 @@
 #!/bin/sh
 # wm_test.sh PROGRAM X11_WINDOW
-# Starts icewm on the display in DISPLAY (with-xvfb.sh, 1024x768), then the
-# calculator PROGRAM under it, and checks what only a window manager shows:
+# Starts the calculator PROGRAM under a window manager (with-xvfb.sh and
+# with-icewm.sh: icewm on 1024x768), and checks what only a window manager shows:
 # the main window's frame centred on the work area, an error box for a very
 # long text with its whole frame on the work area and no taskbar entry of
 # its own, the fixed window refusing full screen, and the keyboard focus
@@ -13,25 +13,7 @@ X11_WINDOW="$2"
 
 failures=0
 pid=""
-wm=""
-trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null; [ -z "$wm" ] || kill "$wm" 2>/dev/null' EXIT
-
-# A configuration of its own: no start-up programs, no theme from the user.
-ICEWM_PRIVCFG="$(mktemp -d)"
-export ICEWM_PRIVCFG
-icewm >"$ICEWM_PRIVCFG/log" 2>&1 &
-wm=$!
-# The manager is ready once it announces the work area beside its taskbar.
-waited=0
-until xprop -root _NET_WORKAREA 2>/dev/null | grep -q '='; do
-    if [ "$waited" -ge 100 ] || ! kill -0 "$wm" 2>/dev/null; then
-        echo "FAIL: icewm did not start:"
-        cat "$ICEWM_PRIVCFG/log"
-        exit 1
-    fi
-    waited=$((waited + 1))
-    sleep 0.1
-done
+trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null' EXIT
 
 # work_area: prints "X Y WIDTH HEIGHT" of the first desktop's work area.
 work_area() {

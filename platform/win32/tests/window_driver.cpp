@@ -547,6 +547,9 @@ std::wstring ExpectErrorBox(const remote::Program& program, const Controls& c, c
         PostMessageA(ok, BM_CLICK, 0, 0);
     Expect(remote::WaitUntil([&] { return !IsWindow(box); }), "OK closes the box");
     Expect(remote::WaitUntil([&] { return IsWindowEnabled(program.window) != FALSE; }), "the form usable again");
+    // A click gives the button the focus; OK gives it back there.
+    Expect(remote::WaitUntil([&] { return FocusOf(program) == c.button1; }),
+           "the focus back on \"calculate\" after OK, not on a " + ClassOf(FocusOf(program)));
     return shown;
 }
 
