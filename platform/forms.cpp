@@ -9,8 +9,6 @@
 
 namespace {
 
-TApplication theApplication;
-
 // The message of the exception being handled.
 std::string CurrentExceptionMessage()
 {
@@ -25,7 +23,11 @@ std::string CurrentExceptionMessage()
 
 }  // namespace
 
-TApplication* Application = &theApplication;
+// Never destroyed: Shutdown frees the forms before main returns. A toolkit
+// that ends the process itself (Qt calls exit when its display connection
+// breaks) runs the exit handlers with the forms still open, and destroying
+// their native windows then would use the lost connection.
+TApplication* Application = new TApplication;
 
 TControl::TControl(TComponent* owner, const ControlDefinition& definition,
                    std::unique_ptr<backend::NativeControl> native)

@@ -118,6 +118,15 @@ void FormWindow::closeEvent(QCloseEvent* event)
         closed();
 }
 
+void FormWindow::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    constexpr Qt::WindowStates stretched = Qt::WindowFullScreen | Qt::WindowMaximized;
+    if (event->type() == QEvent::WindowStateChange && (windowState() & stretched)) {
+        setWindowState(windowState() & ~stretched);
+    }
+}
+
 QFont FormFont(const FontDefinition& font)
 {
     QFont result;
@@ -149,8 +158,11 @@ QtForm::QtForm(const FormDefinition& definition, const FormLayout& layout) : lay
     SetPosition(definition.position);
     // A window manager tells the frame it puts around the window only once
     // the window is shown, and moves the window then.
+    // A frame that goes away again is a full screen on its way in, which
+    // the window turns down: the window stays where it was.
     window_.shownOrMoved = [this] {
-        if (position_ == poScreenCenter && FrameMargins() != placedWith_)
+        const QMargins frame = FrameMargins();
+        if (position_ == poScreenCenter && !frame.isNull() && frame != placedWith_)
             SetPosition(position_);
     };
 }

@@ -13,8 +13,9 @@
 namespace backend::qt {
 
 // The top-level widget of a form. It reports its showing, moving (a window
-// manager's frame arrives with a move) and closing; it lays out and decides
-// nothing itself.
+// manager's frame arrives with a move) and closing, and turns down full
+// screen and maximising, which a window manager may offer a fixed window
+// all the same; it lays out and decides nothing else itself.
 class FormWindow final : public QWidget {
 public:
     std::function<void()> shownOrMoved;  // empty: nothing to tell
@@ -24,6 +25,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 };
 
 // Makes screen readers see each form's window as a frame named by its

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -16,12 +17,15 @@
 #include <QLayout>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QTextLayout>
+#include <QWindow>
 
 #include "core/exception.h"
 #include "native_form.h"
 #include "utf8.h"
+#include "x11_hints.h"
 
 namespace backend::qt {
 namespace {
@@ -44,6 +48,68 @@ protected:
 
 private:
     std::function<void()> settingsChanged_;
+};
+
+// The application's style, each of its standard icons made once. The style
+// itself loads a new icon each time one is asked for (the error box's stop
+// sign, its OK button's mark), and the pixmap cache keeps every one drawn
+// under a key of its own up to its limit of 10 MB: memory grew with each
+// error box shown. Made once, an icon is drawn from the cache each time.
+class StandardIconsOnce final : public QProxyStyle {
+public:
+    QIcon standardIcon(StandardPixmap kind, const QStyleOption* option, const QWidget* widget) const override
+    {
+        // An option carries a direction or state of its own: that icon is made as asked.
+        if (option)
+            return QProxyStyle::standardIcon(kind, option, widget);
+        const auto key = std::make_pair(kind, QGuiApplication::layoutDirection());
+        auto made = icons_.find(key);
+        if (made == icons_.end())
+            made = icons_.emplace(key, QProxyStyle::standardIcon(kind, nullptr, widget)).first;
+        return made->second;
+    }
+
+private:
+    mutable std::map<std::pair<StandardPixmap, Qt::LayoutDirection>, QIcon> icons_;
+};
+
+// The error box: a modal message box with the stop icon and OK, without a
+// taskbar entry of its own (its owner has one), whose frame,
+// not only its client area, lies on the work area of its owner's screen,
+// centred over the owner as far as that allows. The box is not framed yet
+// when it is placed: its frame is taken to be as wide as the owner's.
+class ErrorBox final : public QMessageBox {
+public:
+    ErrorBox(const QString& caption, QWidget* owner)
+        : QMessageBox(QMessageBox::Critical, caption, QString(), QMessageBox::Ok, owner)
+    {
+        winId();  // the native window, for the hint below
+        LeaveOffTaskbar(*this);
+    }
+
+protected:
+    // Here the box has its final size and is not on the screen yet.
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);
+        const QWidget* owner = parentWidget();
+        if (!owner)
+            return;
+        const QMargins frame = owner->windowHandle() ? owner->windowHandle()->frameMargins() : QMargins();
+        const QRect area = owner->screen()->availableGeometry();
+        const QSize outer = size().grownBy(frame);
+        const QPoint centred = owner->frameGeometry().center() - QPoint(outer.width() / 2, outer.height() / 2);
+        // Left and top win where the frame is larger than the work area.
+        const auto fit = [](int start, int length, int areaStart, int areaLength) {
+            return std::max(areaStart, std::min(start, areaStart + areaLength - length));
+        };
+        const QPoint corner(fit(centred.x(), outer.width(), area.x(), area.width()),
+                            fit(centred.y(), outer.height(), area.y(), area.height()));
+        // The frame's position, for the window manager to put its frame at;
+        // a widget's move() of an unframed window places the client area.
+        if (QWindow* window = windowHandle())
+            window->setFramePosition(corner);
+    }
 };
 
 // Reading order marks of the error box's text: the message reads left to
@@ -127,6 +193,8 @@ public:
         application_ =
             std::make_unique<RegionalApplication>(argumentCount_, arguments_.data(), std::move(settingsChanged));
         QApplication::setApplicationVersion(QStringLiteral(CABLE_VERSION));
+        // The application owns its style; the proxy wraps the default one.
+        QApplication::setStyle(new StandardIconsOnce);
         // The loop ends when the main form closes (Run), not with the last window.
         QApplication::setQuitOnLastWindowClosed(false);
         if (QFile::exists(tahomaFile) && !QFontDatabase::hasFamily("Tahoma"))
@@ -171,7 +239,7 @@ public:
         // Owned by the active window; when none is (no window manager gives
         // activation), by the main form.
         QWidget* owner = QApplication::activeWindow() ? QApplication::activeWindow() : mainWindow_.data();
-        QMessageBox box(QMessageBox::Critical, FromUtf8(caption), QString(), QMessageBox::Ok, owner);
+        ErrorBox box(FromUtf8(caption), owner);
         box.setTextFormat(Qt::PlainText);
         box.setText(FitToScreen(box, owner, FromUtf8(text)));
         box.exec();
@@ -238,8 +306,11 @@ private:
 }  // namespace
 }  // namespace backend::qt
 
+// Never destroyed, for the reason the application object is not: after Qt
+// has ended the process over a lost display, the exit handlers must not
+// delete the QApplication.
 backend::Backend& backend::Backend::Instance()
 {
-    static qt::QtBackend instance;
+    static qt::QtBackend& instance = *new qt::QtBackend;
     return instance;
 }

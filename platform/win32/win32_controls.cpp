@@ -42,13 +42,16 @@ private:
 // A multi-line EDIT asks the dialog manager for every key, Tab and Escape
 // included: Tab would then insert a tab, and Escape would make the edit
 // post WM_CLOSE to the form. This subclass keeps only Enter (a new line)
-// and leaves Tab and Escape to the dialog manager.
+// and leaves Tab and Escape to the dialog manager. It also takes back the
+// edit's wish to have all its text selected when Tab brings the focus:
+// the caret stays where it was, so one key typed next cannot replace the
+// whole memo.
 LRESULT CALLBACK MemoProcedure(HWND memo, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR subclassId, DWORD_PTR)
 {
     switch (message) {
     case WM_GETDLGCODE: {
         LRESULT code = DefSubclassProc(memo, message, wParam, lParam);
-        code &= ~static_cast<LRESULT>(DLGC_WANTALLKEYS | DLGC_WANTTAB);
+        code &= ~static_cast<LRESULT>(DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_HASSETSEL);
         const MSG* key = reinterpret_cast<const MSG*>(lParam);
         if (key && key->message == WM_KEYDOWN && key->wParam == VK_RETURN)
             code |= DLGC_WANTMESSAGE;

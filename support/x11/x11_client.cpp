@@ -58,6 +58,22 @@ void RequestClose(Display* display, Window window)
     XSync(display, False);
 }
 
+void RequestFullScreen(Display* display, Window window)
+{
+    XEvent message{};
+    message.xclient.type = ClientMessage;
+    message.xclient.window = window;
+    message.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+    message.xclient.format = 32;
+    message.xclient.data.l[0] = 1;  // _NET_WM_STATE_ADD
+    message.xclient.data.l[1] = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False));
+    message.xclient.data.l[3] = 2;  // from a pager: the user's own request
+    if (XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                   &message) == 0)
+        throw std::runtime_error("XSendEvent failed");
+    XSync(display, False);
+}
+
 std::optional<std::string> ReadClipboard(Display* display, std::chrono::milliseconds timeout)
 {
     const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);

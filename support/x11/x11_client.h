@@ -40,6 +40,11 @@ bool NextEvent(Display* display, XEvent& event, Clock::time_point deadline);
 // the window does not list WM_DELETE_WINDOW in its WM_PROTOCOLS.
 void RequestClose(Display* display, Window window);
 
+// Asks the window manager to make `window` full screen, as a user's
+// request through the manager would (an EWMH _NET_WM_STATE message to the
+// root window). Throws std::runtime_error when the message cannot be sent.
+void RequestFullScreen(Display* display, Window window);
+
 // The text that the owner of the CLIPBOARD selection offers as UTF8_STRING.
 // nullopt when no client owns it, the owner refuses, or no answer comes
 // before `timeout` has passed.

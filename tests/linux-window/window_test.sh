@@ -53,7 +53,8 @@ calculate "$window" 207 abc
 if box="$(wait_for_window Project1)"; then
     check "error box owned by the main window" \
         "$(xprop -id "$box" WM_TRANSIENT_FOR)" "$(printf 'WM_TRANSIENT_FOR(WINDOW): window id # 0x%x' "$window")"
-    check "error box is modal" "$(xprop -id "$box" -notype _NET_WM_STATE)" "_NET_WM_STATE = _NET_WM_STATE_MODAL"
+    check "error box is modal, without a taskbar entry of its own" "$(xprop -id "$box" -notype _NET_WM_STATE)" \
+        "_NET_WM_STATE = _NET_WM_STATE_SKIP_TASKBAR, _NET_WM_STATE_MODAL"
     xdo windowfocus --sync "$box"
     xdo key Return
     wait_for_window_gone Project1 || check "error box closed by Enter" "still open" "closed"

@@ -3,8 +3,9 @@
 # Runs COMMAND with DISPLAY set to an Xvfb server of its own: 1024x768 at
 # 24 bits and 96 dpi, a white root window, no window manager. The server
 # picks a free display number itself (-displayfd), so parallel runs never
-# collide. Exits with COMMAND's code and stops the server whatever the
-# outcome.
+# collide. XVFB_PID is the server's process id, for a command that ends the
+# display itself. Exits with COMMAND's code and stops the server whatever
+# the outcome.
 set -eu
 
 work="$(mktemp -d)"
@@ -25,7 +26,8 @@ until [ -s "$work/display" ]; do
     sleep 0.1
 done
 DISPLAY=":$(head -n 1 "$work/display")"
-export DISPLAY
+XVFB_PID="$server"
+export DISPLAY XVFB_PID
 # A session directory of its own, as a desktop session would provide.
 mkdir -m 700 "$work/runtime"
 XDG_RUNTIME_DIR="$work/runtime"

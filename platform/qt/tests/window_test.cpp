@@ -7,6 +7,7 @@
 #include <functional>
 #include <iostream>
 #include <locale.h>
+#include <malloc.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -99,7 +100,9 @@ QString Unmarked(QString text)
     return text;
 }
 
-// Records the next modal message box and closes it with its OK button.
+// Records the next modal message box, draws it as a screen would (the
+// offscreen platform may close it unpainted) and closes it with its OK
+// button.
 class BoxCloser {
 public:
     explicit BoxCloser(std::function<void(const SeenBox&)> seen = {}) : report_(std::move(seen))
@@ -130,6 +133,7 @@ private:
                  box->screen()->availableGeometry()};
         if (report_)
             report_(seen_);
+        box->grab();
         if (QAbstractButton* ok = box->button(QMessageBox::Ok))
             ok->click();
         else
@@ -390,6 +394,37 @@ private slots:
         QCOMPARE(box.text,
                  QString(u'\u200E') + "'" + QChar(0x2068) + hebrew + QChar(0x2069) +
                      "' is not a valid floating point value.");
+    }
+
+    // Error box after error box, the heap stays as it was: a box frees all it
+    // made, and what it draws from caches is found there again next time.
+    // On X11 only: there the style draws an icon on the box's OK button.
+    void errorBoxesLeaveTheHeapFlat()
+    {
+        if (QGuiApplication::platformName() != "xcb")
+            QSKIP("runs on the xcb platform (window_tests_x11_error_boxes)");
+        QVERIFY(Activate(Window(*Form1)));
+        Form1->Edit1->SetText("5");
+        Form1->Edit2->SetText("0");
+        const auto showBoxes = [](int count) {
+            for (int i = 0; i < count; ++i) {
+                BoxCloser closer;
+                QTest::mouseClick(&Control<QPushButton>("Button1"), Qt::LeftButton);
+                if (!closer.Seen().shown)
+                    return false;
+            }
+            return true;
+        };
+        // The first boxes fill the caches of fonts, styles and glyphs.
+        QVERIFY(showBoxes(50));
+        const std::size_t before = mallinfo2().uordblks;
+        constexpr int boxes = 1000;
+        QVERIFY(showBoxes(boxes));
+        const double grownPerBox = (double(mallinfo2().uordblks) - double(before)) / boxes;
+        qInfo("heap in use: %zu bytes before, %+.1f bytes per error box over %d boxes", before, grownPerBox, boxes);
+        // The heap moves by some 50 KB either way between measurements; a
+        // 16 x 16 pixmap kept for each box is 1 KB per box.
+        QVERIFY2(grownPerBox < 400, qPrintable(QString::number(grownPerBox) + " bytes per box"));
     }
 
     // A single-line edit takes the first line of a paste, where the cursor is.

@@ -316,6 +316,15 @@ void Keyboard(const remote::Program& program)
                std::string("Tab reaches ") + step.name);
         if (step.window == c.edit1 || step.window == c.edit2)
             ExpectWholeTextShown(step.window, std::string(step.name) + " with the focus");
+        if (step.window == c.memo) {
+            // Tab into the memo keeps its caret and selects nothing, so a
+            // key typed next does not replace the instructions.
+            const auto selection = static_cast<DWORD>(SendMessageA(c.memo, EM_GETSEL, 0, 0));
+            const unsigned start = LOWORD(selection), end = HIWORD(selection);
+            Expect(start == end,
+                   "Tab into Memo1 selects nothing: selection from " + std::to_string(start) + " to " +
+                       std::to_string(end));
+        }
     }
     ExpectWholeTextShown(c.edit1, "Edit1 after the focus left");
     ExpectWholeTextShown(c.edit2, "Edit2 after the focus left");
@@ -538,6 +547,9 @@ std::wstring ExpectErrorBox(const remote::Program& program, const Controls& c, c
         PostMessageA(ok, BM_CLICK, 0, 0);
     Expect(remote::WaitUntil([&] { return !IsWindow(box); }), "OK closes the box");
     Expect(remote::WaitUntil([&] { return IsWindowEnabled(program.window) != FALSE; }), "the form usable again");
+    // A click gives the button the focus; OK gives it back there.
+    Expect(remote::WaitUntil([&] { return FocusOf(program) == c.button1; }),
+           "the focus back on \"calculate\" after OK, not on a " + ClassOf(FocusOf(program)));
     return shown;
 }
 

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Runs a Windows program under 64-bit Wine on a virtual X display of its own:
 #   wine-run.sh --prepare PREFIX           makes the Wine prefix (about 10 s, once)
-#   wine-run.sh PREFIX PROGRAM [ARGUMENT...]
+#   wine-run.sh PREFIX PROGRAM [ARGUMENT...]     (CABLE_WINDOW_MANAGER=icewm: under icewm)
 #   wine-run.sh --console PREFIX PROGRAM [ARGUMENT...]
 # Absolute Unix paths among the arguments reach the program as Wine's Z:
 # paths. The Wine server of the prefix ends with the program, so the next
@@ -50,7 +50,13 @@ for argument; do
   set -- "$@" "$argument"
   shift
 done
+# CABLE_WINDOW_MANAGER=icewm runs the program under that window manager.
+case "${CABLE_WINDOW_MANAGER:-}" in
+  "") set -- "$wine" "$program" "$@" ;;
+  icewm) set -- sh "$(dirname "$0")/../../../tests/linux-window/with-icewm.sh" "$wine" "$program" "$@" ;;
+  *) echo "wine-run: unknown window manager $CABLE_WINDOW_MANAGER" >&2; exit 2 ;;
+esac
 status=0
-xvfb-run -a -s "-screen 0 1024x768x24" "$wine" "$program" "$@" || status=$?
+xvfb-run -a -s "-screen 0 1024x768x24" "$@" || status=$?
 "$wineserver" -k 2>/dev/null || true
 exit $status
