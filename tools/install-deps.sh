@@ -12,14 +12,14 @@
 set -eu
 
 LIST="
-run     build-essential cmake ninja-build
+run     build-essential cmake ninja-build pkg-config
 run     qt6-base-dev qt6-base-dev-tools libgl-dev libx11-dev
 run     fonts-wine fontconfig
 
 release git dpkg-dev
 release g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64
 
-test    pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+test    libgtest-dev libgmock-dev libbenchmark-dev
 test    clang libclang-rt-14-dev llvm
 test    libmpfr-dev libgmp-dev
 test    g++-12-multilib linux-libc-dev:i386 qemu-user
