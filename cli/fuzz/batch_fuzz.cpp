@@ -15,7 +15,8 @@
 //   [5..6] bit 15 set: a first line pads the stream so that the text starts
 //          bits 0-11 bytes before the end of the batch's first read block
 //   [7] the text's first byte, unless a line end, is repeated 4096 times
-//       this many (0-31) more, so that a line runs past one or more blocks
+//       this many (bits 0-4) more, so that a line runs past one or more
+//       blocks; bit 5: a failed read is followed by reads of the rest
 //   [8] bits 0-1: the output format (lines, tsv, csv, json); bits 2-3: the
 //       delimiter (TAB, ',', ';', or TAB given); bit 4: the first line is a
 //       header; bits 5-6: the columns (the default, 1,2, 2,1 or 3,1);
@@ -204,7 +205,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const FpuState normal = CaptureFpuState();
     const FpuState caller = CallerState(data);
-    MemoryInput in(stream, failsAfter);
+    MemoryInput in(stream, failsAfter, (data[7] & 0x20) != 0);
     MemoryOutput out;
     bool threw = false;
     bool allComputed = false;

@@ -15,9 +15,9 @@ namespace {
 TEST(DecimalSeparator, SetTakesExactlyOneCharacter)
 {
     SeparatorScope scope(".");
-    for (const std::string& accepted : {std::string(","), std::string("\xB7"), kArabicSeparator,
-                                        std::string("\xE2\x80\xA4"), std::string("\xC2\xA1"),
-                                        std::string("\xF0\x9F\x98\x80")}) {
+    for (const std::string& accepted :
+         {std::string(","), std::string("\xB7"), kArabicSeparator, std::string("\xE2\x80\xA4"), std::string("\xC2\xA1"),
+          std::string("\xF0\x9F\x98\x80")}) {
         SetDecimalSeparator(accepted);
         EXPECT_EQ(DecimalSeparator(), accepted);
     }
@@ -140,8 +140,10 @@ TEST_F(Regional, UnusableDecimalPointGivesDot)
     const struct {
         const char* locale;
         const char* symbol;
-    } cases[] = {{"tab_point.UTF-8", "\t"}, {"digit_point.UTF-8", "1"}, {"letter_point.UTF-8", "e"},
-                   {"backslash_point.UTF-8", "\\"}};
+    } cases[] = {{"tab_point.UTF-8", "\t"},
+                 {"digit_point.UTF-8", "1"},
+                 {"letter_point.UTF-8", "e"},
+                 {"backslash_point.UTF-8", "\\"}};
     for (const auto& c : cases) {
         ASSERT_TRUE(Available(c.locale)) << c.locale << " not found (LOCPATH)";
         setenv("LC_ALL", c.locale, 1);
