@@ -4,7 +4,6 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <new>
 #include <string>
 #include <string_view>
 
@@ -33,7 +32,10 @@ constexpr std::size_t kRowRoom = kMaxRowText + 1 + 2 * kMaxPlainDecimal + 80 + k
 // line without its newline is a line too. A line is a view into the block,
 // or into a buffer of its own when it runs past the block's end; it stays
 // valid until the next call. Of a line longer than kMaxBatchLine bytes only
-// the first kMaxBatchLine are kept, and the line is marked over-long.
+// the first kMaxBatchLine are kept, and the line is marked over-long. When
+// reading fails, the lines that ended before the failure are handed out, the
+// line it cut off is not (its row would compute a wrong text: "207\t68" of
+// "207\t68.1"), and the next call throws.
 class LineReader {
 public:
     LineReader(std::FILE* input, const std::string& name) : input_(input), name_(name) {}
@@ -92,12 +94,22 @@ private:
         return newline == nullptr ? available : static_cast<std::size_t>(static_cast<const char*>(newline) - start);
     }
 
+    // Reads the next block. After a failure the block ends at its last line
+    // end, and the call that would read past it throws.
     bool Refill()
     {
+        if (!failure_.empty())
+            throw StreamError(failure_);
         filled_ = std::fread(block_, 1, sizeof block_, input_);
         position_ = 0;
-        if (filled_ == 0 && std::ferror(input_))
-            throw StreamError("cannot read " + name_ + ": " + std::strerror(errno));
+        if (std::ferror(input_)) {
+            const int error = errno;
+            failure_ = "cannot read " + name_ + ": " + std::strerror(error);
+            while (filled_ > 0 && block_[filled_ - 1] != '\n')
+                --filled_;
+            if (filled_ == 0)
+                throw StreamError(failure_);
+        }
         return filled_ > 0;
     }
 
@@ -108,11 +120,12 @@ private:
     std::size_t position_ = 0;
     bool first_ = true;
     std::string long_;  // a line that runs past the block
+    std::string failure_;  // the message of a failed read
 };
 
 // The output stream in blocks: a row is written straight into the block,
 // which goes out whenever it is full. Throws StreamError when writing
-// failed.
+// failed, and writes nothing more after that.
 class BlockWriter {
 public:
     explicit BlockWriter(std::FILE* output) : output_(output) {}
@@ -145,9 +158,11 @@ public:
         Write(block_, used);
     }
 
-    // Sends everything written so far on its way.
+    // Sends everything written so far on its way, unless writing failed.
     void Finish()
     {
+        if (failed_)
+            return;
         Flush();
         if (std::fflush(output_) != 0)
             throw StreamError(std::string("cannot write stdout: ") + std::strerror(errno));
@@ -156,11 +171,14 @@ public:
 private:
     void Write(const char* data, std::size_t size)
     {
-        if (std::fwrite(data, 1, size, output_) != size)
+        if (std::fwrite(data, 1, size, output_) != size) {
+            failed_ = true;
             throw StreamError(std::string("cannot write stdout: ") + std::strerror(errno));
+        }
     }
 
     std::FILE* output_;
+    bool failed_ = false;
     char block_[kBlockSize + kRowRoom];
     std::size_t used_ = 0;
 };
@@ -475,7 +493,9 @@ bool RunBatch(const BatchOptions& options, const std::vector<BatchInput>& inputs
             writer.Append(HeaderRow(options));
         for (const BatchInput& input : inputs)
             allComputed &= WriteRows(options, input, writer);
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
+        // A failed read or an exhausted memory ends the batch, but the rows
+        // finished before it are still written.
         writer.Finish();
         throw;
     }

@@ -82,6 +82,7 @@ inline constexpr std::size_t kMaxBatchLine = 1024 * 1024;
 // bounded, whatever the length of the stream or of its lines.
 // Returns true when every row computed, false when any failed (a failure,
 // an over-long line or the guarded command's division by zero). Throws
-// StreamError when reading or writing failed; on std::bad_alloc, writes the
-// rows finished before it and rethrows.
+// StreamError when reading or writing failed. After a failed read, and on
+// std::bad_alloc, writes the rows finished before it and rethrows; a line
+// that a failed read cut off gets no row.
 bool RunBatch(const BatchOptions& options, const std::vector<BatchInput>& inputs, std::FILE* output);

@@ -35,8 +35,8 @@ const char* const kHelp =
     "                     as a result line instead of a failure\n"
     "  --separator C      the decimal separator for reading and writing\n"
     "                     (default: the one of the regional settings): one\n"
-    "                     character, not a digit, \"+\", \"-\", \"E\", \"e\", a space\n"
-    "                     or a control character\n"
+    "                     character, not a digit, \"+\", \"-\", \"E\", \"e\", a space,\n"
+    "                     a backslash, or a control or invisible character\n"
     "  --delimiter C      the column delimiter of batch rows: TAB (default), or\n"
     "                     \",\" or \";\" for CSV with quoted fields (\"68,1\")\n"
     "  --header           skip the first line of each file\n"
@@ -148,8 +148,8 @@ Options ParseOptions(int argc, const char* const* argv)
         } else if ((value = OptionValue("--separator", argc, argv, i))) {
             if (!IsUsableSeparator(*value))
                 throw WrongValue(
-                    "--separator takes one character that is not a digit, '+', '-', 'E', 'e', a space or a "
-                    "control character",
+                    "--separator takes one character that is not a digit, '+', '-', 'E', 'e', a space, a "
+                    "backslash, or a control or invisible character",
                     *value);
             options.separator = std::string(*value);
         } else if ((value = OptionValue("--delimiter", argc, argv, i))) {

@@ -51,18 +51,36 @@ std::size_t Utf8SequenceLength(std::string_view text)
     return length;
 }
 
+namespace {
+
+// The code point of a well-formed UTF-8 sequence of two to four bytes.
+char32_t CodePointOf(std::string_view sequence)
+{
+    static const unsigned kLeadBits[] = {0, 0, 0x1F, 0x0F, 0x07};
+    char32_t codePoint = static_cast<unsigned char>(sequence[0]) & kLeadBits[sequence.size()];
+    for (std::size_t i = 1; i < sequence.size(); ++i)
+        codePoint = codePoint << 6 | (static_cast<unsigned char>(sequence[i]) & 0x3F);
+    return codePoint;
+}
+
+// C1 controls and the characters that show nothing or only a space.
+bool IsInvisible(char32_t c)
+{
+    return (c >= 0x80 && c <= 0xA0) || (c >= 0x200B && c <= 0x200F) || c == 0x2028 || c == 0x2029 ||
+        (c >= 0x2060 && c <= 0x2069) || c == 0xFEFF;
+}
+
+}  // namespace
+
 bool IsUsableSeparator(std::string_view separator)
 {
     if (separator.empty())
         return false;
-    if (separator.size() > 1) {
-        const bool c1Control =
-            static_cast<unsigned char>(separator[0]) == 0xC2 && static_cast<unsigned char>(separator[1]) <= 0x9F;
-        return Utf8SequenceLength(separator) == separator.size() && !c1Control;
-    }
+    if (separator.size() > 1)
+        return Utf8SequenceLength(separator) == separator.size() && !IsInvisible(CodePointOf(separator));
     const unsigned char c = static_cast<unsigned char>(separator[0]);
-    return !(c >= '0' && c <= '9') && std::string_view("+-Ee ").find(static_cast<char>(c)) == std::string_view::npos &&
-        c >= 0x20 && c != 0x7F;
+    return !(c >= '0' && c <= '9') &&
+        std::string_view("+-Ee \\").find(static_cast<char>(c)) == std::string_view::npos && c >= 0x20 && c != 0x7F;
 }
 
 const std::string& DecimalSeparator() { return Separator(); }

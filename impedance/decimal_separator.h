@@ -19,10 +19,13 @@ std::size_t Utf8SequenceLength(std::string_view text);
 
 // Whether `separator` can be the decimal separator: one character (one byte,
 // or one well-formed UTF-8 sequence) that the number syntax does not already
-// use, so no digit, "+", "-", "E", "e" or space, and no control character
-// (C0, DEL or C1), which could not be typed or shown, and would break a
-// tab-separated line. "," "." "\xD9\xAB" pass; "e" "1" "ab" "" "\t" do not.
-// Never throws.
+// use, so no digit, "+", "-", "E", "e" or space; no control character (C0,
+// DEL or C1) and no invisible one (U+00A0, U+200B to U+200F, U+2028, U+2029,
+// U+2060 to U+2069, U+FEFF), which could not be typed or told apart, and
+// which tab-separated output writes as escapes; and no backslash, the escape
+// character of that output, so that a number is written alike wherever it
+// stands. "," "." "\xD9\xAB" pass; "e" "1" "ab" "" "\t" "\\" "\xC2\xA0" do
+// not. Never throws.
 bool IsUsableSeparator(std::string_view separator);
 
 // Puts `separator` in force. Throws std::invalid_argument when it is not

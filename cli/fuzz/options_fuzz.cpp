@@ -1,6 +1,7 @@
 // libFuzzer target over the option parser: it either returns options or
 // throws UsageError, and a separator it accepts is one character the number
-// syntax leaves free, which keeps every batch line readable.
+// syntax leaves free, which the batch writes as it stands on its fast rows
+// and its command rows alike, so that every batch line reads back.
 // Input: the arguments after the program name, each ended by a NUL byte (a
 // last one without its NUL is an argument too).
 #include <algorithm>
@@ -47,37 +48,53 @@ bool IsOneMultiByteCharacter(std::string_view text)
 }
 
 // A separator as the options promise it: one byte that is no digit, "+",
-// "-", "E", "e", space or control character, or one UTF-8 character that
-// is no C1 control.
+// "-", "E", "e", space, backslash or control character, or one UTF-8
+// character that is no C1 control. (Invisible characters, which the batch
+// would write as escapes, are caught by CheckBatchWith.)
 bool IsPromisedSeparator(std::string_view separator)
 {
     if (separator.size() == 1) {
         const unsigned char c = static_cast<unsigned char>(separator[0]);
         return c >= 0x20 && c != 0x7F && !(c >= '0' && c <= '9') &&
-            std::string_view("+-Ee ").find(separator[0]) == std::string_view::npos;
+            std::string_view("+-Ee \\").find(separator[0]) == std::string_view::npos;
     }
     const bool c1Control =
         separator.size() == 2 && separator[0] == '\xC2' && static_cast<unsigned char>(separator[1]) <= 0x9F;
     return IsOneMultiByteCharacter(separator) && !c1Control;
 }
 
-// The separator as a batch field holds it: backslash escaped.
-std::string AsField(const std::string& separator) { return separator == "\\" ? "\\\\" : separator; }
+// The batch's output in `format` on `input`; aborts when it throws (memory
+// streams do not fail).
+std::string BatchOutput(OutputFormat format, const std::string& input)
+{
+    BatchOptions options;
+    options.output = format;
+    MemoryInput in(input);
+    MemoryOutput out;
+    try {
+        RunBatch(options, {{in.File(), "stdin"}}, out.File());
+    } catch (const StreamError&) {
+        Check(false, "a batch over memory streams throws no StreamError");
+    }
+    return out.Written();
+}
 
-// With the separator in force, a row of plain decimals (the fast rows) and
-// one that is not (the command itself) give the lines the batch promises.
+// With the separator in force, a row of plain decimals (a fast row) and one
+// that is not (the command itself) write the separator as it stands, in the
+// result lines and in the tab-separated fields.
 void CheckBatchWith(const std::string& separator)
 {
     SetDecimalSeparator(separator);
     const std::string input = "207\t68" + separator + "1\n" + "1e30\t1e-20\n";
-    MemoryInput in(input);
-    MemoryOutput out;
-    Check(RunBatch(Command::Strict, in.File(), out.File()), "a batch over memory streams succeeds");
-    const std::string field = AsField(separator);
-    Check(out.Written() ==
-              "55" + field + "1329989851134\tRound - 55 Ohm\n" + "3" + field +
+    Check(BatchOutput(OutputFormat::Lines, input) ==
+              "55" + separator + "1329989851134\tRound - 55 Ohm\n" + "3" + separator +
                   "16227766016838E26\terror: Invalid floating point operation.\n",
-          "the batch writes its lines with the separator");
+          "the batch writes its lines with the separator as it stands");
+    Check(BatchOutput(OutputFormat::Tsv, input) ==
+              "inductance\tcapacitance\troot\tohms\terror\n207\t68" + separator + "1\t55" + separator +
+                  "1329989851134\t55\t\n1e30\t1e-20\t3" + separator +
+                  "16227766016838E26\t\tInvalid floating point operation.\n",
+          "the batch writes its tab-separated fields with the separator as it stands");
 }
 
 }  // namespace

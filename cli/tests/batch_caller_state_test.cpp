@@ -1,7 +1,8 @@
 // The batch under the caller's x87 and SSE state: whatever precision,
 // rounding and flags the caller left, the batch writes the usual lines, on its
 // fast rows and through the commands alike, and gives that state back, also
-// when a row fails and when reading or writing fails in the middle.
+// when a row fails and when reading or writing fails in the middle. A read
+// that fails in the middle of a line leaves that line without a row.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,7 +17,7 @@
 namespace {
 
 struct BatchRun {
-    bool succeeded = false;
+    std::optional<bool> allComputed;  // none: the batch threw StreamError
     std::string output;
     FpuState after;
 };
@@ -27,15 +28,22 @@ protected:
     void TearDown() override { InstallFpuState(normal_); }
 
     // Runs the batch on `input` under `state`; reading fails after
-    // `inputFailsAfter` bytes, writing after `outputFailsAfter`.
+    // `inputFailsAfter` bytes (only once with `inputFailsOnce`), writing
+    // after `outputFailsAfter`.
     BatchRun RunUnder(const FpuState& state, Command command, const std::string& input,
-                      std::size_t inputFailsAfter = kNeverFails, std::size_t outputFailsAfter = kNeverFails)
+                      std::size_t inputFailsAfter = kNeverFails, std::size_t outputFailsAfter = kNeverFails,
+                      bool inputFailsOnce = false)
     {
-        MemoryInput in(input, inputFailsAfter);
+        MemoryInput in(input, inputFailsAfter, inputFailsOnce);
         MemoryOutput out(outputFailsAfter);
+        BatchOptions options;
+        options.command = command;
         BatchRun run;
         InstallFpuState(state);
-        run.succeeded = RunBatch(command, in.File(), out.File());
+        try {
+            run.allComputed = RunBatch(options, {{in.File(), "stdin"}}, out.File());
+        } catch (const StreamError&) {
+        }
         run.after = CaptureFpuState();
         InstallFpuState(normal_);
         run.output = out.Written();
@@ -51,10 +59,20 @@ protected:
 // digit, so a caller's rounding or precision that reached it would show.
 const std::string kRows = "207\t68.1\n100\t100\n5\t0\n10\t0.3789117\n1e30\t1e-20\n207\tx\n0,5\t2\n";
 
+TEST_P(BatchCallerState, RowsThatAllComputeAreReportedSo)
+{
+    for (const Command command : {Command::Strict, Command::Guarded}) {
+        const BatchRun run = RunUnder(GetParam(), command, "207\t68.1\n10\t0.3789117\n1e3\t1e-1\n");
+        EXPECT_EQ(run.allComputed, true);
+        EXPECT_EQ(run.after, AsCaptured(GetParam()));
+        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 3);
+    }
+}
+
 TEST_P(BatchCallerState, StrictRowsAreTheUsualAndTheStateIsGivenBack)
 {
     const BatchRun run = RunUnder(GetParam(), Command::Strict, kRows);
-    EXPECT_TRUE(run.succeeded);
+    EXPECT_EQ(run.allComputed, false);
     EXPECT_EQ(run.after, AsCaptured(GetParam()));
     EXPECT_EQ(run.output,
               "55.1329989851134\tRound - 55 Ohm\n"
@@ -69,7 +87,7 @@ TEST_P(BatchCallerState, StrictRowsAreTheUsualAndTheStateIsGivenBack)
 TEST_P(BatchCallerState, GuardedRowsAreTheUsualAndTheStateIsGivenBack)
 {
     const BatchRun run = RunUnder(GetParam(), Command::Guarded, kRows);
-    EXPECT_TRUE(run.succeeded);
+    EXPECT_EQ(run.allComputed, false);
     EXPECT_EQ(run.after, AsCaptured(GetParam()));
     EXPECT_EQ(run.output,
               "Square Root: 55.1329989851134\tRounded Value: 55 Ohm\n"
@@ -87,6 +105,7 @@ struct MidBatchFailure {
     std::size_t inputFailsAfter;
     std::size_t outputFailsAfter;
     std::optional<std::size_t> linesWritten;  // where the failure fixes it
+    bool inputFailsOnce = false;
 };
 
 std::string Repeated(const std::string& text, std::size_t times)
@@ -112,6 +131,17 @@ const MidBatchFailure kMidBatchFailures[] = {
     // Reading fails after the first block, at a line's end: each line read
     // has its row.
     {"ReadingFails", kManyRows, 13 * 5100, kNeverFails, 2 * 5100},
+    // Reading fails in the middle of a line ("207\t68" of "207\t68.1"): the
+    // rows before it are written, the cut-off line gets none, in the first
+    // block and after it.
+    {"ReadingFailsMidLine", "207\t68.1\n5\t0\n207\t68.1\n", 13 + 6, kNeverFails, 2},
+    {"ReadingFailsMidLineAfterABlock", kManyRows, 13 * 5100 + 6, kNeverFails, 2 * 5100},
+    // A line that runs past the block, cut off.
+    {"ReadingFailsInALongLine", "5\t0\n" + std::string(70000, '1') + "\t1\n", 4 + 69000, kNeverFails, 1},
+    // A read that fails once, and then delivers again: still a failure,
+    // and the line it cut off still gets no row.
+    {"ReadingFailsOnceMidLine", "207\t68.1\n5\t0\n207\t68.1\n", 13 + 6, kNeverFails, 2, true},
+    {"ReadingFailsOnceInALongLine", "5\t0\n" + std::string(70000, '1') + "\t1\n", 4 + 69000, kNeverFails, 1, true},
 };
 
 TEST_P(BatchCallerState, AFailureInTheMiddleGivesTheStateBack)
@@ -119,9 +149,9 @@ TEST_P(BatchCallerState, AFailureInTheMiddleGivesTheStateBack)
     for (const MidBatchFailure& failure : kMidBatchFailures) {
         SCOPED_TRACE(failure.name);
         for (const Command command : {Command::Strict, Command::Guarded}) {
-            const BatchRun run =
-                RunUnder(GetParam(), command, failure.input, failure.inputFailsAfter, failure.outputFailsAfter);
-            EXPECT_FALSE(run.succeeded);
+            const BatchRun run = RunUnder(GetParam(), command, failure.input, failure.inputFailsAfter,
+                                          failure.outputFailsAfter, failure.inputFailsOnce);
+            EXPECT_EQ(run.allComputed, std::nullopt) << "a failed read or write throws StreamError";
             EXPECT_EQ(run.after, AsCaptured(GetParam()));
             EXPECT_TRUE(run.output.empty() || run.output.back() == '\n');
             if (failure.linesWritten) {
@@ -129,9 +159,9 @@ TEST_P(BatchCallerState, AFailureInTheMiddleGivesTheStateBack)
                           *failure.linesWritten);
             }
             // What was written is what the usual state writes.
-            const BatchRun usual =
-                RunUnder(normal_, command, failure.input, failure.inputFailsAfter, failure.outputFailsAfter);
-            EXPECT_FALSE(usual.succeeded);
+            const BatchRun usual = RunUnder(normal_, command, failure.input, failure.inputFailsAfter,
+                                            failure.outputFailsAfter, failure.inputFailsOnce);
+            EXPECT_EQ(usual.allComputed, std::nullopt);
             EXPECT_EQ(run.output, usual.output);
         }
     }

@@ -81,7 +81,7 @@ Square Root: 187,515765102997${tab}Rounded Value: 188 Ohm
 Square Root: 39144443,8754578${tab}Rounded Value: 39144444 Ohm" "" -- --batch --guarded --separator=,
 rm -f "$work/in"
 check "separator of two characters" 2 "" "*" -- --separator=ab 207 68.1
-check "the exponent letter as separator" 2 "" "cable-impedance: --separator takes one character that is not a digit, '+', '-', 'E', 'e', a space or a control character, not 'e'
+check "the exponent letter as separator" 2 "" "cable-impedance: --separator takes one character that is not a digit, '+', '-', 'E', 'e', a space, a backslash, or a control or invisible character, not 'e'
 usage: cable-impedance [--guarded] [--separator C] [--] INDUCTANCE CAPACITANCE
        cable-impedance --batch [--guarded] [--separator C] [--delimiter C] [--header]
                        [--columns L,C] [--output lines|tsv|csv|json] [FILE...]" -- --separator=e 1e5 1
@@ -139,13 +139,14 @@ if [ "$got_status" -ne 0 ] || [ "$(wc -l <"$work/out")" -ne 20000 ] || [ "$(sed 
 fi
 
 # Locales and streams as a POSIX system has them; CABLE_TEST_LOCALES names
-# where the test locales were built (tab_point, digit_point, letter_point).
+# where the test locales were built (tab_point, digit_point, letter_point,
+# backslash_point).
 if [ -n "${CABLE_TEST_LOCALES:-}" ]; then
   printf '207\t68.1\n' >"$work/in"
-  for case in tab_point:'\t' digit_point:1 letter_point:e; do
+  for case in tab_point:'\t' digit_point:1 letter_point:e backslash_point:'\\'; do
     environment="env LOCPATH=$CABLE_TEST_LOCALES LC_ALL=${case%%:*}.UTF-8"
     check "batch: regional separator ${case##*:} is replaced by ." 0 "55.1329989851134${tab}Round - 55 Ohm" \
-      "cable-impedance: the decimal separator of the regional settings, '${case##*:}', is a digit, '+', '-', 'E', 'e', a space or a control character; '.' is used instead" \
+      "cable-impedance: the decimal separator of the regional settings, '${case##*:}', is a digit, '+', '-', 'E', 'e', a space, a backslash, or a control or invisible character; '.' is used instead" \
       -- --batch
   done
   environment=""

@@ -16,11 +16,14 @@
 inline constexpr std::size_t kNeverFails = static_cast<std::size_t>(-1);
 
 // Reading gives `text`; once `failsAfter` bytes of it were read, the next
-// read fails. Throws std::runtime_error when the stream cannot be opened.
+// read fails, and so does every later one, or with `failsOnce` the reads
+// after it go on with the rest of the text (a device that reports an error
+// and then delivers again). Throws std::runtime_error when the stream cannot
+// be opened.
 class MemoryInput {
 public:
-    explicit MemoryInput(std::string_view text, std::size_t failsAfter = kNeverFails)
-        : text_(text), failsAfter_(std::min(failsAfter, text.size() + 1))
+    explicit MemoryInput(std::string_view text, std::size_t failsAfter = kNeverFails, bool failsOnce = false)
+        : text_(text), failsAfter_(std::min(failsAfter, text.size() + 1)), failsOnce_(failsOnce)
     {
         file_ = fopencookie(this, "r", {&Read, nullptr, nullptr, nullptr});
         if (file_ == nullptr)
@@ -36,8 +39,11 @@ private:
     static ssize_t Read(void* cookie, char* buffer, std::size_t size)
     {
         auto& self = *static_cast<MemoryInput*>(cookie);
-        if (self.read_ == self.failsAfter_)
+        if (self.read_ == self.failsAfter_) {
+            if (self.failsOnce_)
+                self.failsAfter_ = self.text_.size() + 1;
             return -1;
+        }
         const std::size_t count = std::min({size, self.text_.size() - self.read_, self.failsAfter_ - self.read_});
         std::memcpy(buffer, self.text_.data() + self.read_, count);
         self.read_ += count;
@@ -46,6 +52,7 @@ private:
 
     std::string_view text_;
     std::size_t failsAfter_;  // past the end of the text: never
+    bool failsOnce_;
     std::size_t read_ = 0;
     std::FILE* file_ = nullptr;
 };

@@ -130,6 +130,10 @@ TEST(ParseOptions, SeparatorIsOneCharacterTheSyntaxDoesNotUse)
         "\t",
         "\x7F",
         "\xC2\x85",
+        "\\",  // the escape character of batch output
+        "\xC2\xA0",  // invisible: no-break space, zero width space, byte order mark
+        "\xE2\x80\x8B",
+        "\xEF\xBB\xBF",
         "\xD9\xAB\xD9\xAB",
         "\xC0\xAE",
         "\xE0\x80\xAE",

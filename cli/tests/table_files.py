@@ -103,9 +103,8 @@ expect("all rows computed: status 0", status == 0 and err == b"" and len(out.spl
 separators = [
     (["--separator", '"', "--output=csv"], b'207\t68"1\n', b'207,"68""1","55""1329989851134",55,\n'),
     (["--separator", ",", "--output=csv"], b"207\t68,1\n", b'207,"68,1","55,1329989851134",55,\n'),
-    (["--separator", "\\", "--output=json"], b"207\t68\\1\n",
-     b'{"inductance":"207","capacitance":"68\\\\1","root":"55\\\\1329989851134","ohms":"55","error":""}\n'),
-    (["--separator", "\\", "--output=tsv"], b"207\t68\\1\n", b"207\t68\\\\1\t55\\\\1329989851134\t55\t\n"),
+    (["--separator", '"', "--output=json"], b'207\t68"1\n',
+     b'{"inductance":"207","capacitance":"68\\"1","root":"55\\"1329989851134","ohms":"55","error":""}\n'),
     (["--guarded", "--separator", ".", "--output=csv"], b"207\t68.1\n5\t0\n",
      b"207,68.1,55.1329989851134,55,\n5,0,,,Division by zero\n"),
 ]
@@ -118,6 +117,9 @@ usage = [
     (["--batch", "--output=xml"], "cable-impedance: --output takes lines, tsv, csv or json, not 'xml'"),
     (["--batch", "--columns=0,2"], "cable-impedance: --columns takes two column numbers from 1, such as 2,3, not '0,2'"),
     (["--batch", "--delimiter=|"], "cable-impedance: --delimiter takes TAB, ',' or ';', not '|'"),
+    # The escape character of the batch output cannot be a separator.
+    (["--batch", "--separator=\\"], "cable-impedance: --separator takes one character that is not a digit, "
+     "'+', '-', 'E', 'e', a space, a backslash, or a control or invisible character, not '\\\\'"),
     (["--header", "207", "68.1"], "cable-impedance: --header applies to --batch only"),
     (["--batch", "cables.tsv", "missing.csv"], "cable-impedance: cannot read 'missing.csv': No such file or directory"),
     (["--batch", "cables.tsv", "expected"], "cable-impedance: cannot read 'expected': Is a directory"),

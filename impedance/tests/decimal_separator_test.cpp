@@ -15,14 +15,18 @@ namespace {
 TEST(DecimalSeparator, SetTakesExactlyOneCharacter)
 {
     SeparatorScope scope(".");
-    for (const std::string& accepted : {std::string(","), std::string("\xB7"), kArabicSeparator,
-                                        std::string("\xE2\x80\xA4"), std::string("\xF0\x9F\x98\x80")}) {
+    for (const std::string& accepted :
+         {std::string(","), std::string("\xB7"), kArabicSeparator, std::string("\xE2\x80\xA4"), std::string("\xC2\xA1"),
+          std::string("\xF0\x9F\x98\x80")}) {
         SetDecimalSeparator(accepted);
         EXPECT_EQ(DecimalSeparator(), accepted);
     }
     for (const std::string& rejected :
          {std::string(), std::string(".."), std::string("ab"), kArabicSeparator + kArabicSeparator,
-          std::string("\xD9x"), std::string("e"), std::string("1"), std::string("\t"), std::string("\xC2\x85")}) {
+          std::string("\xD9x"), std::string("e"), std::string("1"), std::string("\t"), std::string("\xC2\x85"),
+          // the escape character of batch output, and invisible characters
+          std::string("\\"), std::string("\xC2\xA0"), std::string("\xE2\x80\x8B"), std::string("\xE2\x81\xA9"),
+          std::string("\xEF\xBB\xBF")}) {
         EXPECT_THROW(SetDecimalSeparator(rejected), std::invalid_argument) << rejected;
     }
     EXPECT_EQ(DecimalSeparator(), "\xF0\x9F\x98\x80");
@@ -128,14 +132,18 @@ TEST_F(Regional, FirstNonEmptyOfLcAllLcNumericLang)
 }
 
 // A regional decimal point that cannot serve (a TAB would split a batch
-// line, a digit or "e" would be read as part of the number) gives ".", while
+// line, a digit or "e" would be read as part of the number, a backslash
+// starts an escape in batch output) gives ".", while
 // the symbol itself stays known for a warning.
 TEST_F(Regional, UnusableDecimalPointGivesDot)
 {
     const struct {
         const char* locale;
         const char* symbol;
-    } cases[] = {{"tab_point.UTF-8", "\t"}, {"digit_point.UTF-8", "1"}, {"letter_point.UTF-8", "e"}};
+    } cases[] = {{"tab_point.UTF-8", "\t"},
+                 {"digit_point.UTF-8", "1"},
+                 {"letter_point.UTF-8", "e"},
+                 {"backslash_point.UTF-8", "\\"}};
     for (const auto& c : cases) {
         ASSERT_TRUE(Available(c.locale)) << c.locale << " not found (LOCPATH)";
         setenv("LC_ALL", c.locale, 1);
