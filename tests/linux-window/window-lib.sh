@@ -129,3 +129,16 @@ check() {
         failures=$((failures + 1))
     fi
 }
+
+# close_and_report NAME: closes the calculator by its close box, checks that
+# it ends with code 0, then reports NAME's checks; exits 1 when any failed.
+close_and_report() {
+    exit_code=0
+    close_calculator || exit_code=$?
+    check "exit code after closing" "$exit_code" "0"
+    if [ "$failures" -ne 0 ]; then
+        echo "$1: $failures check(s) failed"
+        exit 1
+    fi
+    echo "$1: all checks passed"
+}

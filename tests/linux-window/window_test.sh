@@ -70,12 +70,4 @@ calculate "$window" 207 68.1
 check "computes after the error" "$(copied_text "$window" "$MEMO_AT" "$result")" "$result"
 
 # Closing by the close box (WM_DELETE_WINDOW) ends the program with code 0.
-exit_code=0
-close_calculator || exit_code=$?
-check "exit code after closing" "$exit_code" "0"
-
-if [ "$failures" -ne 0 ]; then
-    echo "window test: $failures check(s) failed"
-    exit 1
-fi
-echo "window test: all checks passed"
+close_and_report "window test"

@@ -86,12 +86,4 @@ sleep 1
 check "fixed window refuses full screen" "$(frame "$window")" "$before"
 check "no full-screen state" "$(xprop -id "$window" _NET_WM_STATE | grep -c FULLSCREEN)" 0
 
-exit_code=0
-close_calculator || exit_code=$?
-check "exit code after closing" "$exit_code" "0"
-
-if [ "$failures" -ne 0 ]; then
-    echo "window manager test: $failures check(s) failed"
-    exit 1
-fi
-echo "window manager test: all checks passed"
+close_and_report "window manager test"
