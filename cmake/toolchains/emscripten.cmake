@@ -10,3 +10,10 @@ set(CMAKE_CXX_FLAGS_INIT "-fexceptions")
 set(CMAKE_EXE_LINKER_FLAGS_INIT
     "-fexceptions -sSINGLE_FILE=1 -sNODERAWFS=1 -sENVIRONMENT=node -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 \
 --pre-js ${CMAKE_CURRENT_LIST_DIR}/node-environment.js")
+
+# Debian's emscripten runs its JavaScript optimizer with node, which finds
+# Debian's node modules (acorn) only through NODE_PATH: for the compiler
+# checks of this configuration, and for every link of its build.
+set(CABLE_NODE_MODULES /usr/share/nodejs)
+set(ENV{NODE_PATH} ${CABLE_NODE_MODULES})
+set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=${CABLE_NODE_MODULES})
