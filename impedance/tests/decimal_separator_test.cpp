@@ -131,10 +131,13 @@ TEST_F(Regional, FirstNonEmptyOfLcAllLcNumericLang)
     EXPECT_EQ(RegionalDecimalSeparator(), ".");
 }
 
+#if !defined(__EMSCRIPTEN__)
 // A regional decimal point that cannot serve (a TAB would split a batch
 // line, a digit or "e" would be read as part of the number, a backslash
 // starts an escape in batch output) gives ".", while
-// the symbol itself stays known for a warning.
+// the symbol itself stays known for a warning. Under Node.js the symbol
+// comes from the JavaScript engine's number formatting of the locale's
+// language, which reads no locale file, so these locales cannot name it.
 TEST_F(Regional, UnusableDecimalPointGivesDot)
 {
     const struct {
@@ -151,6 +154,7 @@ TEST_F(Regional, UnusableDecimalPointGivesDot)
         EXPECT_EQ(RegionalDecimalSeparator(), ".") << c.locale;
     }
 }
+#endif
 
 TEST_F(Regional, LeavesTheProcessLocaleAlone)
 {
