@@ -54,9 +54,9 @@ void UseSeparator(const Options& options)
     if (!IsUsableSeparator(regional)) {
         std::string message = "the decimal separator of the regional settings, '";
         AppendVisible(regional, message);
-        message +=
-            "', is a digit, '+', '-', 'E', 'e', a space, a backslash, or a control or invisible character; "
-            "'.' is used instead";
+        message += "', is ";
+        message += kUnusableSeparators;
+        message += "; '.' is used instead";
         Say(message);
     }
     SetDecimalSeparator(RegionalDecimalSeparator());

@@ -147,10 +147,8 @@ Options ParseOptions(int argc, const char* const* argv)
             batchOnly.push_back("--header");
         } else if ((value = OptionValue("--separator", argc, argv, i))) {
             if (!IsUsableSeparator(*value))
-                throw WrongValue(
-                    "--separator takes one character that is not a digit, '+', '-', 'E', 'e', a space, a "
-                    "backslash, or a control or invisible character",
-                    *value);
+                throw WrongValue(std::string("--separator takes one character that is not ") + kUnusableSeparators,
+                                 *value);
             options.separator = std::string(*value);
         } else if ((value = OptionValue("--delimiter", argc, argv, i))) {
             if (*value != "\t" && *value != "," && *value != ";")

@@ -28,6 +28,10 @@ std::size_t Utf8SequenceLength(std::string_view text);
 // not. Never throws.
 bool IsUsableSeparator(std::string_view separator);
 
+// What IsUsableSeparator refuses, for messages: "... is " + this.
+inline constexpr const char* kUnusableSeparators =
+    "a digit, '+', '-', 'E', 'e', a space, a backslash, or a control or invisible character";
+
 // Puts `separator` in force. Throws std::invalid_argument when it is not
 // usable (IsUsableSeparator), leaving the one in force as it is.
 void SetDecimalSeparator(const std::string& separator);
