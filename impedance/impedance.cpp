@@ -5,7 +5,8 @@
 
 #include "impedance/arithmetic.h"
 #include "impedance/decimal_separator.h"
-#include "impedance/number_text.h"
+#include "impedance/number_reading.h"
+#include "impedance/number_writing.h"
 #include "impedance/scale_factors.h"
 
 namespace {

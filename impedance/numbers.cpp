@@ -2,7 +2,8 @@
 
 #include "impedance/arithmetic.h"
 #include "impedance/decimal_separator.h"
-#include "impedance/number_text.h"
+#include "impedance/number_reading.h"
+#include "impedance/number_writing.h"
 
 Extended StrToFloat(std::string_view text)
 {

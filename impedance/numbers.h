@@ -9,7 +9,7 @@
 // (decimal_separator.h). Each runs under its own ArithmeticEnvironment, so it
 // gives the same result whatever the caller's floating-point settings and
 // leaves them as they were. The syntax and the format are those of
-// number_text.h:
+// number_reading.h and number_writing.h:
 //   "207" -> 207   " 68.1 " -> 68.1   "." -> 0   "2e" -> 2   "1E5000" -> no number
 //   50 -> "50"   0.0001 -> "0.0001"   0.00001 -> "1E-5"   1E15 -> "1E15"
 

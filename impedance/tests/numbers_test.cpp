@@ -6,7 +6,8 @@
 
 #include "impedance/arithmetic.h"
 #include "impedance/errors.h"
-#include "impedance/number_text.h"
+#include "impedance/number_reading.h"
+#include "impedance/number_writing.h"
 #include "impedance/numbers.h"
 #include "test_support.h"
 
