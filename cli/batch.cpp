@@ -4,9 +4,12 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "batch_workers.h"
 #include "impedance/arithmetic.h"
 #include "impedance/decimal_separator.h"
 #include "impedance/impedance.h"
@@ -51,6 +54,25 @@ public:
             line.remove_prefix(kByteOrderMark.size());
         first_ = false;
         return true;
+    }
+
+    // The whole lines that follow in the block, up to `limit` bytes of them,
+    // or the first one when it is longer, each with its '\n': a run that
+    // Next would hand out line by line. Empty before the input's first line
+    // (Next drops its byte order mark) and where no whole line is left in
+    // the block (Next reads on).
+    std::string_view WholeLines(std::size_t limit)
+    {
+        if (first_)
+            return {};
+        const std::string_view rest(block_ + position_, filled_ - position_);
+        std::size_t end = rest.substr(0, limit).rfind('\n');
+        if (end == std::string_view::npos)
+            end = rest.find('\n');
+        if (end == std::string_view::npos)
+            return {};
+        position_ += end + 1;
+        return rest.substr(0, end + 1);
     }
 
 private:
@@ -123,39 +145,54 @@ private:
     std::string failure_;  // the message of a failed read
 };
 
-// The output stream in blocks: a row is written straight into the block,
-// which goes out whenever it is full. Throws StreamError when writing
-// failed, and writes nothing more after that.
+// The output in blocks: a row is written straight into the block. A writer
+// to a stream writes the block out whenever it is full; throws StreamError
+// when writing failed, and writes nothing more after that. A writer in memory
+// keeps every line, extending its block, until TakeLines.
 class BlockWriter {
 public:
-    explicit BlockWriter(std::FILE* output) : output_(output) {}
+    // Writes to `output`; with none, keeps the lines in memory.
+    explicit BlockWriter(std::FILE* output)
+        : output_(output), block_(output == nullptr ? 0 : kBlockSize + kRowRoom, '\0'), limit_(block_.empty() ? 0 : kBlockSize)
+    {
+    }
 
     // Room for one row line (kMaxRowText bytes and its newline), or for the
-    // fields of a fast row, at the end.
-    char* Room() { return block_ + used_; }
-    void Commit(char* end) { used_ = static_cast<std::size_t>(end - block_); }
+    // fields of a fast row, at the end; while the block is not Full.
+    char* Room() { return block_.data() + used_; }
+    void Commit(char* end) { used_ = static_cast<std::size_t>(end - block_.data()); }
 
     // Appends text of any length.
     void Append(std::string_view text)
     {
-        if (used_ + text.size() > sizeof block_) {
-            Flush();
-            if (text.size() > sizeof block_) {
-                Write(text.data(), text.size());
-                return;
+        if (used_ + text.size() > block_.size()) {
+            if (output_ == nullptr) {
+                block_.resize(used_ + text.size() + kRowRoom);
+            } else {
+                Flush();
+                if (text.size() > block_.size()) {
+                    Write(text.data(), text.size());
+                    return;
+                }
             }
         }
-        std::memcpy(block_ + used_, text.data(), text.size());
+        std::memcpy(block_.data() + used_, text.data(), text.size());
         used_ += text.size();
     }
 
-    bool Full() const { return used_ >= kBlockSize; }
+    bool Full() const { return used_ >= limit_; }
 
+    // Writes the block out, or in memory makes room for another block.
     void Flush()
     {
+        if (output_ == nullptr) {
+            limit_ = used_ + kBlockSize;
+            block_.resize(limit_ + kRowRoom);
+            return;
+        }
         const std::size_t used = used_;
         used_ = 0;
-        Write(block_, used);
+        Write(block_.data(), used);
     }
 
     // Sends everything written so far on its way, unless writing failed.
@@ -166,6 +203,17 @@ public:
         Flush();
         if (std::fflush(output_) != 0)
             throw StreamError(std::string("cannot write stdout: ") + std::strerror(errno));
+    }
+
+    // In memory: hands the lines over, in `lines`, and goes on empty in the
+    // memory `lines` held before. Never throws.
+    void TakeLines(std::string& lines) noexcept
+    {
+        block_.resize(used_);
+        lines.swap(block_);
+        block_.clear();
+        used_ = 0;
+        limit_ = 0;
     }
 
 private:
@@ -179,7 +227,8 @@ private:
 
     std::FILE* output_;
     bool failed_ = false;
-    char block_[kBlockSize + kRowRoom];
+    std::string block_;  // kRowRoom bytes past limit_
+    std::size_t limit_;  // Full from here
     std::size_t used_ = 0;
 };
 
@@ -459,6 +508,29 @@ private:
     char fast_[kMaxRowText + kPiece] = {};
 };
 
+// Writes the rows of `lines` (a LineReader, or the BlockLines of a worker)
+// to `writer` block by block. Returns whether every row computed.
+template <typename Lines>
+bool WriteLines(Lines& lines, RowWriter& rows, BlockWriter& writer)
+{
+    std::string_view line;
+    bool overlong = false;
+    bool allComputed = true;
+    bool more = true;
+    while (more) {
+        {
+            // One floating-point environment for a block of rows, which
+            // start with no fault flag raised.
+            ArithmeticEnvironment environment;
+            arithmetic::ClearFaults();
+            while (!writer.Full() && (more = lines.Next(line, overlong)))
+                allComputed &= rows.Write(line, overlong);
+        }
+        writer.Flush();
+    }
+    return allComputed;
+}
+
 // Writes the lines of one input's rows. Returns whether every row computed.
 bool WriteRows(const BatchOptions& options, const BatchInput& input, BlockWriter& writer)
 {
@@ -466,20 +538,113 @@ bool WriteRows(const BatchOptions& options, const BatchInput& input, BlockWriter
     RowWriter rows(options, writer);
     std::string_view line;
     bool overlong = false;
-    bool allComputed = true;
-    bool more = !options.header || reader.Next(line, overlong);
-    while (more) {
-        {
-            // One floating-point environment for a block of rows, which
-            // start with no fault flag raised.
-            ArithmeticEnvironment environment;
-            arithmetic::ClearFaults();
-            while (!writer.Full() && (more = reader.Next(line, overlong)))
-                allComputed &= rows.Write(line, overlong);
-        }
-        writer.Flush();
+    if (options.header && !reader.Next(line, overlong))
+        return true;
+    return WriteLines(reader, rows, writer);
+}
+
+// The lines of a RowBlock one by one, as the LineReader handed them out.
+class BlockLines {
+public:
+    explicit BlockLines(const RowBlock& block) : block_(block) {}
+
+    bool Next(std::string_view& line, bool& overlong)
+    {
+        if (position_ == block_.lines.size())
+            return false;
+        overlong = next_ < block_.overlong.size() && block_.overlong[next_] == position_;
+        next_ += overlong ? 1 : 0;
+        const std::size_t newline = block_.lines.find('\n', position_);
+        line = std::string_view(block_.lines).substr(position_, newline - position_);
+        position_ = newline + 1;
+        return true;
     }
-    return allComputed;
+
+private:
+    const RowBlock& block_;
+    std::size_t position_ = 0;
+    std::size_t next_ = 0;  // the next of block_.overlong
+};
+
+// The input read into a block before it goes to a worker: about this many
+// bytes of lines (a 1,000,000-row batch takes a few hundred blocks).
+constexpr std::size_t kRowBlockBytes = 32 * 1024;
+
+// Reads the rows of the inputs into blocks and hands each, full, to the
+// workers; `block` is the one being filled (none: the workers stopped).
+// Throws StreamError when reading failed.
+void ReadBlocks(const BatchOptions& options, const std::vector<BatchInput>& inputs, OrderedWorkers& workers,
+                RowBlock*& block)
+{
+    block = workers.Free();
+    for (const BatchInput& input : inputs) {
+        LineReader reader(input.file, input.name);
+        std::string_view line;
+        bool overlong = false;
+        if (options.header && !reader.Next(line, overlong))
+            continue;
+        while (block != nullptr) {
+            const std::string_view lines = reader.WholeLines(kRowBlockBytes - std::min(block->lines.size(), kRowBlockBytes));
+            if (!lines.empty()) {
+                block->lines += lines;
+            } else if (reader.Next(line, overlong)) {
+                if (overlong)
+                    block->overlong.push_back(block->lines.size());
+                else
+                    block->lines += line;
+                block->lines += '\n';
+            } else {
+                break;
+            }
+            if (block->lines.size() >= kRowBlockBytes) {
+                workers.Submit(block);
+                block = nullptr;
+                block = workers.Free();
+            }
+        }
+    }
+}
+
+// The batch on `jobs` workers, the output written to `writer` in order.
+// Returns nothing when no worker could start.
+std::optional<bool> WriteRowsOnWorkers(const BatchOptions& options, const std::vector<BatchInput>& inputs,
+                                       unsigned jobs, BlockWriter& writer)
+{
+    const auto makeCompute = [&options]() -> OrderedWorkers::Compute {
+        struct Worker {
+            explicit Worker(const BatchOptions& options) : rows(options, writer) {}
+            BlockWriter writer{nullptr};
+            RowWriter rows;
+        };
+        const auto worker = std::make_shared<Worker>(options);
+        return [worker](RowBlock& block) {
+            BlockLines lines(block);
+            try {
+                block.allComputed = WriteLines(lines, worker->rows, worker->writer);
+            } catch (...) {
+                worker->writer.TakeLines(block.written);
+                throw;
+            }
+            worker->writer.TakeLines(block.written);
+        };
+    };
+    OrderedWorkers workers(jobs, makeCompute, [&writer](const std::string& lines) { writer.Append(lines); });
+    if (!workers.Running())
+        return std::nullopt;
+    RowBlock* block = nullptr;
+    try {
+        ReadBlocks(options, inputs, workers, block);
+    } catch (...) {
+        // The rows read before a failed read, or before memory ran out, are
+        // still computed and written, unless an earlier failure stopped them.
+        if (block != nullptr && !block->lines.empty())
+            workers.Submit(block);
+        workers.Finish();
+        throw;
+    }
+    if (block != nullptr && !block->lines.empty())
+        workers.Submit(block);
+    return workers.Finish();
 }
 
 }  // namespace
@@ -491,8 +656,13 @@ bool RunBatch(const BatchOptions& options, const std::vector<BatchInput>& inputs
     try {
         if (options.output == OutputFormat::Tsv || options.output == OutputFormat::Csv)
             writer.Append(HeaderRow(options));
-        for (const BatchInput& input : inputs)
-            allComputed &= WriteRows(options, input, writer);
+        const std::optional<bool> onWorkers =
+            options.jobs > 1 ? WriteRowsOnWorkers(options, inputs, options.jobs, writer) : std::nullopt;
+        if (onWorkers)
+            allComputed = *onWorkers;
+        else
+            for (const BatchInput& input : inputs)
+                allComputed &= WriteRows(options, input, writer);
     } catch (...) {
         // A failed read or an exhausted memory ends the batch, but the rows
         // finished before it are still written.
