@@ -153,7 +153,9 @@ class BlockWriter {
 public:
     // Writes to `output`; with none, keeps the lines in memory.
     explicit BlockWriter(std::FILE* output)
-        : output_(output), block_(output == nullptr ? 0 : kBlockSize + kRowRoom, '\0'), limit_(block_.empty() ? 0 : kBlockSize)
+        : output_(output),
+          block_(output == nullptr ? 0 : kBlockSize + kRowRoom, '\0'),
+          limit_(block_.empty() ? 0 : kBlockSize)
     {
     }
 
@@ -584,7 +586,8 @@ void ReadBlocks(const BatchOptions& options, const std::vector<BatchInput>& inpu
         if (options.header && !reader.Next(line, overlong))
             continue;
         while (block != nullptr) {
-            const std::string_view lines = reader.WholeLines(kRowBlockBytes - std::min(block->lines.size(), kRowBlockBytes));
+            const std::string_view lines =
+                reader.WholeLines(kRowBlockBytes - std::min(block->lines.size(), kRowBlockBytes));
             if (!lines.empty()) {
                 block->lines += lines;
             } else if (reader.Next(line, overlong)) {

@@ -5,7 +5,8 @@
 
 // MinGW's "-win32" C++ library has no std::thread, and WebAssembly without
 // shared memory starts none: those builds run one thread.
-#if (defined(_WIN32) && !defined(_GLIBCXX_HAS_GTHREADS)) || (defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__))
+#if (defined(_WIN32) && !defined(_GLIBCXX_HAS_GTHREADS)) ||                                                            \
+    (defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__))
 #define CABLE_THREADS 0
 #else
 #define CABLE_THREADS 1

@@ -4,9 +4,9 @@
 // choice, whatever x87 control word and MXCSR the caller left; the batch
 // reports every row computed exactly when each line alone does, and gives
 // the caller's state back, on one thread and on two workers alike. When
-// reading fails part way, the batch throws
-// StreamError, still gives the state back, and has written the rows of the
-// lines that ended before the failure, and no row of the line it cut off.
+// reading fails part way, the batch throws StreamError, still gives the state
+// back, and has written the rows of the lines that ended before the failure,
+// and no row of the line it cut off.
 // Input: an 11-byte header, then the text of the stream.
 //   [0] bit 0: the guarded command; bits 1-3: the decimal separator
 //   [1] x87 precision (bits 0-1), rounding (bits 2-3), infinity bit (bit 4)

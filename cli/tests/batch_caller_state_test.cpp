@@ -173,6 +173,7 @@ TEST_P(BatchCallerState, AFailureInTheMiddleGivesTheStateBack)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(X87, BatchCallerState, testing::Combine(testing::ValuesIn(kCallerStates), testing::Values(1u, 2u)));
+INSTANTIATE_TEST_SUITE_P(X87, BatchCallerState,
+                         testing::Combine(testing::ValuesIn(kCallerStates), testing::Values(1u, 2u)));
 
 }  // namespace
