@@ -188,8 +188,11 @@ public:
     void Flush()
     {
         if (output_ == nullptr) {
+            // A block that comes back from the writer keeps its size, so
+            // memory is not filled again.
             limit_ = used_ + kBlockSize;
-            block_.resize(limit_ + kRowRoom);
+            if (block_.size() < limit_ + kRowRoom)
+                block_.resize(limit_ + kRowRoom);
             return;
         }
         const std::size_t used = used_;
@@ -207,13 +210,12 @@ public:
             throw StreamError(std::string("cannot write stdout: ") + std::strerror(errno));
     }
 
-    // In memory: hands the lines over, in `lines`, and goes on empty in the
-    // memory `lines` held before. Never throws.
-    void TakeLines(std::string& lines) noexcept
+    // In memory: hands the lines over, the first `size` bytes of `lines`,
+    // and goes on empty in the memory `lines` held before. Never throws.
+    void TakeLines(std::string& lines, std::size_t& size) noexcept
     {
-        block_.resize(used_);
         lines.swap(block_);
-        block_.clear();
+        size = used_;
         used_ = 0;
         limit_ = 0;
     }
@@ -625,13 +627,13 @@ std::optional<bool> WriteRowsOnWorkers(const BatchOptions& options, const std::v
             try {
                 block.allComputed = WriteLines(lines, worker->rows, worker->writer);
             } catch (...) {
-                worker->writer.TakeLines(block.written);
+                worker->writer.TakeLines(block.written, block.writtenSize);
                 throw;
             }
-            worker->writer.TakeLines(block.written);
+            worker->writer.TakeLines(block.written, block.writtenSize);
         };
     };
-    OrderedWorkers workers(jobs, makeCompute, [&writer](const std::string& lines) { writer.Append(lines); });
+    OrderedWorkers workers(jobs, makeCompute, [&writer](std::string_view lines) { writer.Append(lines); });
     if (!workers.Running())
         return std::nullopt;
     RowBlock* block = nullptr;

@@ -115,7 +115,7 @@ struct OrderedWorkers::State {
             lock.unlock();
             std::exception_ptr writeFailure;
             try {
-                write(block.written);
+                write(std::string_view(block.written).substr(0, block.writtenSize));
             } catch (...) {
                 writeFailure = std::current_exception();
             }
@@ -127,9 +127,15 @@ struct OrderedWorkers::State {
                 return;
             }
             order.pop_front();
+            // A block that held a long line gives its memory back.
+            constexpr std::size_t kKeptBytes = 1024 * 1024;
             block.lines.clear();
+            if (block.lines.capacity() > kKeptBytes)
+                std::string().swap(block.lines);
+            if (block.written.size() > kKeptBytes)
+                std::string().swap(block.written);
             block.overlong.clear();
-            block.written.clear();
+            block.writtenSize = 0;
             block.allComputed = true;
             free.push_back(&block);
             freed.notify_one();

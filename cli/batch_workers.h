@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The cores this process may run on (its affinity mask where the system
@@ -18,7 +19,8 @@ struct RowBlock {
     std::string lines;  // whole lines, each with its '\n'
     // Where in `lines` an over-long line stands, as an empty line.
     std::vector<std::size_t> overlong;
-    std::string written;
+    std::string written;  // the first writtenSize bytes
+    std::size_t writtenSize = 0;
     bool allComputed = true;
     // What stopped the rows part way; `written` holds the rows before it.
     std::exception_ptr failure;
@@ -32,13 +34,14 @@ struct RowBlock {
 // and how output is written.
 class OrderedWorkers {
 public:
-    // Computes one block on a worker: fills `written` and `allComputed`.
+    // Computes one block on a worker: fills `written`, `writtenSize` and
+    // `allComputed`.
     // May throw; the rows before the failure must be in `written`.
     using Compute = std::function<void(RowBlock&)>;
     // Called once on each worker, on its own thread: that worker's Compute.
     using MakeCompute = std::function<Compute()>;
     // Writes one block's output; throws when writing failed.
-    using Write = std::function<void(const std::string&)>;
+    using Write = std::function<void(std::string_view)>;
 
     // Starts the writer and up to `workers` workers. A thread that cannot be
     // started is left out; when no worker runs, Running() is false and the
