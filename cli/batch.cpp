@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -513,14 +514,16 @@ private:
 };
 
 // Writes the rows of `lines` (a LineReader, or the BlockLines of a worker)
-// to `writer` block by block. Returns whether every row computed.
+// to `writer` block by block; with `oneBlock`, only until one block of
+// output is full. Returns whether every row written computed; `more` says
+// whether lines are left.
 template <typename Lines>
-bool WriteLines(Lines& lines, RowWriter& rows, BlockWriter& writer)
+bool WriteLines(Lines& lines, RowWriter& rows, BlockWriter& writer, bool oneBlock, bool& more)
 {
     std::string_view line;
     bool overlong = false;
     bool allComputed = true;
-    bool more = true;
+    more = true;
     while (more) {
         {
             // One floating-point environment for a block of rows, which
@@ -531,20 +534,19 @@ bool WriteLines(Lines& lines, RowWriter& rows, BlockWriter& writer)
                 allComputed &= rows.Write(line, overlong);
         }
         writer.Flush();
+        if (oneBlock)
+            break;
     }
     return allComputed;
 }
 
-// Writes the lines of one input's rows. Returns whether every row computed.
-bool WriteRows(const BatchOptions& options, const BatchInput& input, BlockWriter& writer)
+// Skips the first line of an input when the options say it is a header.
+// Returns false when nothing follows it.
+bool SkipHeader(const BatchOptions& options, LineReader& reader)
 {
-    LineReader reader(input.file, input.name);
-    RowWriter rows(options, writer);
     std::string_view line;
     bool overlong = false;
-    if (options.header && !reader.Next(line, overlong))
-        return true;
-    return WriteLines(reader, rows, writer);
+    return !options.header || reader.Next(line, overlong);
 }
 
 // The lines of a RowBlock one by one, as the LineReader handed them out.
@@ -574,46 +576,49 @@ private:
 // bytes of lines (a 1,000,000-row batch takes a few hundred blocks).
 constexpr std::size_t kRowBlockBytes = 32 * 1024;
 
-// Reads the rows of the inputs into blocks and hands each, full, to the
-// workers; `block` is the one being filled (none: the workers stopped).
-// Throws StreamError when reading failed.
-void ReadBlocks(const BatchOptions& options, const std::vector<BatchInput>& inputs, OrderedWorkers& workers,
-                RowBlock*& block)
+// Reads the rest of `reader`'s rows, then those of `inputs`, into blocks
+// and hands each, full, to the workers; `block` is the one being filled
+// (none: the workers stopped). Throws StreamError when reading failed.
+void ReadBlocks(const BatchOptions& options, LineReader& reader, std::span<const BatchInput> inputs,
+                OrderedWorkers& workers, RowBlock*& block)
 {
     block = workers.Free();
-    for (const BatchInput& input : inputs) {
-        LineReader reader(input.file, input.name);
+    std::unique_ptr<LineReader> next;
+    for (LineReader* current = &reader; current != nullptr && block != nullptr;) {
         std::string_view line;
         bool overlong = false;
-        if (options.header && !reader.Next(line, overlong))
-            continue;
-        while (block != nullptr) {
-            const std::string_view lines =
-                reader.WholeLines(kRowBlockBytes - std::min(block->lines.size(), kRowBlockBytes));
-            if (!lines.empty()) {
-                block->lines += lines;
-            } else if (reader.Next(line, overlong)) {
-                if (overlong)
-                    block->overlong.push_back(block->lines.size());
-                else
-                    block->lines += line;
-                block->lines += '\n';
-            } else {
-                break;
+        const std::string_view lines =
+            current->WholeLines(kRowBlockBytes - std::min(block->lines.size(), kRowBlockBytes));
+        if (!lines.empty()) {
+            block->lines += lines;
+        } else if (current->Next(line, overlong)) {
+            if (overlong)
+                block->overlong.push_back(block->lines.size());
+            else
+                block->lines += line;
+            block->lines += '\n';
+        } else {
+            current = nullptr;
+            while (current == nullptr && !inputs.empty()) {
+                next = std::make_unique<LineReader>(inputs.front().file, inputs.front().name);
+                inputs = inputs.subspan(1);
+                if (SkipHeader(options, *next))
+                    current = next.get();
             }
-            if (block->lines.size() >= kRowBlockBytes) {
-                workers.Submit(block);
-                block = nullptr;
-                block = workers.Free();
-            }
+        }
+        if (block->lines.size() >= kRowBlockBytes) {
+            workers.Submit(block);
+            block = nullptr;
+            block = workers.Free();
         }
     }
 }
 
-// The batch on `jobs` workers, the output written to `writer` in order.
-// Returns nothing when no worker could start.
-std::optional<bool> WriteRowsOnWorkers(const BatchOptions& options, const std::vector<BatchInput>& inputs,
-                                       unsigned jobs, BlockWriter& writer)
+// The rest of the batch, from `reader` on, on the options' workers, the
+// output written to `writer` in order. Returns whether every row computed,
+// or nothing when no worker could start.
+std::optional<bool> WriteRowsOnWorkers(const BatchOptions& options, LineReader& reader,
+                                       std::span<const BatchInput> inputs, BlockWriter& writer)
 {
     const auto makeCompute = [&options]() -> OrderedWorkers::Compute {
         struct Worker {
@@ -625,7 +630,8 @@ std::optional<bool> WriteRowsOnWorkers(const BatchOptions& options, const std::v
         return [worker](RowBlock& block) {
             BlockLines lines(block);
             try {
-                block.allComputed = WriteLines(lines, worker->rows, worker->writer);
+                bool more = true;
+                block.allComputed = WriteLines(lines, worker->rows, worker->writer, false, more);
             } catch (...) {
                 worker->writer.TakeLines(block.written, block.writtenSize);
                 throw;
@@ -633,12 +639,12 @@ std::optional<bool> WriteRowsOnWorkers(const BatchOptions& options, const std::v
             worker->writer.TakeLines(block.written, block.writtenSize);
         };
     };
-    OrderedWorkers workers(jobs, makeCompute, [&writer](std::string_view lines) { writer.Append(lines); });
+    OrderedWorkers workers(options.jobs, makeCompute, [&writer](std::string_view lines) { writer.Append(lines); });
     if (!workers.Running())
         return std::nullopt;
     RowBlock* block = nullptr;
     try {
-        ReadBlocks(options, inputs, workers, block);
+        ReadBlocks(options, reader, inputs, workers, block);
     } catch (...) {
         // The rows read before a failed read, or before memory ran out, are
         // still computed and written, unless an earlier failure stopped them.
@@ -661,13 +667,26 @@ bool RunBatch(const BatchOptions& options, const std::vector<BatchInput>& inputs
     try {
         if (options.output == OutputFormat::Tsv || options.output == OutputFormat::Csv)
             writer.Append(HeaderRow(options));
-        const std::optional<bool> onWorkers =
-            options.jobs > 1 ? WriteRowsOnWorkers(options, inputs, options.jobs, writer) : std::nullopt;
-        if (onWorkers)
-            allComputed = *onWorkers;
-        else
-            for (const BatchInput& input : inputs)
-                allComputed &= WriteRows(options, input, writer);
+        // The first block of output is computed here; workers start only
+        // when more rows follow it, so a short batch starts no thread.
+        bool tryWorkers = options.jobs > 1;
+        for (std::size_t i = 0; i < inputs.size(); ++i) {
+            LineReader reader(inputs[i].file, inputs[i].name);
+            RowWriter rows(options, writer);
+            bool more = SkipHeader(options, reader);
+            if (more)
+                allComputed &= WriteLines(reader, rows, writer, tryWorkers, more);
+            if (more && tryWorkers) {
+                const std::span<const BatchInput> rest = std::span(inputs).subspan(i + 1);
+                if (const std::optional<bool> onWorkers = WriteRowsOnWorkers(options, reader, rest, writer)) {
+                    allComputed &= *onWorkers;
+                    break;
+                }
+                tryWorkers = false;
+            }
+            if (more)
+                allComputed &= WriteLines(reader, rows, writer, false, more);
+        }
     } catch (...) {
         // A failed read or an exhausted memory ends the batch, but the rows
         // finished before it are still written.
