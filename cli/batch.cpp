@@ -608,7 +608,7 @@ void ReadBlocks(const BatchOptions& options, LineReader& reader, std::span<const
         }
         if (block->lines.size() >= kRowBlockBytes) {
             workers.Submit(block);
-            block = nullptr;
+            block = nullptr;  // handed in: a failure from here on does not hand it in again
             block = workers.Free();
         }
     }
