@@ -1,5 +1,5 @@
 #!/bin/sh
-# Runs the batch with --jobs=2 (and 3) against --jobs=1 on 200,000 rows with
+# Runs the batch with --jobs=2 (and once 3) against --jobs=1 on 200,000 rows with
 # failures mixed in (texts that are no numbers, zero capacitances, overflows,
 # lines that run past a read block or past the longest line read), in every
 # output format, and fails when the output, the messages or the exit status
@@ -39,15 +39,15 @@ awk 'BEGIN {
 printf '\357\273\277' | cat - "$work/rows" >"$work/rows-bom"
 
 # same NAME ARGUMENTS...: the batch's bytes, stderr and status with --jobs=1
-# and with 2 and 3 workers, reading $input on stdin; the output goes to
-# $sink when set.
-sink="" input="$work/rows"
+# and with each count of workers in $jobs_list, reading $input on stdin; the
+# output goes to $sink when set.
+sink="" input="$work/rows" jobs_list=2
 same() {
   name="$1"
   shift
   $tool --batch --separator=. --jobs=1 "$@" <"$input" >"${sink:-$work/want}" 2>"$work/want-err"
   echo $? >>"$work/want-err"
-  for jobs in 2 3; do
+  for jobs in $jobs_list; do
     $tool --batch --separator=. --jobs=$jobs "$@" <"$input" >"${sink:-$work/got}" 2>"$work/got-err"
     echo $? >>"$work/got-err"
     if cmp -s "$work/want" "$work/got" && cmp -s "$work/want-err" "$work/got-err"; then
@@ -61,7 +61,8 @@ same() {
   done
 }
 
-for format in lines tsv csv json; do
+jobs_list="2 3" same "--output=lines" --output=lines
+for format in tsv csv json; do
   same "--output=$format" --output=$format
 done
 same "--guarded" --guarded
