@@ -61,16 +61,20 @@ same() {
   done
 }
 
-jobs_list="2 3" same "--output=lines" --output=lines
+jobs_list="2 3"
+same "--output=lines" --output=lines
+jobs_list=2
 for format in tsv csv json; do
   same "--output=$format" --output=$format
 done
 same "--guarded" --guarded
 same "--delimiter=, --output=csv" --delimiter=, --output=csv
 same "two files with a byte order mark, --header" --header "$work/rows-bom" - "$work/rows-bom"
-sink=/dev/full same "to a full disk"
-input="$work" same "stdin is a directory"
-input="$work" same "a file and then a directory" "$work/rows" -
+sink=/dev/full
+same "to a full disk"
+sink="" input="$work"
+same "stdin is a directory"
+same "a file and then a directory" "$work/rows" -
 
 # A reader that stops after a few lines: killed by SIGPIPE either way.
 for jobs in 1 2; do
