@@ -85,9 +85,11 @@ inline constexpr std::size_t kMaxBatchLine = 1024 * 1024;
 // Rows of plain decimals run on the commands' fast path (impedance.h), any
 // other row through the command itself; the lines are the same. Memory stays
 // bounded, whatever the length of the stream or of its lines.
-// With more than one job, the calling thread reads and the workers compute
-// (each in its own floating-point environment); a failure ends the batch
-// as it does on one thread, with the rows before it written.
+// With more than one job, the calling thread computes the first block of
+// output itself; when more rows follow, it reads them into blocks, the
+// workers compute them (each in its own floating-point environment) and one
+// writer thread writes them in order. A failure ends the batch as it does on
+// one thread, with the rows before it written.
 // Returns true when every row computed, false when any failed (a failure,
 // an over-long line or the guarded command's division by zero). Throws
 // StreamError when reading or writing failed. After a failed read, and on
