@@ -4,9 +4,13 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "batch_workers.h"
 #include "impedance/arithmetic.h"
 #include "impedance/decimal_separator.h"
 #include "impedance/impedance.h"
@@ -51,6 +55,25 @@ public:
             line.remove_prefix(kByteOrderMark.size());
         first_ = false;
         return true;
+    }
+
+    // The whole lines that follow in the block, up to `limit` bytes of them,
+    // or the first one when it is longer, each with its '\n': a run that
+    // Next would hand out line by line. Empty before the input's first line
+    // (Next drops its byte order mark) and where no whole line is left in
+    // the block (Next reads on).
+    std::string_view WholeLines(std::size_t limit)
+    {
+        if (first_)
+            return {};
+        const std::string_view rest(block_ + position_, filled_ - position_);
+        std::size_t end = rest.substr(0, limit).rfind('\n');
+        if (end == std::string_view::npos)
+            end = rest.find('\n');
+        if (end == std::string_view::npos)
+            return {};
+        position_ += end + 1;
+        return rest.substr(0, end + 1);
     }
 
 private:
@@ -123,39 +146,59 @@ private:
     std::string failure_;  // the message of a failed read
 };
 
-// The output stream in blocks: a row is written straight into the block,
-// which goes out whenever it is full. Throws StreamError when writing
-// failed, and writes nothing more after that.
+// The output in blocks: a row is written straight into the block. A writer
+// to a stream writes the block out whenever it is full; throws StreamError
+// when writing failed, and writes nothing more after that. A writer in memory
+// keeps every line, extending its block, until TakeLines.
 class BlockWriter {
 public:
-    explicit BlockWriter(std::FILE* output) : output_(output) {}
+    // Writes to `output`; with none, keeps the lines in memory.
+    explicit BlockWriter(std::FILE* output)
+        : output_(output),
+          block_(output == nullptr ? 0 : kBlockSize + kRowRoom, '\0'),
+          limit_(block_.empty() ? 0 : kBlockSize)
+    {
+    }
 
     // Room for one row line (kMaxRowText bytes and its newline), or for the
-    // fields of a fast row, at the end.
-    char* Room() { return block_ + used_; }
-    void Commit(char* end) { used_ = static_cast<std::size_t>(end - block_); }
+    // fields of a fast row, at the end; while the block is not Full.
+    char* Room() { return block_.data() + used_; }
+    void Commit(char* end) { used_ = static_cast<std::size_t>(end - block_.data()); }
 
     // Appends text of any length.
     void Append(std::string_view text)
     {
-        if (used_ + text.size() > sizeof block_) {
-            Flush();
-            if (text.size() > sizeof block_) {
-                Write(text.data(), text.size());
-                return;
+        if (used_ + text.size() > block_.size()) {
+            if (output_ == nullptr) {
+                block_.resize(used_ + text.size() + kRowRoom);
+            } else {
+                Flush();
+                if (text.size() > block_.size()) {
+                    Write(text.data(), text.size());
+                    return;
+                }
             }
         }
-        std::memcpy(block_ + used_, text.data(), text.size());
+        std::memcpy(block_.data() + used_, text.data(), text.size());
         used_ += text.size();
     }
 
-    bool Full() const { return used_ >= kBlockSize; }
+    bool Full() const { return used_ >= limit_; }
 
+    // Writes the block out, or in memory makes room for another block.
     void Flush()
     {
+        if (output_ == nullptr) {
+            // A block that comes back from the writer keeps its size, so
+            // memory is not filled again.
+            limit_ = used_ + kBlockSize;
+            if (block_.size() < limit_ + kRowRoom)
+                block_.resize(limit_ + kRowRoom);
+            return;
+        }
         const std::size_t used = used_;
         used_ = 0;
-        Write(block_, used);
+        Write(block_.data(), used);
     }
 
     // Sends everything written so far on its way, unless writing failed.
@@ -166,6 +209,16 @@ public:
         Flush();
         if (std::fflush(output_) != 0)
             throw StreamError(std::string("cannot write stdout: ") + std::strerror(errno));
+    }
+
+    // In memory: hands the lines over, the first `size` bytes of `lines`,
+    // and goes on empty in the memory `lines` held before. Never throws.
+    void TakeLines(std::string& lines, std::size_t& size) noexcept
+    {
+        lines.swap(block_);
+        size = used_;
+        used_ = 0;
+        limit_ = 0;
     }
 
 private:
@@ -179,7 +232,8 @@ private:
 
     std::FILE* output_;
     bool failed_ = false;
-    char block_[kBlockSize + kRowRoom];
+    std::string block_;  // kRowRoom bytes past limit_
+    std::size_t limit_;  // Full from here
     std::size_t used_ = 0;
 };
 
@@ -459,27 +513,149 @@ private:
     char fast_[kMaxRowText + kPiece] = {};
 };
 
-// Writes the lines of one input's rows. Returns whether every row computed.
-bool WriteRows(const BatchOptions& options, const BatchInput& input, BlockWriter& writer)
+// Writes the rows of `lines` (a LineReader, or the BlockLines of a worker)
+// to `writer` block by block; with `oneBlock`, only until one block of
+// output is full. Returns whether every row written computed; `more` says
+// whether lines are left.
+template <typename Lines>
+bool WriteLines(Lines& lines, RowWriter& rows, BlockWriter& writer, bool oneBlock, bool& more)
 {
-    LineReader reader(input.file, input.name);
-    RowWriter rows(options, writer);
     std::string_view line;
     bool overlong = false;
     bool allComputed = true;
-    bool more = !options.header || reader.Next(line, overlong);
+    more = true;
     while (more) {
         {
             // One floating-point environment for a block of rows, which
             // start with no fault flag raised.
             ArithmeticEnvironment environment;
             arithmetic::ClearFaults();
-            while (!writer.Full() && (more = reader.Next(line, overlong)))
+            while (!writer.Full() && (more = lines.Next(line, overlong)))
                 allComputed &= rows.Write(line, overlong);
         }
         writer.Flush();
+        if (oneBlock)
+            break;
     }
     return allComputed;
+}
+
+// Skips the first line of an input when the options say it is a header.
+// Returns false when nothing follows it.
+bool SkipHeader(const BatchOptions& options, LineReader& reader)
+{
+    std::string_view line;
+    bool overlong = false;
+    return !options.header || reader.Next(line, overlong);
+}
+
+// The lines of a RowBlock one by one, as the LineReader handed them out.
+class BlockLines {
+public:
+    explicit BlockLines(const RowBlock& block) : block_(block) {}
+
+    bool Next(std::string_view& line, bool& overlong)
+    {
+        if (position_ == block_.lines.size())
+            return false;
+        overlong = next_ < block_.overlong.size() && block_.overlong[next_] == position_;
+        next_ += overlong ? 1 : 0;
+        const std::size_t newline = block_.lines.find('\n', position_);
+        line = std::string_view(block_.lines).substr(position_, newline - position_);
+        position_ = newline + 1;
+        return true;
+    }
+
+private:
+    const RowBlock& block_;
+    std::size_t position_ = 0;
+    std::size_t next_ = 0;  // the next of block_.overlong
+};
+
+// The input read into a block before it goes to a worker: about this many
+// bytes of lines (a 1,000,000-row batch takes a few hundred blocks).
+constexpr std::size_t kRowBlockBytes = 32 * 1024;
+
+// Reads the rest of `reader`'s rows, then those of `inputs`, into blocks
+// and hands each, full, to the workers; `block` is the one being filled
+// (none: the workers stopped). Throws StreamError when reading failed.
+void ReadBlocks(const BatchOptions& options, LineReader& reader, std::span<const BatchInput> inputs,
+                OrderedWorkers& workers, RowBlock*& block)
+{
+    block = workers.Free();
+    std::unique_ptr<LineReader> next;
+    for (LineReader* current = &reader; current != nullptr && block != nullptr;) {
+        std::string_view line;
+        bool overlong = false;
+        const std::string_view lines =
+            current->WholeLines(kRowBlockBytes - std::min(block->lines.size(), kRowBlockBytes));
+        if (!lines.empty()) {
+            block->lines += lines;
+        } else if (current->Next(line, overlong)) {
+            if (overlong)
+                block->overlong.push_back(block->lines.size());
+            else
+                block->lines += line;
+            block->lines += '\n';
+        } else {
+            current = nullptr;
+            while (current == nullptr && !inputs.empty()) {
+                next = std::make_unique<LineReader>(inputs.front().file, inputs.front().name);
+                inputs = inputs.subspan(1);
+                if (SkipHeader(options, *next))
+                    current = next.get();
+            }
+        }
+        if (block->lines.size() >= kRowBlockBytes) {
+            workers.Submit(block);
+            block = nullptr;  // handed in: a failure from here on does not hand it in again
+            block = workers.Free();
+        }
+    }
+}
+
+// The rest of the batch, from `reader` on, on the options' workers, the
+// output written to `writer` in order. Returns whether every row computed,
+// or nothing when no worker could start.
+std::optional<bool> WriteRowsOnWorkers(const BatchOptions& options, LineReader& reader,
+                                       std::span<const BatchInput> inputs, BlockWriter& writer)
+{
+    const auto makeCompute = [&options]() -> OrderedWorkers::Compute {
+        struct Worker {
+            explicit Worker(const BatchOptions& options) : rows(options, writer) {}
+            BlockWriter writer{nullptr};
+            RowWriter rows;
+        };
+        const auto worker = std::make_shared<Worker>(options);
+        return [worker](RowBlock& block) {
+            BlockLines lines(block);
+            try {
+                bool more = true;
+                block.allComputed = WriteLines(lines, worker->rows, worker->writer, false, more);
+            } catch (...) {
+                worker->writer.TakeLines(block.written, block.writtenSize);
+                throw;
+            }
+            worker->writer.TakeLines(block.written, block.writtenSize);
+        };
+    };
+    OrderedWorkers workers(options.jobs, makeCompute, [&writer](std::string_view lines) { writer.Append(lines); });
+    if (!workers.Running())
+        return std::nullopt;
+    RowBlock* block = nullptr;
+    try {
+        ReadBlocks(options, reader, inputs, workers, block);
+    } catch (...) {
+        // The rows read before a failed read, or before memory ran out, are
+        // still computed and written, unless an earlier failure stopped them.
+        if (block != nullptr && !block->lines.empty())
+            workers.Submit(block);
+        workers.Finish();
+        throw;
+    }
+    if (block != nullptr && !block->lines.empty())
+        workers.Submit(block);
+    return workers.Finish();
 }
 
 }  // namespace
@@ -491,8 +667,26 @@ bool RunBatch(const BatchOptions& options, const std::vector<BatchInput>& inputs
     try {
         if (options.output == OutputFormat::Tsv || options.output == OutputFormat::Csv)
             writer.Append(HeaderRow(options));
-        for (const BatchInput& input : inputs)
-            allComputed &= WriteRows(options, input, writer);
+        // The first block of output is computed here; workers start only
+        // when more rows follow it, so a short batch starts no thread.
+        bool tryWorkers = options.jobs > 1;
+        for (std::size_t i = 0; i < inputs.size(); ++i) {
+            LineReader reader(inputs[i].file, inputs[i].name);
+            RowWriter rows(options, writer);
+            bool more = SkipHeader(options, reader);
+            if (more)
+                allComputed &= WriteLines(reader, rows, writer, tryWorkers, more);
+            if (more && tryWorkers) {
+                const std::span<const BatchInput> rest = std::span(inputs).subspan(i + 1);
+                if (const std::optional<bool> onWorkers = WriteRowsOnWorkers(options, reader, rest, writer)) {
+                    allComputed &= *onWorkers;
+                    break;
+                }
+                tryWorkers = false;
+            }
+            if (more)
+                allComputed &= WriteLines(reader, rows, writer, false, more);
+        }
     } catch (...) {
         // A failed read or an exhausted memory ends the batch, but the rows
         // finished before it are still written.

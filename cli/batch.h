@@ -34,6 +34,11 @@ struct BatchOptions {
     // None: the first two columns; a TAB row then splits at its first TAB,
     // so the capacitance is the rest of the line.
     std::optional<Columns> columns;
+    // The rows are computed on this many worker threads, in blocks, and
+    // written in their order, the same bytes as on one thread; 1: on the
+    // calling thread, with no thread started. A build without threads, or a
+    // system that starts none, computes on the calling thread.
+    unsigned jobs = 1;
 };
 
 // One input stream of a batch and the name that messages give it ("stdin",
@@ -80,6 +85,11 @@ inline constexpr std::size_t kMaxBatchLine = 1024 * 1024;
 // Rows of plain decimals run on the commands' fast path (impedance.h), any
 // other row through the command itself; the lines are the same. Memory stays
 // bounded, whatever the length of the stream or of its lines.
+// With more than one job, the calling thread computes the first block of
+// output itself; when more rows follow, it reads them into blocks, the
+// workers compute them (each in its own floating-point environment) and one
+// writer thread writes them in order. A failure ends the batch as it does on
+// one thread, with the rows before it written.
 // Returns true when every row computed, false when any failed (a failure,
 // an over-long line or the guarded command's division by zero). Throws
 // StreamError when reading or writing failed. After a failed read, and on

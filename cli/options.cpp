@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "batch_workers.h"
 #include "impedance/decimal_separator.h"
 #include "visible_text.h"
 
@@ -46,6 +47,9 @@ const char* const kHelp =
     "                     fields inductance, capacitance, root, ohms, error;\n"
     "                     json: one object with those fields a line. csv is\n"
     "                     delimited by --delimiter's character when given, else \",\"\n"
+    "  --jobs N           compute the rows on N threads, 1 to 256 (default: one\n"
+    "                     for each core this process may use); the output is\n"
+    "                     the same, in the same order\n"
     "  -h, --help         show this help\n"
     "  -V, --version      show the version\n"
     "\n"
@@ -110,6 +114,15 @@ BatchOptions::Columns ParseColumns(std::string_view text)
     return {number(text.substr(0, comma)), number(text.substr(comma + 1))};
 }
 
+// "4" -> 4, a count of worker threads from 1 to kMaxJobs. Throws UsageError.
+unsigned ParseJobs(std::string_view text)
+{
+    if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string_view::npos ||
+        std::stoul(std::string(text)) == 0 || std::stoul(std::string(text)) > kMaxJobs)
+        throw WrongValue("--jobs takes a number of threads from 1 to " + std::to_string(kMaxJobs), text);
+    return static_cast<unsigned>(std::stoul(std::string(text)));
+}
+
 OutputFormat ParseFormat(std::string_view text)
 {
     const std::pair<std::string_view, OutputFormat> kFormats[] = {{"lines", OutputFormat::Lines},
@@ -130,6 +143,7 @@ Options ParseOptions(int argc, const char* const* argv)
     std::vector<std::string_view> texts;
     std::vector<std::string_view> batchOnly;  // options given, which need --batch
     bool optionsEnded = false;
+    bool jobsGiven = false;
 
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
@@ -159,6 +173,10 @@ Options ParseOptions(int argc, const char* const* argv)
         } else if ((value = OptionValue("--columns", argc, argv, i))) {
             options.batch.columns = ParseColumns(*value);
             batchOnly.push_back("--columns");
+        } else if ((value = OptionValue("--jobs", argc, argv, i))) {
+            options.batch.jobs = ParseJobs(*value);
+            jobsGiven = true;
+            batchOnly.push_back("--jobs");
         } else if ((value = OptionValue("--output", argc, argv, i))) {
             options.batch.output = ParseFormat(*value);
             batchOnly.push_back("--output");
@@ -175,6 +193,8 @@ Options ParseOptions(int argc, const char* const* argv)
     options.batch.command = options.command;
 
     if (options.action == Options::Action::Batch) {
+        if (!jobsGiven)
+            options.batch.jobs = UsableCores();
         options.files.assign(texts.begin(), texts.end());
         return options;
     }

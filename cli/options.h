@@ -11,8 +11,12 @@
 // What the command line asks for:
 //   cable-impedance [--guarded] [--separator C] [--] INDUCTANCE CAPACITANCE
 //   cable-impedance --batch [--guarded] [--separator C] [--delimiter C]
-//                   [--header] [--columns L,C] [--output FORMAT] [FILE...]
+//                   [--header] [--columns L,C] [--output FORMAT] [--jobs N]
+//                   [FILE...]
 //   cable-impedance -h | --help | -V | --version
+// The most worker threads --jobs takes.
+inline constexpr unsigned kMaxJobs = 256;
+
 struct Options {
     enum class Action { Calculate, Batch, Help, Version };
 
@@ -39,7 +43,8 @@ public:
 // options without --batch, or texts that are not two.
 // A separator must be usable (IsUsableSeparator); a delimiter is TAB, ","
 // or ";"; --columns takes two column numbers from 1, "2,3"; --output takes
-// lines, tsv, csv or json.
+// lines, tsv, csv or json; --jobs takes 1 to kMaxJobs, and a batch without
+// it runs one job for each core the process may use (UsableCores).
 Options ParseOptions(int argc, const char* const* argv);
 
 // The one-line usage summary and the full help text.

@@ -1,8 +1,13 @@
 #!/bin/sh
-# Batch speed of cable-impedance against the floor program (strtod, sqrt,
-# snprintf "%.15g") on the same 1,000,000 lines, in one run: the median wall
-# time and the peak memory of each over several rounds, and their ratios;
-# then each output format's time against that of the default, "lines".
+# Batch speed of cable-impedance on 1,000,000 lines, in one run: the median
+# wall time and the peak memory of each program over several rounds, and
+# their ratios:
+#  - the tool on one thread (--jobs=1) and on its default jobs (one for each
+#    usable core) against the floor program (strtod, sqrt, snprintf "%.15g");
+#  - the tool against the machine's limit, batch_limit: reading the rows and
+#    writing the tool's output bytes with nothing computed, to /dev/null and
+#    to a file;
+#  - each output format's time against that of the default, "lines".
 # Usage: cli/bench/run.sh [BUILD_DIR] [ROUNDS]
 set -eu
 build="${1:-build/default}"
@@ -10,43 +15,61 @@ rounds="${2:-5}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-cmake --build "$build" --target cable-impedance batch_floor make_cable_lines >/dev/null
+cmake --build "$build" --target cable-impedance batch_floor batch_limit make_cable_lines >/dev/null
+tool="$build/cli/cable-impedance"
 "$build/cli/bench/make_cable_lines" 1000000 >"$work/lines"
+# The tool's output, which the limit program writes again.
+"$tool" --batch --separator=. --jobs=1 <"$work/lines" >"$work/expected"
 
-# run NAME COMMAND...: appends "seconds kilobytes" of one run to $work/NAME
+# run NAME SINK COMMAND...: appends "milliseconds kilobytes" of one run, its
+# output written to SINK (out: the file $work/out.NAME), to $work/NAME
 run() {
-  name="$1"; shift
+  name="$1" sink="$2"; shift 2
+  [ "$sink" = out ] && sink="$work/out.$name"
   start=$(date +%s%N)
-  /usr/bin/time -f %M -o "$work/rss" "$@" <"$work/lines" >"$work/out.$name"
+  /usr/bin/time -f %M -o "$work/rss" "$@" <"$work/lines" >"$sink"
   end=$(date +%s%N)
   echo "$(( (end - start) / 1000000 )) $(cat "$work/rss")" >>"$work/$name"
 }
 
 i=0
 while [ "$i" -lt "$rounds" ]; do
-  run tool "$build/cli/cable-impedance" --batch --separator=.
-  run floor "$build/cli/bench/batch_floor"
+  run one out "$tool" --batch --separator=. --jobs=1
+  run all out "$tool" --batch --separator=.
+  run floor out "$build/cli/bench/batch_floor"
+  run limit out "$build/cli/bench/batch_limit" "$work/expected"
+  run one-null /dev/null "$tool" --batch --separator=. --jobs=1
+  run all-null /dev/null "$tool" --batch --separator=.
+  run limit-null /dev/null "$build/cli/bench/batch_limit" "$work/expected"
   for format in tsv csv json; do
-    run "$format" "$build/cli/cable-impedance" --batch --separator=. --output=$format
+    run "$format" out "$tool" --batch --separator=. --output=$format
   done
   i=$((i + 1))
 done
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-tool_ms=$(cut -d' ' -f1 "$work/tool" | median)
-floor_ms=$(cut -d' ' -f1 "$work/floor" | median)
-tool_kb=$(cut -d' ' -f2 "$work/tool" | median)
-floor_kb=$(cut -d' ' -f2 "$work/floor" | median)
-cmp -s "$work/out.tool" "$work/out.floor" && same="identical" || same="different"
+ms() { cut -d' ' -f1 "$work/$1" | median; }
+kb() { cut -d' ' -f2 "$work/$1" | median; }
+same=identical
+for name in one all limit; do
+  cmp -s "$work/expected" "$work/out.$name" || same=DIFFERENT
+done
+cmp -s "$work/out.one" "$work/out.floor" && floor_same="identical" || floor_same="different"
+cores=$(nproc)
 
-echo "1,000,000 lines, median of $rounds rounds (outputs $same)"
-echo "  cable-impedance --batch: ${tool_ms} ms, ${tool_kb} KiB peak"
-echo "  floor (strtod+snprintf): ${floor_ms} ms, ${floor_kb} KiB peak"
-awk -v t="$tool_ms" -v f="$floor_ms" -v tk="$tool_kb" -v fk="$floor_kb" \
-  'BEGIN { printf "  time ratio tool/floor: %.2f   memory ratio: %.2f\n", t / f, tk / fk }'
+echo "1,000,000 lines, median of $rounds rounds; $cores usable cores"
+echo "  outputs of --jobs=1, the default jobs and the limit program: $same; the floor's: $floor_same"
+echo "  floor (strtod+snprintf): $(ms floor) ms, $(kb floor) KiB peak"
+echo "  limit (read, write the output's bytes): $(ms limit) ms to a file, $(ms limit-null) ms to /dev/null, $(kb limit) KiB peak"
+awk -v t="$(ms one)" -v n="$(ms one-null)" -v f="$(ms floor)" -v l="$(ms limit)" -v ln="$(ms limit-null)" \
+  -v k="$(kb one)" -v fk="$(kb floor)" 'BEGIN {
+    printf "  --jobs=1: %d ms, %d KiB peak; %.3f x floor (goal <= 0.11), memory %.2f x floor\n", t, k, t / f, k / fk
+    printf "            %.2f x limit to a file, %.2f x limit to /dev/null (%d ms)\n", t / l, n / ln, n }'
+awk -v t="$(ms all)" -v n="$(ms all-null)" -v f="$(ms floor)" -v l="$(ms limit)" -v ln="$(ms limit-null)" \
+  -v k="$(kb all)" -v c="$cores" 'BEGIN {
+    printf "  default jobs (%d): %d ms, %d KiB peak (goal <= 8192); %.3f x floor (goal <= 0.07)\n", c, t, k, t / f
+    printf "            %.2f x limit to a file, %.2f x limit to /dev/null (%d ms) (goal <= 2)\n", t / l, n / ln, n }'
 for format in tsv csv json; do
-  format_ms=$(cut -d' ' -f1 "$work/$format" | median)
-  format_kb=$(cut -d' ' -f2 "$work/$format" | median)
-  awk -v n="$format" -v t="$format_ms" -v l="$tool_ms" -v k="$format_kb" \
+  awk -v n="$format" -v t="$(ms "$format")" -v l="$(ms all)" -v k="$(kb "$format")" \
     'BEGIN { printf "  --output=%s: %d ms, %d KiB peak, time ratio to lines: %.2f\n", n, t, k, t / l }'
 done

@@ -3,9 +3,10 @@
 // lines run alone, in every format and with every delimiter and column
 // choice, whatever x87 control word and MXCSR the caller left; the batch
 // reports every row computed exactly when each line alone does, and gives
-// the caller's state back. When reading fails part way, the batch throws
-// StreamError, still gives the state back, and has written the rows of the
-// lines that ended before the failure, and no row of the line it cut off.
+// the caller's state back, on one thread and on two workers alike. When
+// reading fails part way, the batch throws StreamError, still gives the state
+// back, and has written the rows of the lines that ended before the failure,
+// and no row of the line it cut off.
 // Input: an 11-byte header, then the text of the stream.
 //   [0] bit 0: the guarded command; bits 1-3: the decimal separator
 //   [1] x87 precision (bits 0-1), rounding (bits 2-3), infinity bit (bit 4)
@@ -205,22 +206,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const FpuState normal = CaptureFpuState();
     const FpuState caller = CallerState(data);
-    MemoryInput in(stream, failsAfter, (data[7] & 0x20) != 0);
-    MemoryOutput out;
-    bool threw = false;
-    bool allComputed = false;
-    InstallFpuState(caller);
-    try {
-        allComputed = RunBatch(options, {{in.File(), "stdin"}}, out.File());
-    } catch (const StreamError&) {
-        threw = true;
-    }
-    const FpuState after = CaptureFpuState();
-    InstallFpuState(normal);
+    // On one thread, and on two workers, which start with the caller's
+    // state as their own.
+    for (const unsigned jobs : {1u, 2u}) {
+        BatchOptions runOptions = options;
+        runOptions.jobs = jobs;
+        MemoryInput in(stream, failsAfter, (data[7] & 0x20) != 0);
+        MemoryOutput out;
+        bool threw = false;
+        bool allComputed = false;
+        InstallFpuState(caller);
+        try {
+            allComputed = RunBatch(runOptions, {{in.File(), "stdin"}}, out.File());
+        } catch (const StreamError&) {
+            threw = true;
+        }
+        const FpuState after = CaptureFpuState();
+        InstallFpuState(normal);
 
-    Check(threw == (failsAfter != kNeverFails), "the batch throws StreamError exactly when reading fails");
-    Check(after == AsCaptured(caller), "the caller's x87 and SSE state is given back");
-    Check(out.Written() == expected.output, "the output is that of each line alone, up to a failed read");
-    Check(threw || allComputed == expected.allComputed, "every row computed exactly when each line alone did");
+        Check(threw == (failsAfter != kNeverFails), "the batch throws StreamError exactly when reading fails");
+        Check(after == AsCaptured(caller), "the caller's x87 and SSE state is given back");
+        Check(out.Written() == expected.output, "the output is that of each line alone, up to a failed read");
+        Check(threw || allComputed == expected.allComputed, "every row computed exactly when each line alone did");
+    }
     return 0;
 }

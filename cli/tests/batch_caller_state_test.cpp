@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "batch.h"
 #include "cli/tests/memory_stream.h"
@@ -22,7 +23,9 @@ struct BatchRun {
     FpuState after;
 };
 
-class BatchCallerState : public testing::TestWithParam<FpuState> {
+// Each caller state on one thread and on two workers, which start with the
+// caller's state as their own.
+class BatchCallerState : public testing::TestWithParam<std::tuple<FpuState, unsigned>> {
 protected:
     void SetUp() override { normal_ = CaptureFpuState(); }
     void TearDown() override { InstallFpuState(normal_); }
@@ -38,6 +41,7 @@ protected:
         MemoryOutput out(outputFailsAfter);
         BatchOptions options;
         options.command = command;
+        options.jobs = std::get<1>(GetParam());
         BatchRun run;
         InstallFpuState(state);
         try {
@@ -49,6 +53,8 @@ protected:
         run.output = out.Written();
         return run;
     }
+
+    static const FpuState& State() { return std::get<0>(GetParam()); }
 
     FpuState normal_;
     SeparatorScope separator_{"."};
@@ -62,18 +68,18 @@ const std::string kRows = "207\t68.1\n100\t100\n5\t0\n10\t0.3789117\n1e30\t1e-20
 TEST_P(BatchCallerState, RowsThatAllComputeAreReportedSo)
 {
     for (const Command command : {Command::Strict, Command::Guarded}) {
-        const BatchRun run = RunUnder(GetParam(), command, "207\t68.1\n10\t0.3789117\n1e3\t1e-1\n");
+        const BatchRun run = RunUnder(State(), command, "207\t68.1\n10\t0.3789117\n1e3\t1e-1\n");
         EXPECT_EQ(run.allComputed, true);
-        EXPECT_EQ(run.after, AsCaptured(GetParam()));
+        EXPECT_EQ(run.after, AsCaptured(State()));
         EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 3);
     }
 }
 
 TEST_P(BatchCallerState, StrictRowsAreTheUsualAndTheStateIsGivenBack)
 {
-    const BatchRun run = RunUnder(GetParam(), Command::Strict, kRows);
+    const BatchRun run = RunUnder(State(), Command::Strict, kRows);
     EXPECT_EQ(run.allComputed, false);
-    EXPECT_EQ(run.after, AsCaptured(GetParam()));
+    EXPECT_EQ(run.after, AsCaptured(State()));
     EXPECT_EQ(run.output,
               "55.1329989851134\tRound - 55 Ohm\n"
               "31.6227766016838\tRound - 32 Ohm\n"
@@ -86,9 +92,9 @@ TEST_P(BatchCallerState, StrictRowsAreTheUsualAndTheStateIsGivenBack)
 
 TEST_P(BatchCallerState, GuardedRowsAreTheUsualAndTheStateIsGivenBack)
 {
-    const BatchRun run = RunUnder(GetParam(), Command::Guarded, kRows);
+    const BatchRun run = RunUnder(State(), Command::Guarded, kRows);
     EXPECT_EQ(run.allComputed, false);
-    EXPECT_EQ(run.after, AsCaptured(GetParam()));
+    EXPECT_EQ(run.after, AsCaptured(State()));
     EXPECT_EQ(run.output,
               "Square Root: 55.1329989851134\tRounded Value: 55 Ohm\n"
               "Square Root: 31.6227766016838\tRounded Value: 32 Ohm\n"
@@ -149,10 +155,10 @@ TEST_P(BatchCallerState, AFailureInTheMiddleGivesTheStateBack)
     for (const MidBatchFailure& failure : kMidBatchFailures) {
         SCOPED_TRACE(failure.name);
         for (const Command command : {Command::Strict, Command::Guarded}) {
-            const BatchRun run = RunUnder(GetParam(), command, failure.input, failure.inputFailsAfter,
+            const BatchRun run = RunUnder(State(), command, failure.input, failure.inputFailsAfter,
                                           failure.outputFailsAfter, failure.inputFailsOnce);
             EXPECT_EQ(run.allComputed, std::nullopt) << "a failed read or write throws StreamError";
-            EXPECT_EQ(run.after, AsCaptured(GetParam()));
+            EXPECT_EQ(run.after, AsCaptured(State()));
             EXPECT_TRUE(run.output.empty() || run.output.back() == '\n');
             if (failure.linesWritten) {
                 EXPECT_EQ(static_cast<std::size_t>(std::count(run.output.begin(), run.output.end(), '\n')),
@@ -167,6 +173,7 @@ TEST_P(BatchCallerState, AFailureInTheMiddleGivesTheStateBack)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(X87, BatchCallerState, testing::ValuesIn(kCallerStates));
+INSTANTIATE_TEST_SUITE_P(X87, BatchCallerState,
+                         testing::Combine(testing::ValuesIn(kCallerStates), testing::Values(1u, 2u)));
 
 }  // namespace

@@ -1,0 +1,91 @@
+#!/bin/sh
+# Runs the batch with --jobs=2 (and once 3) against --jobs=1 on 200,000 rows with
+# failures mixed in (texts that are no numbers, zero capacitances, overflows,
+# lines that run past a read block or past the longest line read), in every
+# output format, and fails when the output, the messages or the exit status
+# differ in any byte; then when writing fails (a full disk, a closed pipe) or
+# reading fails.
+# Usage: same_output_on_threads.sh [EMULATOR...] TOOL
+set -u
+tool="$*"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+# Good rows, with a failing or odd row every few hundred: the failures land
+# anywhere within the blocks of rows that the workers share.
+awk 'BEGIN {
+    srand(11)
+    long = "7"
+    while (length(long) < 70000) long = long long
+    overlong = long
+    while (length(overlong) <= 1048576) overlong = overlong overlong
+    for (n = 0; n < 200000; n++) {
+      if (n % 50000 == 25000) { print overlong "\t1"; continue }
+      if (n % 20000 == 7000) { print long "x\t1"; continue }
+      if (n % 20000 == 9000) { print long "\t" long; continue }
+      r = int(rand() * 400)
+      if (r == 0) print "5\t0"
+      else if (r == 1) print "1e30\t1e-20"
+      else if (r == 2) print "1e4000\t1e-4000"
+      else if (r == 3) print "207\tx"
+      else if (r == 4) print "abc"
+      else if (r == 5) print ""
+      else if (r == 6) printf "207\t68.1\r\n"
+      else if (r == 7) print "0\t0"
+      else printf "%d.%d\t%d.%d\n", 150 + int(rand() * 500), int(rand() * 1000), 40 + int(rand() * 70), int(rand() * 100)
+    }
+  }' >"$work/rows"
+printf '\357\273\277' | cat - "$work/rows" >"$work/rows-bom"
+
+# same NAME ARGUMENTS...: the batch's bytes, stderr and status with --jobs=1
+# and with each count of workers in $jobs_list, reading $input on stdin; the
+# output goes to $sink when set.
+sink="" input="$work/rows" jobs_list=2
+same() {
+  name="$1"
+  shift
+  $tool --batch --separator=. --jobs=1 "$@" <"$input" >"${sink:-$work/want}" 2>"$work/want-err"
+  echo $? >>"$work/want-err"
+  for jobs in $jobs_list; do
+    $tool --batch --separator=. --jobs=$jobs "$@" <"$input" >"${sink:-$work/got}" 2>"$work/got-err"
+    echo $? >>"$work/got-err"
+    if cmp -s "$work/want" "$work/got" && cmp -s "$work/want-err" "$work/got-err"; then
+      echo "same: $name, --jobs=$jobs (status $(tail -n 1 "$work/got-err"))"
+    else
+      failures=$((failures + 1))
+      echo "DIFFERENT: $name, --jobs=$jobs"
+      cmp "$work/want" "$work/got"
+      diff "$work/want-err" "$work/got-err"
+    fi
+  done
+}
+
+jobs_list="2 3"
+same "--output=lines" --output=lines
+jobs_list=2
+for format in tsv csv json; do
+  same "--output=$format" --output=$format
+done
+same "--guarded" --guarded
+same "--delimiter=, --output=csv" --delimiter=, --output=csv
+same "two files with a byte order mark, --header" --header "$work/rows-bom" - "$work/rows-bom"
+sink=/dev/full
+same "to a full disk"
+sink="" input="$work"
+same "stdin is a directory"
+same "a file and then a directory" "$work/rows" -
+
+# A reader that stops after a few lines: killed by SIGPIPE either way.
+for jobs in 1 2; do
+  { $tool --batch --separator=. --jobs=$jobs <"$work/rows"; echo $? >"$work/status-$jobs"; } | head -n 3 >/dev/null
+done
+if cmp -s "$work/status-1" "$work/status-2"; then
+  echo "same: a closed pipe (status $(cat "$work/status-2"))"
+else
+  failures=$((failures + 1))
+  echo "DIFFERENT: a closed pipe: status $(cat "$work/status-1") on one thread, $(cat "$work/status-2") on two"
+fi
+
+echo "$failures failed"
+[ "$failures" -eq 0 ]
