@@ -3,6 +3,7 @@
 // cable_add_application embeds (":/forms/<name>", ":/icons/MAINICON").
 
 #include <algorithm>
+#include <clocale>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -22,9 +23,11 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <locale.h>
+
 #include "core/exception.h"
-#include "platform/box_text.h"
 #include "native_form.h"
+#include "platform/box_text.h"
 #include "utf8.h"
 #include "x11_hints.h"
 
@@ -176,6 +179,23 @@ public:
         if (QFile::exists(iconResource))
             QApplication::setWindowIcon(QIcon(iconResource));
         ShowFormsAsFrames();
+    }
+
+    // The decimal point of the C library's locale that the environment names
+    // (newlocale reads "" as LC_ALL, then LC_NUMERIC, then LANG), in a locale
+    // object used by this thread for the one call: the process's C locale
+    // stays as it is. (localeconv rather than nl_langinfo_l(RADIXCHAR),
+    // which gives "." in statically linked programs.)
+    std::string RegionalDecimalSymbol() const override
+    {
+        const locale_t locale = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0));
+        if (locale == static_cast<locale_t>(0))
+            return {};
+        const locale_t previous = uselocale(locale);
+        std::string symbol = std::localeconv()->decimal_point;
+        uselocale(previous);
+        freelocale(locale);
+        return symbol;
     }
 
     // The logical DPI: Qt's scale factor comes on top of it.

@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "core/exception.h"
-#include "platform/box_text.h"
 #include "platform/backend.h"
+#include "platform/box_text.h"
 #include "win32_form.h"
 
 namespace win32 {
@@ -84,6 +84,16 @@ public:
         Check(InitCommonControlsEx(&controls), "InitCommonControlsEx");
         settingsChanged_ = std::move(settingsChanged);
         Win32Form::RegisterWindowClass();
+    }
+
+    // The first byte of the user's decimal symbol: in the ANSI code page of
+    // the backend's texts, a character.
+    std::string RegionalDecimalSymbol() const override
+    {
+        char symbol[8] = {};
+        if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, symbol, sizeof symbol) == 0 || symbol[0] == '\0')
+            return {};
+        return std::string(1, symbol[0]);
     }
 
     int ScreenDpi() const override
