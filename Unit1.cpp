@@ -2,6 +2,7 @@
 
 #include "impedance/decimal_separator.h"
 #include "impedance/impedance.h"
+#include "platform/regional_settings.h"
 
 TForm1* Form1 = nullptr;
 
@@ -38,4 +39,4 @@ void TForm1::Button1Click(TObject*) { CalculateImpedance(Edit1->Text(), Edit2->T
 
 void TForm1::Button2Click(TObject*) { CalculateImpedanceGuarded(Edit1->Text(), Edit2->Text(), Memo1->Lines()); }
 
-void ReadRegionalSettings(TObject*) { SetDecimalSeparator(RegionalDecimalSeparator()); }
+void ReadRegionalSettings(TObject*) { SetDecimalSeparator(SeparatorFromSymbol(RegionalDecimalSymbol())); }

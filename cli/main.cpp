@@ -13,6 +13,7 @@
 #include "batch.h"
 #include "impedance/decimal_separator.h"
 #include "options.h"
+#include "regional_separator.h"
 #include "visible_text.h"
 
 namespace {

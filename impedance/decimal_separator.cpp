@@ -1,17 +1,7 @@
 #include "impedance/decimal_separator.h"
 
-#include <cstdlib>
 #include <stdexcept>
 #include <string_view>
-
-#if defined(_WIN32)
-#include <windows.h>
-#elif defined(__EMSCRIPTEN__)
-#include <emscripten.h>
-#else
-#include <clocale>
-#include <locale.h>
-#endif
 
 namespace {
 
@@ -92,115 +82,16 @@ void SetDecimalSeparator(const std::string& separator)
     Separator() = separator;
 }
 
-#if !defined(_WIN32)
-
-namespace {
-
-// The locale named by LC_ALL, then LC_NUMERIC, then LANG, the first that is
-// set and not empty; nullptr when none is.
-const char* LocaleNameFromEnvironment()
-{
-    for (const char* variable : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
-        const char* value = std::getenv(variable);
-        if (value != nullptr && value[0] != '\0')
-            return value;
-    }
-    return nullptr;
-}
-
-// The first character of a decimal symbol (one UTF-8 sequence, or one byte
-// when it starts with none), or "." for an empty symbol: "," -> ",",
-// "\xD9\xAB" -> "\xD9\xAB", "" -> ".".
-std::string FirstCharacter(const std::string& symbol)
+std::string FirstCharacterOf(std::string_view symbol)
 {
     if (symbol.empty())
         return ".";
     const std::size_t length = Utf8SequenceLength(symbol);
-    return symbol.substr(0, length == 0 ? 1 : length);
+    return std::string(symbol.substr(0, length == 0 ? 1 : length));
 }
 
-}  // namespace
-
-#endif
-
-#if defined(_WIN32)
-
-std::string RegionalDecimalSymbol()
+std::string SeparatorFromSymbol(std::string_view symbol)
 {
-    char symbol[8] = {};
-    if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, symbol, sizeof symbol) == 0 || symbol[0] == '\0')
-        return ".";
-    return std::string(1, symbol[0]);
-}
-
-#elif defined(__EMSCRIPTEN__)
-
-namespace {
-
-// The decimal symbol of the JavaScript engine's number formatting, as a
-// malloc'ed UTF-8 text; empty when it names none. In a browser the language
-// is the first of the user's languages; elsewhere, the one of the locale
-// `name` ("de_DE.UTF-8" is "de-DE"; "C", "POSIX" and names that are no
-// language give "").
-// clang-format off
-EM_JS(char*, EngineDecimalSymbol, (const char* name), {
-    let language = "";
-    if (typeof navigator !== "undefined" && navigator.languages) {
-        language = navigator.languages[0] || navigator.language || "";
-    } else {
-        language = UTF8ToString(name).split(/[.@]/)[0].replace(/_/g, "-");
-        if (language === "C" || language === "POSIX") language = "";
-    }
-    let symbol = "";
-    try {
-        if (language) {
-            const part = new Intl.NumberFormat(language).formatToParts(1.5).find(p => p.type === "decimal");
-            symbol = part ? part.value : "";
-        }
-    } catch (e) {
-        symbol = "";  // not a language tag
-    }
-    return allocateUTF8(symbol);
-});
-// clang-format on
-
-}  // namespace
-
-std::string RegionalDecimalSymbol()
-{
-    const char* name = LocaleNameFromEnvironment();
-    char* symbol = EngineDecimalSymbol(name == nullptr ? "" : name);
-    if (symbol == nullptr)
-        return ".";
-    const std::string text = symbol;
-    std::free(symbol);
-    return FirstCharacter(text);
-}
-
-#else
-
-std::string RegionalDecimalSymbol()
-{
-    const char* name = LocaleNameFromEnvironment();
-    if (name == nullptr)
-        return ".";
-    // A locale object of our own, in use by this thread only for the one
-    // call: the process's C locale stays as it is. (localeconv rather than
-    // nl_langinfo_l(RADIXCHAR), which gives "." in statically linked programs.)
-    const locale_t locale = newlocale(LC_NUMERIC_MASK, name, static_cast<locale_t>(0));
-    if (locale == static_cast<locale_t>(0))
-        return ".";
-    const locale_t previous = uselocale(locale);
-    const std::string symbol = std::localeconv()->decimal_point;
-    uselocale(previous);
-    freelocale(locale);
-    return FirstCharacter(symbol);
-}
-
-#endif
-
-std::string RegionalDecimalSeparator()
-{
-    const std::string symbol = RegionalDecimalSymbol();
-    return IsUsableSeparator(symbol) ? symbol : ".";
+    const std::string first = FirstCharacterOf(symbol);
+    return IsUsableSeparator(first) ? first : ".";
 }

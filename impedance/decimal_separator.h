@@ -36,14 +36,15 @@ inline constexpr const char* kUnusableSeparators =
 // usable (IsUsableSeparator), leaving the one in force as it is.
 void SetDecimalSeparator(const std::string& separator);
 
-// The first character of the decimal symbol of the user's regional settings
-// as they hold it, whether usable or not, or "." when they name none. On
-// Linux the settings are the locale named by LC_ALL, then LC_NUMERIC, then
-// LANG; the process's own C locale is left as it is. On Windows they are the
-// user's locale. In a browser they are the number formatting of the first of
-// the user's languages; under Node.js, of the language of the locale LC_ALL,
-// LC_NUMERIC or LANG names. Never throws.
-std::string RegionalDecimalSymbol();
+// The first character of a decimal symbol as regional settings hold it
+// (one UTF-8 sequence, or one byte where none starts it), or "." for an
+// empty symbol: "," -> ",", "\xD9\xAB" -> "\xD9\xAB", ",," -> ",",
+// "\xD9" -> "\xD9", "" -> ".". Never throws but std::bad_alloc.
+std::string FirstCharacterOf(std::string_view symbol);
 
-// RegionalDecimalSymbol() when it is usable, else ".". Never throws.
-std::string RegionalDecimalSeparator();
+// The separator a regional decimal symbol gives: its first character
+// (FirstCharacterOf) when that can be the decimal separator
+// (IsUsableSeparator), else ".": "," -> ",", ",," -> ",", "\xD9\xAB" ->
+// "\xD9\xAB", "\t" -> ".", "e" -> ".", "" -> ".". Never throws but
+// std::bad_alloc.
+std::string SeparatorFromSymbol(std::string_view symbol);

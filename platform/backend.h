@@ -79,6 +79,12 @@ public:
     // settings (Qt: LocaleChange; Windows: WM_SETTINGCHANGE "intl").
     virtual void Initialize(std::function<void()> settingsChanged) = 0;
 
+    // The decimal symbol of the user's regional settings as the system holds
+    // them now, whether usable as a separator or not (any number of
+    // characters, as UTF-8 or in the ANSI code page as the backend's texts
+    // are); empty when they name none. Never throws.
+    virtual std::string RegionalDecimalSymbol() const = 0;
+
     // The DPI of the screen where forms open.
     virtual int ScreenDpi() const = 0;
 

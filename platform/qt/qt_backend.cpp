@@ -3,10 +3,12 @@
 // cable_add_application embeds (":/forms/<name>", ":/icons/MAINICON").
 
 #include <algorithm>
+#include <clocale>
 #include <cmath>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include <QApplication>
@@ -19,11 +21,13 @@
 #include <QPointer>
 #include <QProxyStyle>
 #include <QScreen>
-#include <QTextLayout>
 #include <QWindow>
+
+#include <locale.h>
 
 #include "core/exception.h"
 #include "native_form.h"
+#include "platform/box_text.h"
 #include "utf8.h"
 #include "x11_hints.h"
 
@@ -119,63 +123,36 @@ constexpr QChar firstStrongIsolate(0x2068);
 constexpr QChar popDirectionalIsolate(0x2069);
 constexpr QChar ellipsis(0x2026);
 
-// The text an error box shows for `message`: lines of at most `width`
-// pixels in `font`, broken at a space, or anywhere in a word longer than
-// the line; at most `maxLines` of them, the last ending in "…" when text is
-// left over. Each line starts with a left-to-right mark, and the quoted
-// part of the message (from its first "'" to its last) is a directional
-// isolate on each line it spans. The message itself is not changed.
-QString FittedBoxText(QString message, const QFont& font, int width, int maxLines)
+// The text an error box shows for `message`: its lines as box_text fits
+// them `width` pixels wide in `font`, at most `maxLines` of them. Each line
+// starts with a left-to-right mark, and the quoted part of the message (from
+// its first "'" to its last) is a directional isolate on each line it spans.
+// The message itself is not changed.
+QString FittedBoxText(const QString& message, const QFont& font, int width, int maxLines)
 {
     const QFontMetrics metrics(font);
-    message.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace('\r', '\n');
-    // Every character is at least a pixel wide (or a mark the cut drops
-    // anyway): what lies beyond this is never shown, and laid out for nothing.
-    const qsizetype shownAtMost = qsizetype(maxLines) * width + 1;
-    const QString shown = message.left(shownAtMost);
+    const box_text::Measure<char16_t> measure = [&metrics](std::u16string_view text) {
+        return metrics.horizontalAdvance(
+            QString::fromRawData(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size())));
+    };
+    const std::u16string_view units(reinterpret_cast<const char16_t*>(message.utf16()),
+                                    static_cast<std::size_t>(message.size()));
+    const box_text::Fitted fitted = box_text::FitLines(units, measure, width, static_cast<std::size_t>(maxLines));
     const qsizetype quoteStart = message.indexOf('\''), quoteEnd = message.lastIndexOf('\'');
     const bool quoted = quoteStart >= 0 && quoteEnd > quoteStart;
 
     QStringList lines;
-    bool full = false;
-    qsizetype paragraphStart = 0;
-    for (const QString& paragraph : shown.split('\n')) {
-        QTextLayout layout(paragraph, font);
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        option.setTextDirection(Qt::LeftToRight);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            if (lines.size() == maxLines) {
-                full = true;
-                break;
-            }
-            line.setLineWidth(width);
-            const qsizetype start = paragraphStart + line.textStart(), end = start + line.textLength();
-            QString text = paragraph.mid(line.textStart(), line.textLength());
-            if (quoted && quoteStart < end && quoteEnd > start) {
-                text.insert(std::min(quoteEnd, end) - start, popDirectionalIsolate);
-                text.insert(std::max(quoteStart + 1, start) - start, firstStrongIsolate);
-            }
-            lines << leftToRightMark + text;
+    for (const box_text::Line& line : fitted.lines) {
+        const qsizetype start = static_cast<qsizetype>(line.start), end = static_cast<qsizetype>(line.end);
+        QString text = message.mid(start, end - start);
+        if (quoted && quoteStart < end && quoteEnd > start) {
+            text.insert(std::min(quoteEnd, end) - start, popDirectionalIsolate);
+            text.insert(std::max(quoteStart + 1, start) - start, firstStrongIsolate);
         }
-        layout.endLayout();
-        if (full)
-            break;
-        paragraphStart += paragraph.size() + 1;
+        lines << leftToRightMark + text;
     }
-    const bool cut = full || shown.size() < message.size();
-    if (cut && !lines.isEmpty()) {
-        QString& last = lines.last();
-        while (last.size() > 1 && metrics.horizontalAdvance(last + ellipsis) > width)
-            last.chop(last.size() > 2 && last.back().isLowSurrogate() ? 2 : 1);
-        last += ellipsis;
-    }
-    for (QString& line : lines) {
-        while (line.size() > 1 && line.back().isSpace())
-            line.chop(1);
-    }
+    if (fitted.cut)
+        lines.last() += ellipsis;
     return lines.join('\n');
 }
 
@@ -202,6 +179,23 @@ public:
         if (QFile::exists(iconResource))
             QApplication::setWindowIcon(QIcon(iconResource));
         ShowFormsAsFrames();
+    }
+
+    // The decimal point of the C library's locale that the environment names
+    // (newlocale reads "" as LC_ALL, then LC_NUMERIC, then LANG), in a locale
+    // object used by this thread for the one call: the process's C locale
+    // stays as it is. (localeconv rather than nl_langinfo_l(RADIXCHAR),
+    // which gives "." in statically linked programs.)
+    std::string RegionalDecimalSymbol() const override
+    {
+        const locale_t locale = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0));
+        if (locale == static_cast<locale_t>(0))
+            return {};
+        const locale_t previous = uselocale(locale);
+        std::string symbol = std::localeconv()->decimal_point;
+        uselocale(previous);
+        freelocale(locale);
+        return symbol;
     }
 
     // The logical DPI: Qt's scale factor comes on top of it.

@@ -18,6 +18,7 @@ public:
     {
         announceSettingsChange = std::move(settingsChanged);
     }
+    std::string RegionalDecimalSymbol() const override { return regionalDecimalSymbol; }
     int ScreenDpi() const override { return screenDpi; }
     int TextWidth(const FontDefinition& font, std::string_view text) const override { return textWidth(font, text); }
     std::unique_ptr<backend::NativeForm> CreateForm(const FormDefinition& form, const FormLayout& layout,
@@ -37,6 +38,7 @@ public:
     std::map<std::string, std::string, std::less<>> resources;
     std::vector<std::pair<std::string, std::string>> errorBoxes;  // caption, text
     std::function<void()> announceSettingsChange;  // as Initialize was given it
+    std::string regionalDecimalSymbol = ".";
     int screenDpi = 96;
     ::TextWidth textWidth = [](const FontDefinition&, std::string_view text) {
         return 5 * static_cast<int>(text.size());

@@ -101,6 +101,23 @@ mergeInto(LibraryManager.library, {
     },
   },
 
+  // The decimal symbol of the number formatting of the first of the user's
+  // languages, as a malloc'ed UTF-8 text; empty when it names none.
+  web_decimal_symbol__deps: ['$webPage'],
+  web_decimal_symbol: function() {
+    var language = navigator.languages[0] || navigator.language || '';
+    var symbol = '';
+    try {
+      var part = language && new Intl.NumberFormat(language).formatToParts(1.5).find(function(p) {
+        return p.type === 'decimal';
+      });
+      symbol = part ? part.value : '';
+    } catch (e) {
+      symbol = '';  // not a language tag
+    }
+    return allocateUTF8(symbol);
+  },
+
   web_screen_dpi__deps: ['$webPage'],
   web_screen_dpi: function() { return Math.round(96 * window.devicePixelRatio); },
 

@@ -19,6 +19,7 @@
 
 extern "C" {
 int web_screen_dpi();
+char* web_decimal_symbol();
 int web_text_width(const char* fontName, int height, const char* text);
 char* web_page_file_name();
 void web_set_icon(const void* bytes, int size);
@@ -289,6 +290,16 @@ public:
         Targets().settingsChanged = std::move(settingsChanged);
         if (const auto icon = EmbeddedResource("MAINICON"))
             web_set_icon(icon->data(), static_cast<int>(icon->size()));
+    }
+
+    std::string RegionalDecimalSymbol() const override
+    {
+        char* symbol = web_decimal_symbol();
+        if (symbol == nullptr)
+            return {};
+        std::string text = symbol;
+        std::free(symbol);
+        return text;
     }
 
     int ScreenDpi() const override { return web_screen_dpi(); }

@@ -1,9 +1,10 @@
 #include <algorithm>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "core/exception.h"
 #include "platform/backend.h"
+#include "platform/box_text.h"
 #include "win32_form.h"
 
 namespace win32 {
@@ -22,81 +23,23 @@ std::wstring Wide(std::string_view text)
     return wide;
 }
 
-constexpr wchar_t kEllipsis = 0x2026;
-
-// How many characters of `text`, from `start`, fit in `width` pixels in the
-// font of `dc`. A line holds at most one character for each pixel, so no
-// more than that is measured.
-std::size_t FittingCount(HDC dc, const std::wstring& text, std::size_t start, std::size_t end, int width)
-{
-    const int count = static_cast<int>(std::min(end - start, static_cast<std::size_t>(width) + 1));
-    if (count == 0)
-        return 0;
-    int fit = 0;
-    SIZE extent{};
-    Check(GetTextExtentExPointW(dc, text.data() + start, count, width, &fit, nullptr, &extent),
-          "GetTextExtentExPointW");
-    return static_cast<std::size_t>(fit);
-}
-
 // The width of `text` on one line, in pixels, in the font of `dc`.
-int PixelWidth(HDC dc, const std::wstring& text)
+int PixelWidth(HDC dc, std::wstring_view text)
 {
     SIZE extent{};
     Check(GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &extent), "GetTextExtentPoint32W");
     return extent.cx;
 }
 
-// The text an error box shows for `message`, measured in the font of `dc`:
-// lines of at most `width` pixels, broken at a space, or anywhere in a word
-// longer than the line; at most `maxLines` of them, the last ending in "…"
-// when text is left over. The message is not changed. The box draws it
-// left to right whatever its first letters are; no directional marks are
-// added, since not every system's drawing of the box hides them.
-std::wstring FittedBoxText(HDC dc, const std::wstring& message, int width, std::size_t maxLines)
+// The text an error box shows for `message`: its lines as box_text fits
+// them `width` pixels wide in the font of `dc`, at most `maxLines` of them.
+// The message is not changed. The box draws it left to right whatever its
+// first letters are; no directional marks are added, since not every
+// system's drawing of the box hides them.
+std::wstring FittedBoxText(HDC dc, std::wstring_view message, int width, std::size_t maxLines)
 {
-    struct Line {
-        std::size_t start, end;
-    };
-    std::vector<Line> lines;
-    bool cut = false;
-    for (std::size_t at = 0; !cut;) {
-        const std::size_t paragraphEnd = std::min(message.find_first_of(L"\r\n", at), message.size());
-        std::size_t start = at;
-        do {
-            if (lines.size() == maxLines) {
-                cut = true;
-                break;
-            }
-            std::size_t end = start + FittingCount(dc, message, start, paragraphEnd, width);
-            if (end < paragraphEnd) {
-                const std::size_t space = message.find_last_of(L' ', end);
-                if (space != std::wstring::npos && space > start)
-                    end = space;
-                else if (end == start)
-                    end = start + 1;  // not even one character fits
-                else if (IS_HIGH_SURROGATE(message[end - 1]) && end - 1 > start)
-                    --end;
-            }
-            lines.push_back({start, end});
-            start = message.find_first_not_of(L' ', end);
-            start = start == std::wstring::npos || start > paragraphEnd ? paragraphEnd : start;
-        } while (start < paragraphEnd);
-        if (paragraphEnd == message.size())
-            break;
-        at = paragraphEnd + (message.compare(paragraphEnd, 2, L"\r\n") == 0 ? 2 : 1);
-    }
-    if (cut && !lines.empty()) {
-        Line& last = lines.back();
-        while (last.end > last.start + 1 &&
-               PixelWidth(dc, message.substr(last.start, last.end - last.start) + kEllipsis) > width)
-            last.end -= last.end - 2 > last.start && IS_LOW_SURROGATE(message[last.end - 1]) ? 2 : 1;
-    }
-
-    std::wstring shown;
-    for (const Line& line : lines)
-        shown += (shown.empty() ? L"" : L"\n") + message.substr(line.start, line.end - line.start);
-    return cut ? shown + kEllipsis : shown;
+    const box_text::Measure<wchar_t> measure = [dc](std::wstring_view text) { return PixelWidth(dc, text); };
+    return box_text::Joined(message, box_text::FitLines(message, measure, width, maxLines));
 }
 
 // A screen device context with a font made from `description` selected;
@@ -141,6 +84,16 @@ public:
         Check(InitCommonControlsEx(&controls), "InitCommonControlsEx");
         settingsChanged_ = std::move(settingsChanged);
         Win32Form::RegisterWindowClass();
+    }
+
+    // The first byte of the user's decimal symbol: in the ANSI code page of
+    // the backend's texts, a character.
+    std::string RegionalDecimalSymbol() const override
+    {
+        char symbol[8] = {};
+        if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, symbol, sizeof symbol) == 0 || symbol[0] == '\0')
+            return {};
+        return std::string(1, symbol[0]);
     }
 
     int ScreenDpi() const override

@@ -31,6 +31,7 @@
 
 #include "Unit1.h"
 #include "impedance/decimal_separator.h"
+#include "platform/regional_settings.h"
 #include "platform/qt/native_form.h"
 
 namespace {
@@ -613,7 +614,7 @@ private slots:
 
         wasSet ? qputenv("LC_ALL", saved) : qunsetenv("LC_ALL");
         QCoreApplication::sendEvent(qApp, &change);
-        QCOMPARE(DecimalSeparator(), RegionalDecimalSeparator());
+        QCOMPARE(DecimalSeparator(), SeparatorFromSymbol(RegionalDecimalSymbol()));
     }
 
     void titleComesFromTheExecutablesFileName()
