@@ -159,8 +159,9 @@ TEST(ParseOptions, SeparatorIsOneCharacterTheSyntaxDoesNotUse)
         {"\xED\xA0\x80", "\xED\xA0\x80"},
         {"\xF4\x90\x80\x80", "\xF4\x90\x80\x80"},  // overlong, surrogate, too large
     };
-    const std::string rule = "--separator takes one character that is not a digit, '+', '-', 'E', 'e', a space, a "
-                             "backslash, or a control or invisible character, not '";
+    const std::string rule =
+        "--separator takes one character that is not a digit, '+', '-', 'E', 'e', a space, a "
+        "backslash, or a control or invisible character, not '";
     for (const auto& [separator, shown] : wrong) {
         const std::string argument = "--separator=" + separator;
         EXPECT_EQ(UsageMessage({argument.c_str(), "1", "2"}), rule + shown + "'") << "'" << separator << "'";
