@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "support/x11/x11_client.h"
+#include "support/remote/x11/x11_client.h"
 
 extern char** environ;
 

@@ -39,7 +39,7 @@ compare() {
   ok=1
   [ "$got_status" = "$status" ] || ok=0
   [ "$got_out" = "$out" ] || ok=0
-  [ "$err" = "*" ] || [ "$got_err" = "$err" ] || ok=0
+  [ "$got_err" = "$err" ] || ok=0
   if [ "$ok" -eq 0 ]; then
     failures=$((failures + 1))
     printf 'FAIL %s\n  status: %s (want %s)\n  stdout: %s\n  want:   %s\n  stderr: %s\n  want:   %s\n' \
@@ -50,6 +50,10 @@ compare() {
 tab="$(printf '\t')"
 nl='
 '
+usage="usage: cable-impedance [--guarded] [--separator C] [--] INDUCTANCE CAPACITANCE
+       cable-impedance --batch [--guarded] [--separator C] [--delimiter C] [--header]
+                       [--columns L,C] [--output lines|tsv|csv|json] [FILE...]"
+separator_rule="--separator takes one character that is not a digit, '+', '-', 'E', 'e', a space, a backslash, or a control or invisible character"
 
 check "example with ." 0 "55.1329989851134${nl}Round - 55 Ohm" "" -- --separator=. 207 68.1
 check "example with ," 0 "55,1329989851134${nl}Round - 55 Ohm" "" -- --separator=, 207 68,1
@@ -80,25 +84,26 @@ Square Root: 40,7887487662081${tab}Rounded Value: 41 Ohm
 Square Root: 187,515765102997${tab}Rounded Value: 188 Ohm
 Square Root: 39144443,8754578${tab}Rounded Value: 39144444 Ohm" "" -- --batch --guarded --separator=,
 rm -f "$work/in"
-check "separator of two characters" 2 "" "*" -- --separator=ab 207 68.1
-check "the exponent letter as separator" 2 "" "cable-impedance: --separator takes one character that is not a digit, '+', '-', 'E', 'e', a space, a backslash, or a control or invisible character, not 'e'
-usage: cable-impedance [--guarded] [--separator C] [--] INDUCTANCE CAPACITANCE
-       cable-impedance --batch [--guarded] [--separator C] [--delimiter C] [--header]
-                       [--columns L,C] [--output lines|tsv|csv|json] [FILE...]" -- --separator=e 1e5 1
+check "separator of two characters" 2 "" "cable-impedance: $separator_rule, not 'ab'$nl$usage" -- --separator=ab 207 68.1
+check "the exponent letter as separator" 2 "" "cable-impedance: $separator_rule, not 'e'$nl$usage" -- --separator=e 1e5 1
 check "single mode quotes the text exactly" 1 "" "cable-impedance: '68.1${tab}5' is not a valid floating point value." -- --separator=. 207 "68.1${tab}5"
-check "one text" 2 "" "*" -- 207
-check "unknown option" 2 "" "*" -- --bogus 207 68.1
+check "one text" 2 "" "cable-impedance: expected two texts, INDUCTANCE and CAPACITANCE, got 1$nl$usage" -- 207
+check "unknown option" 2 "" "cable-impedance: unknown option '--bogus'$nl$usage" -- --bogus 207 68.1
 check "version" 0 "cable-impedance 1.0.0.0" "" -- --version
 check "version, short" 0 "cable-impedance 1.0.0.0" "" -- -V
 check "separator from the locale when none is given" 0 "55.1329989851134${nl}Round - 55 Ohm" "" -- 207 68.1
 
 # A German locale, built here, puts "," in force when no separator is given.
-if localedef ${LOCALEDEF_BYTE_ORDER:-} -i de_DE -f UTF-8 "$work/de_DE.UTF-8" 2>/dev/null; then
+# Without the locale the case shows nothing, so that fails.
+if localedef ${LOCALEDEF_BYTE_ORDER:-} -i de_DE -f UTF-8 "$work/de_DE.UTF-8" 2>"$work/localedef-errors"; then
   environment="env LOCPATH=$work LC_ALL=de_DE.UTF-8"
   check "separator from a German locale" 0 "55,1329989851134${nl}Round - 55 Ohm" "" -- 207 68,1
   environment=""
 else
-  echo "skipped: the German locale could not be built (localedef)"
+  checks=$((checks + 1))
+  failures=$((failures + 1))
+  echo "FAIL separator from a German locale: localedef could not build de_DE.UTF-8"
+  cat "$work/localedef-errors"
 fi
 
 printf '207\t68.1\n5\t0\n' >"$work/in"

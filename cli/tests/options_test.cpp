@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -84,30 +85,45 @@ TEST(ParseOptions, BatchTakesFilesAndItsOptionsInBothForms)
     EXPECT_EQ(defaults.batch.output, OutputFormat::Lines);
 }
 
-TEST(ParseOptions, WrongUsageThrows)
+// The message of the UsageError that parsing `arguments` throws; fails the
+// test when parsing throws none.
+std::string UsageMessage(std::vector<const char*> arguments)
 {
-    const std::vector<std::vector<const char*>> wrong = {
-        {},
-        {"207"},
-        {"207", "68.1", "1"},
-        {"--frobnicate", "207", "68.1"},
-        {"--separator"},
-        {"--batch", "--output=xml"},
-        {"--batch", "--output"},
-        {"--batch", "--columns=0,2"},
-        {"--batch", "--columns=1"},
-        {"--batch", "--columns=1,x"},
-        {"--batch", "--columns=,2"},
-        {"--batch", "--delimiter=|"},
-        {"--batch", "--delimiter=,,"},
-        {"--header", "207", "68.1"},
-        {"--output=csv", "207", "68.1"},
+    try {
+        Parse(std::move(arguments));
+    } catch (const UsageError& error) {
+        return error.what();
+    }
+    ADD_FAILURE() << "no UsageError";
+    return "";
+}
+
+TEST(ParseOptions, WrongUsageThrowsWithWhatIsWrong)
+{
+    const std::string columns = "--columns takes two column numbers from 1, such as 2,3, not '";
+    const std::string texts = "expected two texts, INDUCTANCE and CAPACITANCE, got ";
+    const std::vector<std::pair<std::vector<const char*>, std::string>> wrong = {
+        {{}, texts + "0"},
+        {{"207"}, texts + "1"},
+        {{"207", "68.1", "1"}, texts + "3"},
+        {{"--frobnicate", "207", "68.1"}, "unknown option '--frobnicate'"},
+        {{"--separator"}, "--separator needs a value"},
+        {{"--batch", "--output=xml"}, "--output takes lines, tsv, csv or json, not 'xml'"},
+        {{"--batch", "--output"}, "--output needs a value"},
+        {{"--batch", "--columns=0,2"}, columns + "0,2'"},
+        {{"--batch", "--columns=1"}, columns + "1'"},
+        {{"--batch", "--columns=1,x"}, columns + "1,x'"},
+        {{"--batch", "--columns=,2"}, columns + ",2'"},
+        {{"--batch", "--delimiter=|"}, "--delimiter takes TAB, ',' or ';', not '|'"},
+        {{"--batch", "--delimiter=,,"}, "--delimiter takes TAB, ',' or ';', not ',,'"},
+        {{"--header", "207", "68.1"}, "--header applies to --batch only"},
+        {{"--output=csv", "207", "68.1"}, "--output applies to --batch only"},
     };
-    for (const auto& arguments : wrong) {
+    for (const auto& [arguments, message] : wrong) {
         std::string line;
         for (const char* argument : arguments)
             line += std::string(argument) + " ";
-        EXPECT_THROW(Parse(arguments), UsageError) << line;
+        EXPECT_EQ(UsageMessage(arguments), message) << line;
     }
 }
 
@@ -117,33 +133,38 @@ TEST(ParseOptions, SeparatorIsOneCharacterTheSyntaxDoesNotUse)
         const std::string argument = "--separator=" + std::string(usable);
         EXPECT_EQ(Parse({argument.c_str(), "1", "2"}).separator, usable) << usable;
     }
-    const std::vector<std::string> wrong = {
-        "",
-        "ab",
-        "0",
-        "7",
-        "+",
-        "-",
-        "E",
-        "e",
-        " ",
-        "\t",
-        "\x7F",
-        "\xC2\x85",
-        "\\",  // the escape character of batch output
-        "\xC2\xA0",  // invisible: no-break space, zero width space, byte order mark
-        "\xE2\x80\x8B",
-        "\xEF\xBB\xBF",
-        "\xD9\xAB\xD9\xAB",
-        "\xC0\xAE",
-        "\xE0\x80\xAE",
-        "\xF0\x80\x80\xAE",
-        "\xED\xA0\x80",
-        "\xF4\x90\x80\x80",  // overlong, surrogate, too large
+    // Each refused separator, and as the message quotes it (invisible ones
+    // escaped).
+    const std::vector<std::pair<std::string, std::string>> wrong = {
+        {"", ""},
+        {"ab", "ab"},
+        {"0", "0"},
+        {"7", "7"},
+        {"+", "+"},
+        {"-", "-"},
+        {"E", "E"},
+        {"e", "e"},
+        {" ", " "},
+        {"\t", "\\t"},
+        {"\x7F", "\\u007F"},
+        {"\xC2\x85", "\\u0085"},
+        {"\\", "\\\\"},  // the escape character of batch output
+        {"\xC2\xA0", "\\u00A0"},  // invisible: no-break space, zero width space, byte order mark
+        {"\xE2\x80\x8B", "\\u200B"},
+        {"\xEF\xBB\xBF", "\\uFEFF"},
+        {"\xD9\xAB\xD9\xAB", "\xD9\xAB\xD9\xAB"},
+        {"\xC0\xAE", "\xC0\xAE"},
+        {"\xE0\x80\xAE", "\xE0\x80\xAE"},
+        {"\xF0\x80\x80\xAE", "\xF0\x80\x80\xAE"},
+        {"\xED\xA0\x80", "\xED\xA0\x80"},
+        {"\xF4\x90\x80\x80", "\xF4\x90\x80\x80"},  // overlong, surrogate, too large
     };
-    for (const std::string& separator : wrong) {
+    const std::string rule =
+        "--separator takes one character that is not a digit, '+', '-', 'E', 'e', a space, a "
+        "backslash, or a control or invisible character, not '";
+    for (const auto& [separator, shown] : wrong) {
         const std::string argument = "--separator=" + separator;
-        EXPECT_THROW(Parse({argument.c_str(), "1", "2"}), UsageError) << "'" << separator << "'";
+        EXPECT_EQ(UsageMessage({argument.c_str(), "1", "2"}), rule + shown + "'") << "'" << separator << "'";
     }
 }
 

@@ -5,6 +5,7 @@
 // SOFT_EXTENDED_CASES=N sets the number of cases per step (a long run by hand).
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -269,10 +270,24 @@ private:
     std::mt19937_64 random_;
 };
 
+// The cases per step: 3,000,000, or SOFT_EXTENDED_CASES when it is set. That
+// must be a whole number above 0 ("20", "9000000"); anything else ("0", "",
+// "-5", "1e6", "lots", beyond 2^64) fails the test and gives 0 cases, so that
+// a mistyped long run does not pass having compared nothing.
 std::uint64_t CasesPerStep()
 {
     const char* text = std::getenv("SOFT_EXTENDED_CASES");
-    return text != nullptr ? std::strtoull(text, nullptr, 10) : 3000000;
+    if (text == nullptr)
+        return 3000000;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long cases = std::strtoull(text, &end, 10);
+    const bool whole = text[0] >= '0' && text[0] <= '9' && *end == '\0' && errno == 0;
+    if (!whole || cases == 0) {
+        ADD_FAILURE() << "SOFT_EXTENDED_CASES=\"" << text << "\" is not a whole number of cases above 0";
+        return 0;
+    }
+    return cases;
 }
 
 std::string Show(Extended x)

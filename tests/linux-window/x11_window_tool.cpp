@@ -9,7 +9,7 @@
 #include <exception>
 #include <string_view>
 
-#include "support/x11/x11_client.h"
+#include "support/remote/x11/x11_client.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The line list's contract over every implementation this build has: the
 // plain list and the lines of the Qt memo. The Windows memo's lines run the
-// same cases under Wine (platform/win32/tests/line_list_check.cpp).
+// same cases under Wine (tests/windows-window/line_list_check.cpp).
 #include <QApplication>
 #include <QPlainTextEdit>
 

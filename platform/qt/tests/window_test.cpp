@@ -31,7 +31,6 @@
 
 #include "Unit1.h"
 #include "impedance/decimal_separator.h"
-#include "platform/regional_settings.h"
 #include "platform/qt/native_form.h"
 
 namespace {
@@ -591,9 +590,10 @@ private slots:
 
     void decimalSeparatorIsReadAtStartAndOnLocaleChange()
     {
+        // Without the locale the test would show nothing: it fails.
         locale_t german = newlocale(LC_ALL_MASK, "de_DE.UTF-8", nullptr);
-        if (!german)
-            QSKIP("the locale de_DE.UTF-8 is not available (ctest builds one with localedef into LOCPATH)");
+        QVERIFY2(german != nullptr,
+                 "the locale de_DE.UTF-8 is not available (ctest builds one with localedef into LOCPATH)");
         freelocale(german);
 
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -612,9 +612,13 @@ private slots:
         QCoreApplication::sendEvent(qApp, &change);
         QCOMPARE(QString::fromStdString(DecimalSeparator()), QString(","));
 
+        qputenv("LC_ALL", "C");
+        QCoreApplication::sendEvent(qApp, &change);
+        QCOMPARE(QString::fromStdString(DecimalSeparator()), QString("."));
+
+        // The following tests run with the process's own setting again.
         wasSet ? qputenv("LC_ALL", saved) : qunsetenv("LC_ALL");
         QCoreApplication::sendEvent(qApp, &change);
-        QCOMPARE(DecimalSeparator(), SeparatorFromSymbol(RegionalDecimalSymbol()));
     }
 
     void titleComesFromTheExecutablesFileName()

@@ -4,14 +4,14 @@
 # six themed controls (what the calculator's window must cost at least).
 # Needs the win64 build:
 #   cmake --preset win64 && cmake --build --preset win64
-#   sh platform/win32/bench/run.sh [ROUNDS] [BUILD-DIR]
+#   sh bench/startup-windows/run.sh [ROUNDS] [BUILD-DIR]
 set -eu
-root="$(cd "$(dirname "$0")/../../.." && pwd)"
+root="$(cd "$(dirname "$0")/../.." && pwd)"
 rounds="${1:-15}"
 build="$(cd "${2:-$root/build/win64}" && pwd)"
-bench="$build/platform/win32/bench"
-prefix="$build/platform/win32/tests/wine-prefix"
-run="sh $root/platform/win32/tests/wine-run.sh"
+bench="$build/bench/startup-windows"
+prefix="$build/tests/windows-window/wine-prefix"
+run="sh $root/tests/windows-window/wine-run.sh"
 $run --prepare "$prefix"
 LC_ALL=C.UTF-8 $run "$prefix" "$bench/startup_timer.exe" "$rounds" "$build/Project1.exe" \
   "$bench/bare_window.exe" "$bench/themed_floor.exe"

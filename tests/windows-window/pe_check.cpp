@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/windows-window/expect.h"
+
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -160,15 +162,7 @@ private:
     std::vector<Section> sections_;
 };
 
-int failures = 0;
-
-void Expect(bool condition, const std::string& what)
-{
-    if (!condition) {
-        ++failures;
-        std::printf("FAILED: %s\n", what.c_str());
-    }
-}
+using expect::Expect;
 
 unsigned Le16(const Bytes& b, std::size_t at) { return b.at(at) | b.at(at + 1) << 8; }
 unsigned long Le32(const Bytes& b, std::size_t at)
@@ -296,7 +290,7 @@ int Run(const std::vector<std::string>& args)
     } else {
         throw std::runtime_error("unknown check " + check);
     }
-    return failures ? 1 : 0;
+    return expect::ExitCode();
 }
 
 }  // namespace

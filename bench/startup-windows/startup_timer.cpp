@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/remote/remote_program.h"
+#include "support/remote/win32/remote_program.h"
 
 namespace {
 

@@ -16,22 +16,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/remote/remote_program.h"
+#include "support/remote/win32/remote_program.h"
+#include "tests/windows-window/expect.h"
 
 // After the Windows headers as remote_program.h includes them.
 #include <oleacc.h>
 
 namespace {
 
-int failures = 0;
-
-void Expect(bool condition, const std::string& what)
-{
-    if (!condition) {
-        ++failures;
-        std::printf("FAILED: %s\n", what.c_str());
-    }
-}
+using expect::Expect;
 
 void ExpectText(const std::string& actual, const std::string& expected, const std::string& what)
 {
@@ -641,6 +634,6 @@ int main(int argc, char** argv)
         long exitCode = program.CloseAndWait();
         Expect(exitCode == 0, "closing ends the program with exit code 0, not " + std::to_string(exitCode));
     }
-    std::printf("%s: %s\n", scenario.c_str(), failures ? "FAILED" : "passed");
-    return failures ? 1 : 0;
+    std::printf("%s: %s\n", scenario.c_str(), expect::failures ? "FAILED" : "passed");
+    return expect::ExitCode();
 }

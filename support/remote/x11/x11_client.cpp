@@ -1,4 +1,4 @@
-#include "support/x11/x11_client.h"
+#include "support/remote/x11/x11_client.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>

@@ -4,8 +4,9 @@
 // does.
 #include <cstdio>
 
-#include "../memo_lines.h"
 #include "platform/tests/line_list_contract.h"
+#include "platform/win32/memo_lines.h"
+#include "tests/windows-window/expect.h"
 
 int main()
 {
@@ -16,15 +17,11 @@ int main()
         return 1;
     }
     win32::MemoLines lines(memo);
-    int failures = 0;
     for (const line_list_contract::Case& c : line_list_contract::Cases()) {
         const std::string failure = line_list_contract::Check(lines, c);
-        if (!failure.empty()) {
-            ++failures;
-            std::printf("FAILED: %s\n", failure.c_str());
-        }
+        expect::Expect(failure.empty(), failure);
     }
     DestroyWindow(memo);
-    std::printf("line list contract: %s\n", failures ? "FAILED" : "passed");
-    return failures ? 1 : 0;
+    std::printf("line list contract: %s\n", expect::failures ? "FAILED" : "passed");
+    return expect::ExitCode();
 }

@@ -53,7 +53,7 @@ done
 # CABLE_WINDOW_MANAGER=icewm runs the program under that window manager.
 case "${CABLE_WINDOW_MANAGER:-}" in
   "") set -- "$wine" "$program" "$@" ;;
-  icewm) set -- sh "$(dirname "$0")/../../../tests/linux-window/with-icewm.sh" "$wine" "$program" "$@" ;;
+  icewm) set -- sh "$(dirname "$0")/../linux-window/with-icewm.sh" "$wine" "$program" "$@" ;;
   *) echo "wine-run: unknown window manager $CABLE_WINDOW_MANAGER" >&2; exit 2 ;;
 esac
 status=0
