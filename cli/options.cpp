@@ -11,7 +11,7 @@
 const char* const kUsage =
     "usage: cable-impedance [--guarded] [--separator C] [--] INDUCTANCE CAPACITANCE\n"
     "       cable-impedance --batch [--guarded] [--separator C] [--delimiter C] [--header]\n"
-    "                       [--columns L,C] [--output lines|tsv|csv|json] [FILE...]\n";
+    "                       [--columns L,C] [--output lines|tsv|csv|json] [--jobs N] [FILE...]\n";
 
 const char* const kHelp =
     "cable-impedance: the characteristic impedance Z = sqrt(L / C) of a cable\n"

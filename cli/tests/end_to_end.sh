@@ -52,7 +52,7 @@ nl='
 '
 usage="usage: cable-impedance [--guarded] [--separator C] [--] INDUCTANCE CAPACITANCE
        cable-impedance --batch [--guarded] [--separator C] [--delimiter C] [--header]
-                       [--columns L,C] [--output lines|tsv|csv|json] [FILE...]"
+                       [--columns L,C] [--output lines|tsv|csv|json] [--jobs N] [FILE...]"
 separator_rule="--separator takes one character that is not a digit, '+', '-', 'E', 'e', a space, a backslash, or a control or invisible character"
 
 check "example with ." 0 "55.1329989851134${nl}Round - 55 Ohm" "" -- --separator=. 207 68.1
