@@ -1,15 +1,21 @@
 // The toolkit's floor for the start-up benchmark: a bare Qt 6 Widgets
 // program that shows the calculator's six widgets with their texts, font and
-// positions, written straight against Qt. It computes nothing and reads no
-// form definition; whatever the calculator costs beyond this is its own.
+// positions, and its icon, written straight against Qt. It computes nothing
+// and reads no form definition; whatever the calculator costs beyond this is
+// its own. The icon comes the cheapest way Qt has: from 24 x 24 RGBA pixels
+// in memory, the resource the build makes of the calculator's icon.
 #include <QApplication>
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResource>
 #include <QWidget>
 
 int main(int argc, char** argv)
@@ -21,6 +27,8 @@ int main(int argc, char** argv)
     QFont font("Tahoma");
     font.setPixelSize(11);
     application.setFont(font);
+    const QResource icon(":/icons/MAINICON");
+    application.setWindowIcon(QIcon(QPixmap::fromImage(QImage(icon.data(), 24, 24, 24 * 4, QImage::Format_RGBA8888))));
 
     QWidget window;
     window.setWindowTitle(" cable impedance calculator");

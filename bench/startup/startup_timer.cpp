@@ -132,7 +132,7 @@ int main(int argc, char** argv)
         std::printf("start-up until the window is mapped, and peak memory; median of %d rounds\n", rounds);
         std::printf("  %-8s %8.1f ms %8ld kB  %s\n", "program", a.milliseconds, a.peakKilobytes, program);
         std::printf("  %-8s %8.1f ms %8ld kB  %s\n", "floor", b.milliseconds, b.peakKilobytes, floor);
-        std::printf("  ratio    time %.3f (goal <= 1.15), memory %.3f (goal <= 1.10)\n",
+        std::printf("  ratio    time %.3f (goal <= 1.03), memory %.3f (goal <= 1.03)\n",
                     a.milliseconds / b.milliseconds,
                     static_cast<double>(a.peakKilobytes) / static_cast<double>(b.peakKilobytes));
     } catch (const std::exception& failure) {
