@@ -4,10 +4,13 @@
 // and reads no form definition; whatever the calculator costs beyond this is
 // its own. The icon comes the cheapest way Qt has: from 24 x 24 RGBA pixels
 // in memory, the resource the build makes of the calculator's icon.
+#include <algorithm>
+
 #include <QApplication>
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
@@ -16,6 +19,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResource>
+#include <QScreen>
+#include <QTextDocument>
 #include <QWidget>
 
 int main(int argc, char** argv)
@@ -35,9 +40,11 @@ int main(int argc, char** argv)
     window.setFixedSize(191, 126);
 
     QLabel label("L(nh)/C(pf)", &window);
-    label.setGeometry(62, 102, 54, 13);
+    // Wide enough for its text, as the calculator's layout makes it.
+    label.setGeometry(62, 102, std::max(54, label.fontMetrics().horizontalAdvance(label.text())), 13);
     QPlainTextEdit memo(&window);
     memo.setGeometry(2, 2, 185, 89);
+    memo.document()->setDocumentMargin(2);
     memo.setPlainText(
         "Calculation formula:\nZ = sqrt(1000 * L_nh / Cap_pf)\n\n"
         "Insert L-inductivity on nH\nInsert C-capacition on pF\n"
@@ -52,6 +59,8 @@ int main(int argc, char** argv)
     hidden.setGeometry(123, 71, 75, 25);
     hidden.hide();
 
+    // Centred on the screen, where the calculator puts its window.
+    window.move(window.screen()->availableGeometry().center() - window.rect().center());
     window.show();
     return application.exec();
 }
