@@ -1,9 +1,9 @@
 // startup-timer ROUNDS PROGRAM FLOOR
 // Measures, for two window programs in the same run, the time from process
-// start to the program's first top-level window being mapped, and the
-// process's peak resident memory (ru_maxrss), and the processor time the
-// whole run took, which a busy machine stretches less than the wall clock. Each round starts each
-// program once (the order alternates between rounds, so drift on a shared
+// start to the program's first top-level window being mapped, the processor
+// time of the whole run (a busy machine stretches it less than the wall
+// clock) and the process's peak resident memory (ru_maxrss). Each round
+// starts each program once (the order alternates between rounds, so drift on a shared
 // machine hits both alike), waits for its window, closes it by
 // WM_DELETE_WINDOW and reaps the process. A first, uncounted round warms
 // the caches. Prints the medians and PROGRAM's ratios to FLOOR.
