@@ -3,8 +3,8 @@
 // start to the program's first top-level window being mapped, the processor
 // time of the whole run (a busy machine stretches it less than the wall
 // clock) and the process's peak resident memory (ru_maxrss). Each round
-// starts each program once (the order alternates between rounds, so drift on a shared
-// machine hits both alike), waits for its window, closes it by
+// starts each program once (the order alternates between rounds, so drift
+// on a shared machine hits both alike), waits for its window, closes it by
 // WM_DELETE_WINDOW and reaps the process. A first, uncounted round warms
 // the caches. Prints the medians and PROGRAM's ratios to FLOOR.
 // Runs on the X display in DISPLAY, which must have no window manager.
