@@ -1,9 +1,10 @@
 // startup-timer ROUNDS PROGRAM FLOOR
 // Measures, for two window programs in the same run, the time from process
-// start to the program's first top-level window being mapped, and the
-// process's peak resident memory (ru_maxrss). Each round starts each
-// program once (the order alternates between rounds, so drift on a shared
-// machine hits both alike), waits for its window, closes it by
+// start to the program's first top-level window being mapped, the processor
+// time of the whole run (a busy machine stretches it less than the wall
+// clock) and the process's peak resident memory (ru_maxrss). Each round
+// starts each program once (the order alternates between rounds, so drift
+// on a shared machine hits both alike), waits for its window, closes it by
 // WM_DELETE_WINDOW and reaps the process. A first, uncounted round warms
 // the caches. Prints the medians and PROGRAM's ratios to FLOOR.
 // Runs on the X display in DISPLAY, which must have no window manager.
@@ -27,6 +28,7 @@ namespace {
 
 struct Sample {
     double milliseconds;
+    double cpuMilliseconds;  // user and system, the whole run, closing included
     long peakKilobytes;
 };
 
@@ -63,6 +65,8 @@ Window WaitForMappedWindow(Display* display, pid_t pid, std::chrono::millisecond
     throw std::runtime_error("no window was mapped within the time limit");
 }
 
+double Milliseconds(const timeval& time) { return time.tv_sec * 1e3 + time.tv_usec / 1e3; }
+
 Sample MeasureOnce(Display* display, const char* program)
 {
     char* const argv[] = {const_cast<char*>(program), nullptr};
@@ -75,7 +79,8 @@ Sample MeasureOnce(Display* display, const char* program)
     const auto shown = x11::Clock::now();
     x11::RequestClose(display, window);
     const rusage usage = Reap(pid, std::chrono::seconds(10));
-    return {std::chrono::duration<double, std::milli>(shown - start).count(), usage.ru_maxrss};
+    return {std::chrono::duration<double, std::milli>(shown - start).count(),
+            Milliseconds(usage.ru_utime) + Milliseconds(usage.ru_stime), usage.ru_maxrss};
 }
 
 template <typename T>
@@ -85,16 +90,18 @@ T Median(std::vector<T> values)
     return values[values.size() / 2];
 }
 
-// The median time and the median peak, each taken on its own.
+// The median time, processor time and peak, each taken on its own.
 Sample Summarize(const std::vector<Sample>& samples)
 {
     std::vector<double> times;
+    std::vector<double> cpuTimes;
     std::vector<long> peaks;
     for (const Sample& sample : samples) {
         times.push_back(sample.milliseconds);
+        cpuTimes.push_back(sample.cpuMilliseconds);
         peaks.push_back(sample.peakKilobytes);
     }
-    return {Median(times), Median(peaks)};
+    return {Median(times), Median(cpuTimes), Median(peaks)};
 }
 
 }  // namespace
@@ -129,11 +136,16 @@ int main(int argc, char** argv)
 
         const Sample a = Summarize(ours);
         const Sample b = Summarize(floors);
-        std::printf("start-up until the window is mapped, and peak memory; median of %d rounds\n", rounds);
-        std::printf("  %-8s %8.1f ms %8ld kB  %s\n", "program", a.milliseconds, a.peakKilobytes, program);
-        std::printf("  %-8s %8.1f ms %8ld kB  %s\n", "floor", b.milliseconds, b.peakKilobytes, floor);
-        std::printf("  ratio    time %.3f (goal <= 1.15), memory %.3f (goal <= 1.10)\n",
-                    a.milliseconds / b.milliseconds,
+        std::printf(
+            "start-up until the window is mapped, processor time of the run, and peak memory;"
+            " median of %d rounds\n",
+            rounds);
+        std::printf("  %-8s %8.1f ms %8.1f ms cpu %8ld kB  %s\n", "program", a.milliseconds, a.cpuMilliseconds,
+                    a.peakKilobytes, program);
+        std::printf("  %-8s %8.1f ms %8.1f ms cpu %8ld kB  %s\n", "floor", b.milliseconds, b.cpuMilliseconds,
+                    b.peakKilobytes, floor);
+        std::printf("  ratio    time %.3f (goal <= 1.03), processor time %.3f, memory %.3f (goal <= 1.03)\n",
+                    a.milliseconds / b.milliseconds, a.cpuMilliseconds / b.cpuMilliseconds,
                     static_cast<double>(a.peakKilobytes) / static_cast<double>(b.peakKilobytes));
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "startup-timer: %s\n", failure.what());

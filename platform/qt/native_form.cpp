@@ -6,6 +6,7 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -127,10 +128,15 @@ void FormWindow::changeEvent(QEvent* event)
     }
 }
 
+bool HasFontFamily(const QString& family) { return !QFontDatabase::styles(family).isEmpty(); }
+
+// One family, looked up here: a second one would have Qt work out its
+// fallback fonts for missing glyphs as soon as the font is loaded, where
+// with one it does so only when a glyph is missing.
 QFont FormFont(const FontDefinition& font)
 {
-    QFont result;
-    result.setFamilies({FromUtf8(font.name), "DejaVu Sans Condensed"});
+    const QString family = FromUtf8(font.name);
+    QFont result(HasFontFamily(family) ? family : QStringLiteral("DejaVu Sans Condensed"));
     result.setStyleHint(QFont::SansSerif);
     result.setPixelSize(std::max(1, std::abs(font.height)));
     return result;

@@ -32,6 +32,10 @@ protected:
 // title; once, after the application object is made.
 void ShowFormsAsFrames();
 
+// True when the font database has faces of `family` (what fontconfig
+// would put in place of a missing family does not count).
+bool HasFontFamily(const QString& family);
+
 // The form's font: the definition's family, or the condensed DejaVu face,
 // which is the nearest in width, where that family is missing; the height
 // in pixels (a negative height is the character height; a positive one, the

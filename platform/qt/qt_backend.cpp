@@ -16,10 +16,13 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QIcon>
+#include <QImage>
 #include <QLayout>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QResource>
 #include <QScreen>
 #include <QWindow>
 
@@ -174,10 +177,9 @@ public:
         QApplication::setStyle(new StandardIconsOnce);
         // The loop ends when the main form closes (Run), not with the last window.
         QApplication::setQuitOnLastWindowClosed(false);
-        if (QFile::exists(tahomaFile) && !QFontDatabase::hasFamily("Tahoma"))
+        if (QFile::exists(tahomaFile) && !HasFontFamily(QStringLiteral("Tahoma")))
             QFontDatabase::addApplicationFont(tahomaFile);
-        if (QFile::exists(iconResource))
-            QApplication::setWindowIcon(QIcon(iconResource));
+        SetWindowIcon();
         ShowFormsAsFrames();
     }
 
@@ -258,6 +260,24 @@ public:
     }
 
 private:
+    // The icon of every window: the pixels the program carries
+    // (icon_pixels.cpp), without an image reader, which would look its
+    // format up in the MIME database and load Qt's image plugins. A program
+    // that carries no icon keeps the toolkit's.
+    static void SetWindowIcon()
+    {
+        const QResource resource(iconResource);
+        if (!resource.isValid())
+            return;
+        const QByteArray pixels = resource.uncompressedData();
+        const auto side = static_cast<int>(std::lround(std::sqrt(pixels.size() / 4.0)));
+        if (pixels.size() != qsizetype(side) * side * 4)
+            throw Exception("The program's icon is no square of pixels");
+        const QImage image(reinterpret_cast<const uchar*>(pixels.constData()), side, side, side * 4,
+                           QImage::Format_RGBA8888);
+        QApplication::setWindowIcon(QIcon(QPixmap::fromImage(image)));
+    }
+
     // The text `box` shows for `message` so that the box, frame included,
     // fits the work area of the owner's screen. The width stays within what
     // the box takes without wrapping the text again itself (half the screen,

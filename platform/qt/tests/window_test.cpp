@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QFontInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -568,6 +569,14 @@ private slots:
         QCOMPARE(Control<QLabel>("Label1").textFormat(), Qt::PlainText);
         QVERIFY(QFile::exists(":/icons/MAINICON"));
         QCOMPARE(QApplication::windowIcon().availableSizes(), QList<QSize>({QSize(24, 24)}));
+        // The pixels the program carries are those of the drawing.
+        const QImage drawn = QImage(CABLE_ICON_IMAGE).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QVERIFY(!drawn.isNull());
+        QCOMPARE(QApplication::windowIcon()
+                     .pixmap(QSize(24, 24))
+                     .toImage()
+                     .convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                 drawn);
         QCOMPARE(QApplication::applicationVersion(), QString("1.0.0.0"));
     }
 
