@@ -473,7 +473,6 @@ bool WriteRows(const BatchOptions& options, const BatchInput& input, BlockWriter
             // One floating-point environment for a block of rows, which
             // start with no fault flag raised.
             ArithmeticEnvironment environment;
-            arithmetic::ClearFaults();
             while (!writer.Full() && (more = reader.Next(line, overlong)))
                 allComputed &= rows.Write(line, overlong);
         }
