@@ -57,9 +57,8 @@ inline constexpr std::size_t kMaxPlainDigits = 18;
     const char* const end = p + text.size();
     while (p != end && *p == ' ')
         ++p;
-    reading::Mantissa mantissa;
-    mantissa.negative = p != end && *p == '-';
-    p += mantissa.negative || (p != end && *p == '+') ? 1 : 0;
+    const bool negative = p != end && *p == '-';
+    p += negative || (p != end && *p == '+') ? 1 : 0;
     std::uint64_t integer = 0;
     // Takes a run of digits; a run too long wraps the integer around, but
     // then takes the general branch.
@@ -69,23 +68,31 @@ inline constexpr std::size_t kMaxPlainDigits = 18;
             integer = integer * 10 + digit;
         return std::string_view(start, static_cast<std::size_t>(p - start));
     };
-    mantissa.whole = takeDigits();
-    mantissa.separated = !separator.empty() && p != end && *p == separator[0] &&
+    const std::string_view whole = takeDigits();
+    const bool separated = !separator.empty() && p != end && *p == separator[0] &&
         (separator.size() == 1 ||
          (static_cast<std::size_t>(end - p) >= separator.size() &&
           std::memcmp(p, separator.data(), separator.size()) == 0));
-    if (mantissa.separated) {
+    std::string_view fraction;
+    if (separated) {
         p += separator.size();
-        mantissa.fraction = takeDigits();
+        fraction = takeDigits();
     }
-    const std::size_t digits = mantissa.whole.size() + mantissa.fraction.size();
-    if (p != end || digits == 0 || digits > reading::kMaxPlainDigits)
-        return reading::ReadAfterMantissa(mantissa, std::string_view(p, static_cast<std::size_t>(end - p)), value);
+    const std::size_t digits = whole.size() + fraction.size();
+    if (p != end || digits == 0 || digits > reading::kMaxPlainDigits) {
+        // A value of its own, so that the caller's may stay in a register.
+        Extended general;
+        if (!reading::ReadAfterMantissa({negative, whole, fraction, separated},
+                                        std::string_view(p, static_cast<std::size_t>(end - p)), general))
+            return false;
+        value = general;
+        return true;
+    }
     // Below 10^18 and, unless zero, at least 10^-18: the division raises no fault.
     Extended magnitude = Extended::FromInt64(static_cast<std::int64_t>(integer));
-    if (!mantissa.fraction.empty())
-        magnitude = arithmetic::RawDivide(magnitude, kExactPowersOfTen[mantissa.fraction.size()]);
-    value = mantissa.negative ? -magnitude : magnitude;
+    if (!fraction.empty())
+        magnitude = arithmetic::RawDivide(magnitude, kExactPowersOfTen[fraction.size()]);
+    value = negative ? -magnitude : magnitude;
     return true;
 }
 
