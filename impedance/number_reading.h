@@ -47,9 +47,9 @@ inline constexpr std::size_t kMaxPlainDigits = 18;
 // extended range is no number. Returns whether the text is a number; value
 // is set only then. Raises no fault flag and never throws; time is linear in
 // the text's length.
-// Its first branch is a text that ends after at most 18 digits ("207",
-// "68.1", "-.5", "5."): the digits' integer divided by an exact power of
-// ten, one correctly rounded raw step. Always inline: a batch row runs it
+// Its first branch is a text with at most 18 digits, no exponent and no
+// trailing spaces ("207", "68.1", "-.5", "5."): the digits' integer divided
+// by an exact power of ten, one correctly rounded raw step. Always inline: a batch row runs it
 // twice, and a call costs as much as the reading.
 [[gnu::always_inline]] inline bool ReadNumber(std::string_view text, std::string_view separator, Extended& value)
 {
