@@ -529,7 +529,6 @@ bool WriteLines(Lines& lines, RowWriter& rows, BlockWriter& writer, bool oneBloc
             // One floating-point environment for a block of rows, which
             // start with no fault flag raised.
             ArithmeticEnvironment environment;
-            arithmetic::ClearFaults();
             while (!writer.Full() && (more = lines.Next(line, overlong)))
                 allComputed &= rows.Write(line, overlong);
         }

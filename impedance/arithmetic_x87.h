@@ -46,6 +46,8 @@ inline bool IsLess(Extended a, Extended b) { return a.Value() < b.Value(); }
 // never trapped (a trap would fire inside whatever code runs next, a window
 // toolkit's included); the checked steps (arithmetic.h) read them from the
 // status flags instead.
+// It starts with no fault flag raised: fault flags the caller left are
+// cleared (with the other exception flags, which nothing here reads).
 // On destruction it restores the caller's control word, exception flags and
 // MXCSR exactly. The register stack (its top and tags) stays as it is now,
 // since values computed under the guard may still live on it; the condition
@@ -64,6 +66,8 @@ public:
 #if defined(__SSE__)
         asm volatile("stmxcsr %0" : "=m"(callerMxcsr_));
 #endif
+        if (callerStatus_ & arithmetic::kFaults)
+            asm volatile("fnclex");
         if (!CallerControlIsOurs())
             asm volatile("fldcw %0" : : "m"(kControl));
     }

@@ -60,7 +60,7 @@ char* WriteImpedanceRow(std::string_view inductance, std::string_view capacitanc
     const std::string& separator = DecimalSeparator();
     Extended l;
     Extended c;
-    if (!ReadPlainDecimal(inductance, separator, l) || !ReadPlainDecimal(capacitance, separator, c))
+    if (!ReadNumber(inductance, separator, l) || !ReadNumber(capacitance, separator, c))
         return nullptr;
     // IntPower(10, -9) and IntPower(10, -12) are the stored constants.
     const Extended ls =
@@ -76,7 +76,7 @@ char* WriteImpedanceGuardedRow(std::string_view inductance, std::string_view cap
     const std::string& separator = DecimalSeparator();
     Extended l;
     Extended c;
-    if (!ReadPlainDecimal(inductance, separator, l) || !ReadPlainDecimal(capacitance, separator, c))
+    if (!ReadNumber(inductance, separator, l) || !ReadNumber(capacitance, separator, c))
         return nullptr;
     const Extended ls = arithmetic::RawHoldAsDouble(arithmetic::RawMultiply(l, kNanoScale));
     const Extended cs = arithmetic::RawHoldAsDouble(arithmetic::RawMultiply(c, kPicoScale));

@@ -36,8 +36,8 @@ inline constexpr std::size_t kMaxRowText = 128;
 // the cost of a checked step and a floating-point guard each: write the
 // lines the command would give, joined by TAB, at `line` (room for
 // kMaxRowText bytes) and return the end of what they wrote; or return
-// nullptr when the row needs the command itself (a text that is not a plain
-// decimal, see ReadPlainDecimal in number_reading.h; a zero capacitance of the
+// nullptr when the row needs the command itself (a text that is not a
+// number, see ReadNumber in number_reading.h; a zero capacitance of the
 // guarded command; a fault at any step, after which the flags are cleared
 // again), so its failure, message and lines are those of the step that
 // raised it.

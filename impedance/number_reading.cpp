@@ -13,59 +13,13 @@
 
 namespace {
 
-// The parts of a text that follows the number syntax.
-struct DecimalText {
-    bool negative = false;
-    std::string_view whole;  // digits before the separator
-    std::string_view fraction;  // digits after it
-    int exponent = 0;
-};
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::string_view DigitRun(std::string_view text, std::size_t& pos)
-{
-    const std::size_t start = pos;
-    while (pos < text.size() && IsDigit(text[pos]))
-        ++pos;
-    return text.substr(start, pos - start);
-}
-
-bool Scan(std::string_view text, std::string_view separator, DecimalText& out)
-{
-    std::size_t pos = 0;
-    while (pos < text.size() && text[pos] == ' ')
-        ++pos;
-    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-'))
-        out.negative = text[pos++] == '-';
-    const std::size_t mantissaStart = pos;
-    out.whole = DigitRun(text, pos);
-    if (!separator.empty() && text.substr(pos, separator.size()) == separator) {
-        pos += separator.size();
-        out.fraction = DigitRun(text, pos);
-    }
-    if (pos == mantissaStart)
-        return false;
-    if (pos < text.size() && (text[pos] == 'E' || text[pos] == 'e')) {
-        ++pos;
-        bool negativeExponent = false;
-        if (pos < text.size() && (text[pos] == '+' || text[pos] == '-'))
-            negativeExponent = text[pos++] == '-';
-        int exponent = 0;
-        // "1E0499" takes every digit; in "1E5000" the last "0" is left over.
-        while (pos < text.size() && IsDigit(text[pos]) && exponent < 500)
-            exponent = exponent * 10 + (text[pos++] - '0');
-        out.exponent = negativeExponent ? -exponent : exponent;
-    }
-    while (pos < text.size() && text[pos] == ' ')
-        ++pos;
-    return pos == text.size();
-}
 
 // The significant digits of a number text, read across the separator.
 class SignificantDigits {
 public:
-    explicit SignificantDigits(const DecimalText& text) : whole_(text.whole), fraction_(text.fraction)
+    SignificantDigits(const reading::Mantissa& mantissa, int exponent)
+        : whole_(mantissa.whole), fraction_(mantissa.fraction)
     {
         const std::size_t total = whole_.size() + fraction_.size();
         first_ = 0;
@@ -75,7 +29,7 @@ public:
         while (last_ > first_ && At(last_ - 1) == '0')
             --last_;
         // The value is Digits() * 10^exponent_.
-        exponent_ = std::int64_t{text.exponent} - static_cast<std::int64_t>(fraction_.size()) +
+        exponent_ = std::int64_t{exponent} - static_cast<std::int64_t>(fraction_.size()) +
             static_cast<std::int64_t>(total - last_);
     }
 
@@ -83,7 +37,7 @@ public:
     std::int64_t Exponent() const { return exponent_; }
 
     // The first `count` significant digits as an integer, in `accumulate`
-    // steps: a uint64 for up to 19 digits, a BigInt for more.
+    // steps: a uint64 for up to kMaxExactDigits, a BigInt for more.
     template <typename Accumulate>
     void Take(std::int64_t count, Accumulate accumulate) const
     {
@@ -101,17 +55,24 @@ private:
     std::int64_t exponent_ = 0;
 };
 
-// Decimal texts of up to 19 digits times a power of ten that extended holds
-// exactly: one correctly rounded extended multiplication or division.
+// Decimal texts of up to 19 significant digits times a power of ten that
+// extended holds exactly: one correctly rounded extended multiplication or
+// division, raw, since it cannot fault. The integer is exact, from 1 to
+// 10^19 - 1, and so is the power, 10^k with k from 1 to 27: the product is
+// below 10^46, far below the largest finite value (about 1.19E4932), and the
+// quotient is at least 10^-27, far above the smallest normal one (about
+// 3.36E-4932); the divisor is not zero and no operand is an infinity or a
+// NaN. So neither step overflows, underflows, divides by zero or is invalid.
 bool ReadShort(const SignificantDigits& digits, Extended& magnitude)
 {
-    if (digits.Count() > 19)
+    static_assert(kMaxExactDigits + kMaxExactPowerOfTen < kMaxFinitePowerOfTen);
+    if (digits.Count() > kMaxExactDigits)
         return false;
     std::uint64_t integer = 0;
     digits.Take(digits.Count(), [&](std::uint32_t d) { integer = integer * 10 + d; });
     std::int64_t exponent = digits.Exponent();
     // 123E30 is 123000E27: shift the excess into the integer while it stays exact.
-    if (exponent > kMaxExactPowerOfTen && digits.Count() + (exponent - kMaxExactPowerOfTen) <= 19) {
+    if (exponent > kMaxExactPowerOfTen && digits.Count() + (exponent - kMaxExactPowerOfTen) <= kMaxExactDigits) {
         for (; exponent > kMaxExactPowerOfTen; --exponent)
             integer *= 10;
     }
@@ -121,9 +82,9 @@ bool ReadShort(const SignificantDigits& digits, Extended& magnitude)
     if (exponent == 0)
         magnitude = exact;
     else if (exponent > 0)
-        magnitude = Multiply(exact, kExactPowersOfTen[static_cast<std::size_t>(exponent)]);
+        magnitude = arithmetic::RawMultiply(exact, kExactPowersOfTen[static_cast<std::size_t>(exponent)]);
     else
-        magnitude = Divide(exact, kExactPowersOfTen[static_cast<std::size_t>(-exponent)]);
+        magnitude = arithmetic::RawDivide(exact, kExactPowersOfTen[static_cast<std::size_t>(-exponent)]);
     return true;
 }
 
@@ -205,26 +166,45 @@ bool ReadLong(const SignificantDigits& digits, Extended& magnitude)
 
 }  // namespace
 
-bool ReadNumber(std::string_view text, std::string_view separator, Extended& value)
+namespace reading {
+
+bool ReadAfterMantissa(const Mantissa& mantissa, std::string_view rest, Extended& value)
 {
-    DecimalText scanned;
-    if (!Scan(text, separator, scanned))
+    if (mantissa.whole.empty() && !mantissa.separated)
         return false;
-    const SignificantDigits digits(scanned);
+    std::size_t pos = 0;
+    int exponent = 0;
+    if (pos < rest.size() && (rest[pos] == 'E' || rest[pos] == 'e')) {
+        ++pos;
+        bool negativeExponent = false;
+        if (pos < rest.size() && (rest[pos] == '+' || rest[pos] == '-'))
+            negativeExponent = rest[pos++] == '-';
+        // "1E0499" takes every digit; in "1E5000" the last "0" is left over.
+        while (pos < rest.size() && IsDigit(rest[pos]) && exponent < 500)
+            exponent = exponent * 10 + (rest[pos++] - '0');
+        exponent = negativeExponent ? -exponent : exponent;
+    }
+    while (pos < rest.size() && rest[pos] == ' ')
+        ++pos;
+    if (pos != rest.size())
+        return false;
+
+    const SignificantDigits digits(mantissa, exponent);
     Extended magnitude;
-    // The value lies in [10^(count-1+exponent), 10^(count+exponent)). The
-    // largest extended is about 1.19E4932, half the smallest about 1.82E-4951.
-    if (digits.Count() == 0 || digits.Count() + digits.Exponent() <= -4951) {
-        value = scanned.negative ? -Extended() : Extended();
+    // The value lies in [10^(count-1+exponent), 10^(count+exponent)).
+    if (digits.Count() == 0 || digits.Count() + digits.Exponent() <= kRoundsToZeroPowerOfTen) {
+        value = mantissa.negative ? -Extended() : Extended();
         return true;
     }
-    if (digits.Count() - 1 + digits.Exponent() >= 4933)
+    if (digits.Count() - 1 + digits.Exponent() > kMaxFinitePowerOfTen)
         return false;
     if (!ReadShort(digits, magnitude) && !ReadLong(digits, magnitude))
         return false;
-    value = scanned.negative ? -magnitude : magnitude;
+    value = mantissa.negative ? -magnitude : magnitude;
     return true;
 }
+
+}  // namespace reading
 
 Extended ReadNumberStrict(std::string_view text, std::string_view separator)
 {

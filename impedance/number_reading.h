@@ -8,12 +8,32 @@
 #include <string_view>
 
 #include "impedance/arithmetic.h"
-#include "impedance/x87_format.h"
+#include "impedance/extended_parts.h"
 
 // Reading numbers with a given decimal separator (one character,
-// possibly several UTF-8 bytes). These are the pieces the commands and the
-// public number services (numbers.h) share; callers hold an
-// ArithmeticEnvironment (arithmetic.h). Texts are bytes and never interpreted beyond the syntax below.
+// possibly several UTF-8 bytes), as the commands and their batch rows read
+// them; callers hold an ArithmeticEnvironment (arithmetic.h). Texts are
+// bytes and never interpreted beyond the syntax below.
+
+namespace reading {
+
+// The digits of a number text before its exponent.
+struct Mantissa {
+    bool negative = false;
+    std::string_view whole;  // digits before the separator
+    std::string_view fraction;  // digits after it
+    bool separated = false;  // whether the separator came
+};
+
+// ReadNumber past the mantissa, out of line: the exponent, the spaces and
+// the end of `rest`, then the value. Call ReadNumber, not this.
+bool ReadAfterMantissa(const Mantissa& mantissa, std::string_view rest, Extended& value);
+
+// A plain decimal of up to 18 digits is below 10^18 < 2^63: a signed 64-bit
+// integer, which FromInt64 takes exactly.
+inline constexpr std::size_t kMaxPlainDigits = 18;
+
+}  // namespace reading
 
 // Reads the whole text by the number syntax, left to right:
 //   spaces (code 32 only), an optional "+" or "-", digits with an optional
@@ -25,52 +45,53 @@
 // The value is the decimal text correctly rounded to extended precision
 // (nearest, ties to even, denormals included); one that rounds beyond the
 // extended range is no number. Returns whether the text is a number; value
-// is set only then. Never throws; time is linear in the text's length.
-bool ReadNumber(std::string_view text, std::string_view separator, Extended& value);
-
-// ReadNumber's value for a plain decimal as people type it: an optional
-// "-", then 1 to 18 digits with at most one separator among or around them
-// ("207", "68.1", "-.5", "5."); false, and no value, for any other text
-// (spaces, "+", an exponent, more digits), which ReadNumber then reads. The
-// value is the digits' integer divided by an exact power of ten: one
-// correctly rounded raw step in the caller's ArithmeticEnvironment, raising no
-// fault. Never throws. Always inline: a batch row runs it twice, and a call
-// costs as much as the reading.
-[[gnu::always_inline]] inline bool ReadPlainDecimal(std::string_view text, std::string_view separator, Extended& value)
+// is set only then. Raises no fault flag and never throws; time is linear in
+// the text's length.
+// Its first branch is a text with at most 18 digits, no exponent and no
+// trailing spaces ("207", "68.1", "-.5", "5."): the digits' integer divided
+// by an exact power of ten, one correctly rounded raw step. Always inline: a batch row runs it
+// twice, and a call costs as much as the reading.
+[[gnu::always_inline]] inline bool ReadNumber(std::string_view text, std::string_view separator, Extended& value)
 {
     const char* p = text.data();
     const char* const end = p + text.size();
+    while (p != end && *p == ' ')
+        ++p;
     const bool negative = p != end && *p == '-';
-    p += negative ? 1 : 0;
+    p += negative || (p != end && *p == '+') ? 1 : 0;
     std::uint64_t integer = 0;
     // Takes a run of digits; a run too long wraps the integer around, but
-    // is refused below.
+    // then takes the general branch.
     const auto takeDigits = [&] {
         const char* const start = p;
         for (unsigned digit; p != end && (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) <= 9; ++p)
             integer = integer * 10 + digit;
-        return static_cast<std::size_t>(p - start);
+        return std::string_view(start, static_cast<std::size_t>(p - start));
     };
-    std::size_t digits = takeDigits();
-    std::size_t fractionDigits = 0;
-    if (p != end) {
-        if (separator.empty() || *p != separator[0] ||
-            (separator.size() > 1 &&
-             (static_cast<std::size_t>(end - p) < separator.size() ||
-              std::memcmp(p, separator.data(), separator.size()) != 0)))
-            return false;
+    const std::string_view whole = takeDigits();
+    const bool separated = !separator.empty() && p != end && *p == separator[0] &&
+        (separator.size() == 1 ||
+         (static_cast<std::size_t>(end - p) >= separator.size() &&
+          std::memcmp(p, separator.data(), separator.size()) == 0));
+    std::string_view fraction;
+    if (separated) {
         p += separator.size();
-        fractionDigits = takeDigits();
-        if (p != end)
-            return false;
-        digits += fractionDigits;
+        fraction = takeDigits();
     }
-    if (digits == 0 || digits > 18)
-        return false;
-    // Below 10^18 < 2^63: exact as a signed 64-bit integer.
+    const std::size_t digits = whole.size() + fraction.size();
+    if (p != end || digits == 0 || digits > reading::kMaxPlainDigits) {
+        // A value of its own, so that the caller's may stay in a register.
+        Extended general;
+        if (!reading::ReadAfterMantissa({negative, whole, fraction, separated},
+                                        std::string_view(p, static_cast<std::size_t>(end - p)), general))
+            return false;
+        value = general;
+        return true;
+    }
+    // Below 10^18 and, unless zero, at least 10^-18: the division raises no fault.
     Extended magnitude = Extended::FromInt64(static_cast<std::int64_t>(integer));
-    if (fractionDigits > 0)
-        magnitude = arithmetic::RawDivide(magnitude, kExactPowersOfTen[fractionDigits]);
+    if (!fraction.empty())
+        magnitude = arithmetic::RawDivide(magnitude, kExactPowersOfTen[fraction.size()]);
     value = negative ? -magnitude : magnitude;
     return true;
 }

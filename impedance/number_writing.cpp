@@ -9,6 +9,7 @@
 
 #include "impedance/arithmetic.h"
 #include "impedance/bigint.h"
+#include "impedance/extended_parts.h"
 #include "impedance/x87_format.h"
 
 namespace {
@@ -21,8 +22,8 @@ constexpr std::uint64_t kPowerOfTen18 = 1000000000000000000u;
 __extension__ typedef unsigned __int128 UInt128;
 
 // 10^0 .. 10^19, the powers of ten below 2^64.
-constexpr std::array<std::uint64_t, 20> kIntegerPowersOfTen = [] {
-    std::array<std::uint64_t, 20> powers{};
+constexpr std::array<std::uint64_t, kMaxExactDigits + 1> kIntegerPowersOfTen = [] {
+    std::array<std::uint64_t, kMaxExactDigits + 1> powers{};
     std::uint64_t power = 1;
     for (std::uint64_t& p : powers) {
         p = power;
@@ -39,7 +40,7 @@ RoundingQuotient ScaleByPowerOfTen(std::uint64_t significand, std::int64_t lsb, 
     // Values from about 1E-1 to 1E18 (every impedance) in one 128-bit
     // product, where the compiler has that type; the same as the general
     // path below.
-    if (power <= 0 && power >= -19 && lsb < 0 && lsb > -128) {
+    if (power <= 0 && power >= -kMaxExactDigits && lsb < 0 && lsb > -128) {
         const UInt128 product = UInt128{significand} * kIntegerPowersOfTen[static_cast<std::size_t>(-power)];
         const unsigned shift = static_cast<unsigned>(-lsb);
         const UInt128 rest = product & ((UInt128{1} << shift) - 1);
@@ -120,9 +121,6 @@ std::int64_t DecimalExponent(Extended magnitude, std::uint64_t significand, std:
     // floor(magnitude * 10^(18 - estimate)) reaches 10^18 exactly when magnitude >= 10^estimate.
     return ScaleByPowerOfTen(significand, lsb, estimate - 18).quotient >= kPowerOfTen18 ? estimate + 1 : estimate;
 }
-
-// The largest power of ten below the extended range (about 1.19E4932).
-constexpr std::int64_t kMaxFinitePowerOfTen = 4932;
 
 const Extended kTen = Extended::FromInt64(10);
 const Extended kTwoTo16000 = FromParts(kTopBit, 16000 - 63);
@@ -211,9 +209,9 @@ char* FormatNumber(char* text, Extended value, std::string_view separator)
     }
     const std::uint64_t significand = value.Significand();
     const std::uint16_t signExponent = value.SignExponent();
-    const bool negative = (signExponent & 0x8000u) != 0;
-    const std::int64_t biased = signExponent & 0x7FFF;
-    if (biased == 0x7FFF)
+    const bool negative = (signExponent & kSignBit) != 0;
+    const std::int64_t biased = signExponent & kExponentMask;
+    if (biased == kExponentMask)
         return Append(text, (significand << 1) != 0 ? "NAN" : negative ? "-INF" : "INF");
     if (significand == 0) {
         *text = '0';

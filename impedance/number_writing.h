@@ -10,9 +10,9 @@
 #include "impedance/arithmetic.h"
 
 // Writing numbers with a given decimal separator (one character,
-// possibly several UTF-8 bytes). These are the pieces the commands and the
-// public number services (numbers.h) share; callers hold an
-// ArithmeticEnvironment (arithmetic.h). Texts are bytes and never interpreted beyond the syntax below.
+// possibly several UTF-8 bytes), as the commands and their batch rows write
+// them; callers hold an ArithmeticEnvironment (arithmetic.h). Texts are
+// bytes and never interpreted beyond the syntax below.
 
 // Appends the general format with 15 significant digits. The magnitude is
 // first expressed with 18 significant digits in extended precision: with E

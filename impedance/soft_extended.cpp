@@ -5,14 +5,11 @@
 #include <cmath>
 
 #include "impedance/uint128.h"
+#include "impedance/x87_format.h"
 
 namespace soft {
 namespace {
 
-constexpr std::int32_t kBias = 16383;
-constexpr std::uint16_t kSign = 0x8000;
-constexpr std::uint16_t kExponentMask = 0x7FFF;
-constexpr std::uint64_t kIntegerBit = std::uint64_t{1} << 63;
 constexpr std::uint64_t kQuietBit = std::uint64_t{1} << 62;
 constexpr Extended kIndefinite{0xC000000000000000u, 0xFFFF};
 constexpr std::int64_t kIntegerIndefinite = INT64_MIN;
@@ -32,11 +29,11 @@ struct Unpacked {
 // software steps took half again as long.
 [[gnu::always_inline]] inline Unpacked Unpack(Extended x)
 {
-    const bool negative = (x.signExponent & kSign) != 0;
+    const bool negative = (x.signExponent & kSignBit) != 0;
     const std::int32_t biased = x.signExponent & kExponentMask;
     const std::uint64_t m = x.significand;
     if (biased == kExponentMask) {
-        if ((m & kIntegerBit) == 0)
+        if ((m & kTopBit) == 0)
             return {Kind::Unsupported, negative, 0, m};  // pseudo-infinities and pseudo-NaNs
         return {(m << 1) == 0 ? Kind::Infinity : Kind::NaN, negative, 0, m};
     }
@@ -44,20 +41,20 @@ struct Unpacked {
         if (m == 0)
             return {Kind::Zero, negative, 0, 0};
         // Denormals (and pseudo-denormals, whose integer bit is set) weigh
-        // their significand at 2^(1 - 16383 - 63).
+        // their significand at 2^(1 - kExponentBias - 63).
         const int shift = std::countl_zero(m);
-        return {Kind::Finite, negative, 1 - kBias - shift, m << shift};
+        return {Kind::Finite, negative, 1 - kExponentBias - shift, m << shift};
     }
-    if ((m & kIntegerBit) == 0)
+    if ((m & kTopBit) == 0)
         return {Kind::Unsupported, negative, 0, m};  // unnormals and pseudo-zeros
-    return {Kind::Finite, negative, biased - kBias, m};
+    return {Kind::Finite, negative, biased - kExponentBias, m};
 }
 
-Extended Zero(bool negative) { return {0, negative ? kSign : std::uint16_t{0}}; }
+Extended Zero(bool negative) { return {0, negative ? kSignBit : std::uint16_t{0}}; }
 
 Extended Infinity(bool negative)
 {
-    return {kIntegerBit, static_cast<std::uint16_t>(kExponentMask | Zero(negative).signExponent)};
+    return {kTopBit, static_cast<std::uint16_t>(kExponentMask | Zero(negative).signExponent)};
 }
 
 Extended Invalid(std::uint16_t& flags)
@@ -97,7 +94,7 @@ Extended Quieted(Extended nan, std::uint16_t& flags)
         else if (a.significand != b.significand)
             result = a.significand > b.significand ? a : b;
         else
-            result = (a.signExponent & kSign) == 0 ? a : b;  // a tie goes to the positive one
+            result = (a.signExponent & kSignBit) == 0 ? a : b;  // a tie goes to the positive one
         result.significand |= kQuietBit;
     } else {
         result = Quieted(ka == Kind::NaN ? a : b, flags);
@@ -112,7 +109,7 @@ struct Format {
     std::int32_t minExponent;
     std::int32_t maxExponent;
 };
-constexpr Format kExtendedFormat{64, 1 - kBias, kBias};
+constexpr Format kExtendedFormat{64, 1 - kExponentBias, kExponentBias};
 constexpr Format kDoubleFormat{53, -1022, 1023};
 
 // Round (below) for a value under the format's normal range: denormalized
@@ -143,9 +140,9 @@ Extended RoundTiny(bool negative, std::int32_t exponent, UInt128 bits, bool stic
     const int width = std::bit_width(kept);
     const std::int32_t topExponent = lsb + width - 1;
     const std::uint16_t sign = Zero(negative).signExponent;
-    if (topExponent + kBias <= 0)  // an extended denormal: lsb is 2^-16445
+    if (topExponent + kExponentBias <= 0)  // an extended denormal: lsb is 2^-16445
         return {kept, sign};
-    return {kept << (64 - width), static_cast<std::uint16_t>(sign | (topExponent + kBias))};
+    return {kept << (64 - width), static_cast<std::uint16_t>(sign | (topExponent + kExponentBias))};
 }
 
 // (-1)^negative * (bits + a fraction) * 2^(exponent - 127), with the top bit
@@ -185,7 +182,7 @@ template <Format format>
         flags |= kOverflow;
         return Infinity(negative);
     }
-    return {kept << drop, static_cast<std::uint16_t>(Zero(negative).signExponent | (topExponent + kBias))};
+    return {kept << drop, static_cast<std::uint16_t>(Zero(negative).signExponent | (topExponent + kExponentBias))};
 }
 
 // floor(sqrt(n)) and n minus its square, for n in [2^126, 2^128): a double
@@ -224,12 +221,13 @@ bool BothNormal(Extended a, Extended b)
 {
     const unsigned ea = a.signExponent & kExponentMask;
     const unsigned eb = b.signExponent & kExponentMask;
-    return ea - 1 < kExponentMask - 1u && eb - 1 < kExponentMask - 1u && (a.significand & b.significand & kIntegerBit);
+    return ea - 1 < kExponentMask - 1u && eb - 1 < kExponentMask - 1u && (a.significand & b.significand & kTopBit);
 }
 
 Unpacked UnpackNormal(Extended x)
 {
-    return {Kind::Finite, (x.signExponent & kSign) != 0, (x.signExponent & kExponentMask) - kBias, x.significand};
+    return {Kind::Finite, (x.signExponent & kSignBit) != 0, (x.signExponent & kExponentMask) - kExponentBias,
+            x.significand};
 }
 
 // The product of two finite nonzero operands.
@@ -382,13 +380,13 @@ std::int64_t RoundToInt64(Extended a, std::uint16_t& flags)
             ++magnitude;
     }
     if (x.negative) {
-        if (magnitude > kIntegerBit) {
+        if (magnitude > kTopBit) {
             flags |= kInvalid;
             return kIntegerIndefinite;
         }
         return static_cast<std::int64_t>(0 - magnitude);
     }
-    if (magnitude >= kIntegerBit) {
+    if (magnitude >= kTopBit) {
         flags |= kInvalid;
         return kIntegerIndefinite;
     }

@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "impedance/x87_format.h"
+
 // The x87 80-bit extended arithmetic done on integers, for targets whose
 // long double is another format (and, on x86, to be checked against the x87
 // itself). It gives the results and fault flags of the x87 instructions run
@@ -63,11 +65,11 @@ constexpr Extended FromInt64(std::int64_t integer)
     const std::uint64_t magnitude =
         negative ? 0 - static_cast<std::uint64_t>(integer) : static_cast<std::uint64_t>(integer);
     const int shift = std::countl_zero(magnitude);
-    return {magnitude << shift, static_cast<std::uint16_t>((negative ? 0x8000 : 0) | (63 - shift + 16383))};
+    return {magnitude << shift, static_cast<std::uint16_t>((negative ? kSignBit : 0) | (63 - shift + kExponentBias))};
 }
 
 // The value with its sign flipped (fchs): no fault, NaNs included.
-inline Extended Negate(Extended x) { return {x.significand, static_cast<std::uint16_t>(x.signExponent ^ 0x8000u)}; }
+inline Extended Negate(Extended x) { return {x.significand, static_cast<std::uint16_t>(x.signExponent ^ kSignBit)}; }
 
 // Whether a < b, as the x87 compares: false when either is a NaN or an
 // unsupported encoding; -0 equals 0. Raises nothing (no signalling NaN
@@ -75,6 +77,6 @@ inline Extended Negate(Extended x) { return {x.significand, static_cast<std::uin
 bool IsLess(Extended a, Extended b);
 
 // Whether x is zero of either sign (a denormal is not).
-inline bool IsZero(Extended x) { return x.significand == 0 && (x.signExponent & 0x7FFFu) == 0; }
+inline bool IsZero(Extended x) { return x.significand == 0 && (x.signExponent & kExponentMask) == 0; }
 
 }  // namespace soft

@@ -14,10 +14,27 @@
 #include "core/strings.h"
 #include "impedance/decimal_separator.h"
 #include "impedance/impedance.h"
-#include "impedance/numbers.h"
+#include "impedance/number_reading.h"
+#include "impedance/number_writing.h"
 #include "impedance/x87_layout.h"
 
 namespace {
+
+// Reading and writing a number as a command does: under an environment of
+// its own, with the separator in force.
+Extended ReadText(const std::string& text)
+{
+    ArithmeticEnvironment environment;
+    return ReadNumberStrict(text, DecimalSeparator());
+}
+
+std::string WrittenText(Extended value)
+{
+    ArithmeticEnvironment environment;
+    std::string text;
+    WriteNumber(text, value, DecimalSeparator());
+    return text;
+}
 
 void BM_CalculateImpedance(benchmark::State& state)
 {
@@ -61,13 +78,13 @@ BENCHMARK(BM_FloorCommand);
 
 const std::vector<std::string> kTypicalTexts = {"207", "68.1", "50", "1e-10", "0.000123", "31.6227766016838"};
 
-void BM_StrToFloat(benchmark::State& state)
+void BM_ReadNumber(benchmark::State& state)
 {
     for (auto _ : state)
         for (const std::string& text : kTypicalTexts)
-            benchmark::DoNotOptimize(StrToFloat(text));
+            benchmark::DoNotOptimize(ReadText(text));
 }
-BENCHMARK(BM_StrToFloat);
+BENCHMARK(BM_ReadNumber);
 
 void BM_Strtold(benchmark::State& state)
 {
@@ -83,16 +100,16 @@ Extended ToExtended(long double value) { return Extended::FromBits(x87::SignExpo
 const std::vector<long double> kTypicalValues = {55.1329989851134L,   50, 31.6227766016838L, 1e-5L, 0.0001L,
                                                  3.16227766016838e26L};
 
-void BM_FloatToStr(benchmark::State& state)
+void BM_WriteNumber(benchmark::State& state)
 {
     std::vector<Extended> values;
     for (const long double value : kTypicalValues)
         values.push_back(ToExtended(value));
     for (auto _ : state)
         for (const Extended value : values)
-            benchmark::DoNotOptimize(FloatToStr(value));
+            benchmark::DoNotOptimize(WrittenText(value));
 }
-BENCHMARK(BM_FloatToStr);
+BENCHMARK(BM_WriteNumber);
 
 void BM_SnprintfLg(benchmark::State& state)
 {
@@ -118,7 +135,7 @@ void BM_ReadLongText(benchmark::State& state)
 {
     const std::string text = LongText(state.range(0));
     for (auto _ : state)
-        benchmark::DoNotOptimize(StrToFloat(text));
+        benchmark::DoNotOptimize(ReadText(text));
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_ReadLongText)->RangeMultiplier(8)->Range(1 << 10, 1 << 20)->Complexity(benchmark::oN);
@@ -137,7 +154,7 @@ void BM_ReadLongExponent(benchmark::State& state)
 {
     const std::string text = "1e" + std::string(static_cast<std::size_t>(state.range(0)), '0') + "1";
     for (auto _ : state)
-        benchmark::DoNotOptimize(StrToFloat(text));
+        benchmark::DoNotOptimize(ReadText(text));
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_ReadLongExponent)->RangeMultiplier(8)->Range(1 << 10, 1 << 20)->Complexity(benchmark::oN);
@@ -146,8 +163,8 @@ BENCHMARK(BM_ReadLongExponent)->RangeMultiplier(8)->Range(1 << 10, 1 << 20)->Com
 void BM_ExtremeMagnitudes(benchmark::State& state)
 {
     for (auto _ : state) {
-        benchmark::DoNotOptimize(StrToFloat("1.2345e-4950"));
-        benchmark::DoNotOptimize(FloatToStr(ToExtended(1.18973149535723176502e4932L)));
+        benchmark::DoNotOptimize(ReadText("1.2345e-4950"));
+        benchmark::DoNotOptimize(WrittenText(ToExtended(1.18973149535723176502e4932L)));
     }
 }
 BENCHMARK(BM_ExtremeMagnitudes);
@@ -187,8 +204,8 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("BM_CalculateImpedance", "BM_FloorCommand");
     reporter.PrintRatio("BM_CalculateImpedanceGuarded", "BM_FloorCommand");
-    reporter.PrintRatio("BM_StrToFloat", "BM_Strtold");
-    reporter.PrintRatio("BM_FloatToStr", "BM_SnprintfLg");
+    reporter.PrintRatio("BM_ReadNumber", "BM_Strtold");
+    reporter.PrintRatio("BM_WriteNumber", "BM_SnprintfLg");
     reporter.PrintRatio("BM_ReadLongText/1048576", "BM_StrtoldLongText/1048576");
     benchmark::Shutdown();
     return 0;

@@ -1,5 +1,5 @@
-// libFuzzer target over the number services, both commands and their fast
-// rows.
+// libFuzzer target over number reading and writing, both commands and their
+// fast rows.
 // Input: the first byte picks the decimal separator, the rest is split at
 // the first TAB into the inductance and the capacitance texts.
 #include <cstddef>
@@ -12,12 +12,14 @@
 #include "impedance/decimal_separator.h"
 #include "impedance/errors.h"
 #include "impedance/impedance.h"
-#include "impedance/numbers.h"
+#include "impedance/number_reading.h"
+#include "impedance/number_writing.h"
+#include "impedance/x87_format.h"
 #include "support/fuzz/fuzz_check.h"
 
 namespace {
 
-bool IsNormal(Extended value) { return (value.SignExponent() & 0x7FFF) != 0; }
+bool IsNormal(Extended value) { return (value.SignExponent() & kExponentMask) != 0; }
 
 bool SameBits(Extended a, Extended b)
 {
@@ -26,15 +28,18 @@ bool SameBits(Extended a, Extended b)
 
 void ReadAndWrite(std::string_view text)
 {
+    ArithmeticEnvironment environment;
+    const std::string& separator = DecimalSeparator();
     Extended value;
-    const bool isNumber = TryStrToFloat(text, value);
-    Check(SameBits(StrToFloatDef(text, Extended()), isNumber ? value : Extended()),
-          "StrToFloatDef reads what TryStrToFloat reads");
+    const bool isNumber = ReadNumber(text, separator, value);
+    Check(arithmetic::Faults() == 0, "reading raises no fault flag");
+    Check(SameBits(ReadNumberLenient(text, separator), isNumber ? value : Extended()),
+          "ReadNumberLenient reads what ReadNumber reads, or 0");
     try {
-        const Extended strict = StrToFloat(text);
-        Check(isNumber && SameBits(strict, value), "StrToFloat reads what TryStrToFloat reads");
+        const Extended strict = ReadNumberStrict(text, separator);
+        Check(isNumber && SameBits(strict, value), "ReadNumberStrict reads what ReadNumber reads");
     } catch (const EConvertError& e) {
-        Check(!isNumber, "StrToFloat fails where TryStrToFloat fails");
+        Check(!isNumber, "ReadNumberStrict fails where ReadNumber fails");
         Check(e.Message() == "'" + std::string(text) + "' is not a valid floating point value",
               "the message quotes the text");
     }
@@ -42,11 +47,15 @@ void ReadAndWrite(std::string_view text)
         return;
     // Writing a value read and reading the text back gives the same 15
     // digits (where extended has its full 64 bits, so not for denormals).
-    const std::string written = FloatToStr(value);
+    std::string written;
+    WriteNumber(written, value, separator);
     Extended again;
-    Check(TryStrToFloat(written, again), "a written value reads back");
-    if (IsNormal(value))
-        Check(FloatToStr(again) == written, "a written value reads back to the same digits");
+    Check(ReadNumber(written, separator, again), "a written value reads back");
+    if (IsNormal(value)) {
+        std::string rewritten;
+        WriteNumber(rewritten, again, separator);
+        Check(rewritten == written, "a written value reads back to the same digits");
+    }
 }
 
 // Runs a command and its fast row: where the row gives a line, it is the
@@ -68,7 +77,6 @@ void RunCommand(void (*command)(std::string_view, std::string_view, TStrings&),
     const char* end;
     {
         ArithmeticEnvironment environment;
-        arithmetic::ClearFaults();  // as the rows expect them
         end = row(inductance, capacitance, line);
     }
     if (end == nullptr)

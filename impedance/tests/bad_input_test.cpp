@@ -4,7 +4,6 @@
 
 #include "impedance/errors.h"
 #include "impedance/impedance.h"
-#include "impedance/numbers.h"
 #include "test_support.h"
 
 // Hostile texts give a clear result or a clear failure. Their time is shown

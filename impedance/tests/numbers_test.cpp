@@ -8,7 +8,6 @@
 #include "impedance/errors.h"
 #include "impedance/number_reading.h"
 #include "impedance/number_writing.h"
-#include "impedance/numbers.h"
 #include "test_support.h"
 
 namespace {
@@ -114,17 +113,17 @@ TEST(Reading, AcceptedTexts)
     for (const ReadCase& c : kAccepted) {
         SCOPED_TRACE("text \"" + c.text.substr(0, 80) + "\"");
         Extended value = Ext(-1);
-        ASSERT_TRUE(TryStrToFloat(c.text, value));
+        ASSERT_TRUE(TryRead(c.text, value));
         EXPECT_EQ(value, Ext(c.value));
-        EXPECT_EQ(StrToFloat(c.text), Ext(c.value));
-        EXPECT_EQ(StrToFloatDef(c.text, Ext(42)), Ext(c.value));
+        EXPECT_EQ(ReadStrict(c.text), Ext(c.value));
+        EXPECT_EQ(ReadLenient(c.text), Ext(c.value));
     }
 }
 
 TEST(Reading, NegativeZeroKeepsItsSign)
 {
     Extended value = Ext(1);
-    ASSERT_TRUE(TryStrToFloat("-0", value));
+    ASSERT_TRUE(TryRead("-0", value));
     EXPECT_EQ(value, Ext(-0.0L));
 }
 
@@ -134,11 +133,11 @@ TEST(Reading, RejectedTexts)
     for (const std::string& text : kRejected) {
         SCOPED_TRACE("text \"" + text.substr(0, 80) + "\"");
         Extended value = Ext(42);
-        EXPECT_FALSE(TryStrToFloat(text, value));
+        EXPECT_FALSE(TryRead(text, value));
         EXPECT_EQ(value, Ext(42));
-        EXPECT_EQ(StrToFloatDef(text, Ext(7)), Ext(7));
+        EXPECT_EQ(ReadLenient(text), Ext(0));
         try {
-            StrToFloat(text);
+            ReadStrict(text);
             ADD_FAILURE() << "no EConvertError";
         } catch (const EConvertError& e) {
             EXPECT_EQ(e.Message(), "'" + text + "' is not a valid floating point value");
@@ -149,18 +148,17 @@ TEST(Reading, RejectedTexts)
 TEST(Reading, SeparatorInForce)
 {
     SeparatorScope comma(",");
-    EXPECT_EQ(StrToFloat("1,000"), Ext(1));
-    EXPECT_EQ(StrToFloat("68,1"), Ext(68.1L));
-    EXPECT_EQ(StrToFloatDef("68.1", Ext(0)), Ext(0));
+    EXPECT_EQ(ReadStrict("1,000"), Ext(1));
+    EXPECT_EQ(ReadStrict("68,1"), Ext(68.1L));
+    EXPECT_EQ(ReadLenient("68.1"), Ext(0));
     SeparatorScope arabic(kArabicSeparator);
-    EXPECT_EQ(StrToFloat("68" + kArabicSeparator + "1"), Ext(68.1L));
-    EXPECT_EQ(StrToFloat(kArabicSeparator + "5"), Ext(0.5L));
+    EXPECT_EQ(ReadStrict("68" + kArabicSeparator + "1"), Ext(68.1L));
+    EXPECT_EQ(ReadStrict(kArabicSeparator + "5"), Ext(0.5L));
     // Half of the separator is not the separator.
-    EXPECT_EQ(StrToFloatDef("68\xD9"
-                            "1",
-                            Ext(0)),
+    EXPECT_EQ(ReadLenient("68\xD9"
+                          "1"),
               Ext(0));
-    EXPECT_EQ(StrToFloatDef("68,1", Ext(0)), Ext(0));
+    EXPECT_EQ(ReadLenient("68,1"), Ext(0));
 }
 
 struct WriteCase {
@@ -206,27 +204,44 @@ const std::vector<WriteCase> kWritten = {
     {1.000000000000004994L, "1"},
 };
 
-// The batch's fast reader gives ReadNumber's value for the texts it takes
-// and refuses every other one.
-TEST(Reading, PlainDecimalsAsReadNumberReadsThem)
+// ReadNumber's first branch, plain decimals of up to 18 digits, gives the
+// value its general branch gives: the same text with "e0" after its digits
+// takes that one.
+TEST(Reading, PlainDecimalsAsTheGeneralBranchReadsThem)
 {
     ArithmeticEnvironment environment;
-    for (const char* text : {"207", "68.1", "-.5", "5.", "0", "-0", "0.3789117", "999999999999999999",
-                             "12345678.9012345678", "000000000000000001"}) {
-        Extended fast = Ext(1);
-        Extended exact = Ext(2);
-        ASSERT_TRUE(ReadPlainDecimal(text, ".", fast)) << text;
-        ASSERT_TRUE(ReadNumber(text, ".", exact)) << text;
-        EXPECT_EQ(fast, exact) << text;
+    for (const std::string text :
+         {"207", "68.1", "-.5", "5.", "0", "-0", "0.3789117", "999999999999999999", "12345678.9012345678",
+          "000000000000000001", "+5", " 5", "5 ", "1234567890123456789"}) {
+        Extended plain = Ext(1);
+        Extended general = Ext(2);
+        ASSERT_TRUE(ReadNumber(text, ".", plain)) << text;
+        std::string exponent = text;
+        exponent.insert(text.find_last_not_of(' ') + 1, "e0");
+        ASSERT_TRUE(ReadNumber(exponent, ".", general)) << exponent;
+        EXPECT_EQ(plain, general) << text;
     }
-    for (const char* text : {"", ".", "-", "+5", " 5", "5 ", "1e5", "1.2.3", "68,1", "1234567890123456789", "--5"}) {
+    for (const char* text : {"", "-", "1.2.3", "68,1", "--5", "5-", "1e5x"}) {
         Extended value = Ext(7);
-        EXPECT_FALSE(ReadPlainDecimal(text, ".", value)) << text;
+        EXPECT_FALSE(ReadNumber(text, ".", value)) << text;
         EXPECT_EQ(value, Ext(7)) << text;
     }
     Extended arabic;
-    ASSERT_TRUE(ReadPlainDecimal("68" + kArabicSeparator + "1", kArabicSeparator, arabic));
+    ASSERT_TRUE(ReadNumber("68" + kArabicSeparator + "1", kArabicSeparator, arabic));
     EXPECT_EQ(arabic, Ext(68.1L));
+}
+
+// Both branches and both exact paths, at their limits, raise no fault flag.
+TEST(Reading, RaisesNoFault)
+{
+    ArithmeticEnvironment environment;
+    for (const char* text :
+         {"0.000000000000000001", "999999999999999999", "9999999999999999999e27", "1e-27", "9999999999999999999e-27",
+          "1.18973149535723176502e4932", "3.6451995318824746025e-4951", "1e-5000", "1e4933"}) {
+        Extended value;
+        ReadNumber(text, ".", value);
+        EXPECT_EQ(arithmetic::Faults(), 0) << text;
+    }
 }
 
 TEST(Writing, IntegersAsWriteNumberWritesThem)
@@ -247,26 +262,26 @@ TEST(Writing, GeneralFormatWith15Digits)
 {
     SeparatorScope scope(".");
     for (const WriteCase& c : kWritten)
-        EXPECT_EQ(FloatToStr(Ext(c.value)), c.text) << "for " << static_cast<double>(c.value);
+        EXPECT_EQ(Written(Ext(c.value)), c.text) << "for " << static_cast<double>(c.value);
 }
 
 TEST(Writing, SeparatorInForce)
 {
     SeparatorScope comma(",");
-    EXPECT_EQ(FloatToStr(Ext(55.1329989851134L)), "55,1329989851134");
-    EXPECT_EQ(FloatToStr(Ext(0.0001L)), "0,0001");
-    EXPECT_EQ(FloatToStr(Ext(1.25e-100L)), "1,25E-100");
-    EXPECT_EQ(FloatToStr(Ext(50)), "50");
+    EXPECT_EQ(Written(Ext(55.1329989851134L)), "55,1329989851134");
+    EXPECT_EQ(Written(Ext(0.0001L)), "0,0001");
+    EXPECT_EQ(Written(Ext(1.25e-100L)), "1,25E-100");
+    EXPECT_EQ(Written(Ext(50)), "50");
     SeparatorScope arabic(kArabicSeparator);
-    EXPECT_EQ(FloatToStr(Ext(1.5L)), "1" + kArabicSeparator + "5");
-    EXPECT_EQ(FloatToStr(Ext(0.0001L)), "0" + kArabicSeparator + "0001");
+    EXPECT_EQ(Written(Ext(1.5L)), "1" + kArabicSeparator + "5");
+    EXPECT_EQ(Written(Ext(0.0001L)), "0" + kArabicSeparator + "0001");
 }
 
 TEST(Writing, ValuesNoCommandProduces)
 {
-    EXPECT_EQ(FloatToStr(Ext(HUGE_VALL)), "INF");
-    EXPECT_EQ(FloatToStr(Ext(-HUGE_VALL)), "-INF");
-    EXPECT_EQ(FloatToStr(Ext(std::nanl(""))), "NAN");
+    EXPECT_EQ(Written(Ext(HUGE_VALL)), "INF");
+    EXPECT_EQ(Written(Ext(-HUGE_VALL)), "-INF");
+    EXPECT_EQ(Written(Ext(std::nanl(""))), "NAN");
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include <random>
 #include <string>
 
-#include "impedance/numbers.h"
 #include "impedance/x87_layout.h"
 #include "test_support.h"
 #include "writer_model.h"
@@ -76,7 +75,7 @@ Decimal Parse(const std::string& written)
 
 void ExpectWrittenExactly(long double x)
 {
-    const std::string written = FloatToStr(Ext(x));
+    const std::string written = Written(Ext(x));
     EXPECT_EQ(Parse(written), Reference(x)) << "written " << written;
 }
 
@@ -238,7 +237,7 @@ TEST(Reference, ReadingRandomShortTexts)
         ASSERT_EQ(*end, '\0') << text;
         ternary = mpfr_subnormalize(v, ternary, MPFR_RNDN);
         Extended value;
-        const bool read = TryStrToFloat(text, value);
+        const bool read = TryRead(text, value);
         if (mpfr_inf_p(v)) {
             EXPECT_FALSE(read) << text;
         } else {

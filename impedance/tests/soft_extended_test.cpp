@@ -20,7 +20,6 @@ namespace {
 using soft::Extended;
 
 constexpr std::uint16_t kFaults = soft::kInvalid | soft::kZeroDivide | soft::kOverflow;
-constexpr std::uint64_t kTopBit = std::uint64_t{1} << 63;
 
 long double ToX87(Extended x) { return x87::FromFields(x.signExponent, x.significand); }
 

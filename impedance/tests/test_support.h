@@ -6,11 +6,14 @@
 #include <cstdio>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/strings.h"
 #include "impedance/arithmetic.h"
 #include "impedance/decimal_separator.h"
+#include "impedance/number_reading.h"
+#include "impedance/number_writing.h"
 #if defined(__i386__) || defined(__x86_64__)
 #include "impedance/x87_layout.h"
 #endif
@@ -36,6 +39,34 @@ inline std::vector<std::string> LinesOf(const TStrings& lines)
     for (int i = 0; i < lines.Count(); ++i)
         all.push_back(lines.Get(i));
     return all;
+}
+
+// Number reading and writing as the commands run them: with the separator in
+// force, under an ArithmeticEnvironment of their own.
+inline bool TryRead(std::string_view text, Extended& value)
+{
+    ArithmeticEnvironment environment;
+    return ReadNumber(text, DecimalSeparator(), value);
+}
+
+inline Extended ReadStrict(std::string_view text)
+{
+    ArithmeticEnvironment environment;
+    return ReadNumberStrict(text, DecimalSeparator());
+}
+
+inline Extended ReadLenient(std::string_view text)
+{
+    ArithmeticEnvironment environment;
+    return ReadNumberLenient(text, DecimalSeparator());
+}
+
+inline std::string Written(Extended value)
+{
+    ArithmeticEnvironment environment;
+    std::string text;
+    WriteNumber(text, value, DecimalSeparator());
+    return text;
 }
 
 // U+066B ARABIC DECIMAL SEPARATOR, two bytes in UTF-8.

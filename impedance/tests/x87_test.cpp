@@ -3,7 +3,6 @@
 #include "impedance/arithmetic.h"
 #include "impedance/errors.h"
 #include "impedance/impedance.h"
-#include "impedance/numbers.h"
 #include "impedance/tests/caller_state.h"
 #include "test_support.h"
 
@@ -63,7 +62,7 @@ TEST_P(CallerState, ReadingIgnoresTheCallersPrecisionAndRounding)
 {
     InstallFpuState(GetParam());
     Extended value;
-    const bool read = TryStrToFloat("0.1", value);
+    const bool read = TryRead("0.1", value);
     const FpuState after = CaptureFpuState();
     InstallFpuState(normal_);
     EXPECT_TRUE(read);

@@ -1,4 +1,4 @@
-#include "impedance/x87_format.h"
+#include "impedance/extended_parts.h"
 
 const std::array<Extended, kMaxExactPowerOfTen + 1> kExactPowersOfTen = [] {
     std::array<Extended, kMaxExactPowerOfTen + 1> powers{};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstdint>
+
+#include "impedance/arithmetic.h"
+#include "impedance/x87_format.h"
+
+// Extended values built exactly from their parts (x87_format.h), as reading
+// and writing numbers take them apart.
+
+// significand * 2^lsb, exactly; takes a significand with its top bit set, or
+// lsb == kMinLsb (a denormal or zero).
+inline Extended FromParts(std::uint64_t significand, std::int64_t lsb)
+{
+    const std::uint16_t signExponent =
+        (significand & kTopBit) ? static_cast<std::uint16_t>(lsb + 63 + kExponentBias) : 0;
+    return Extended::FromBits(signExponent, significand);
+}
+
+// A nonzero integer below 2^64 as an extended value (always exact).
+inline Extended FromInteger(std::uint64_t integer)
+{
+    const int shift = std::countl_zero(integer);
+    return FromParts(integer << shift, -shift);
+}
+
+// 10^0 .. 10^27, the powers of ten that extended holds exactly.
+extern const std::array<Extended, kMaxExactPowerOfTen + 1> kExactPowersOfTen;
