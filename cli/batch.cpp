@@ -515,8 +515,9 @@ bool WriteRows(const BatchOptions& options, const BatchInput& input, BlockWriter
             try {
                 while (!writer.Full() && (more = reader.Next(line, overlong)))
                     allComputed &= rows.Write(line, overlong);
-            } catch (const StreamError&) {
-                rows.Flush();  // the rows read before a failed read
+            } catch (...) {
+                // The rows read before a failed read or an exhausted memory.
+                rows.Flush();
                 throw;
             }
             allComputed &= rows.Flush();
