@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "impedance/arithmetic.h"
-#include "impedance/decimal_separator.h"
 #include "impedance/batch_rows.h"
+#include "impedance/decimal_separator.h"
 #include "impedance/impedance.h"
 #include "impedance/number_writing.h"
 #include "table_text.h"
@@ -26,8 +26,8 @@ constexpr std::size_t kPiece = 32;
 // or its fields, two plain decimals, a root and an integer, and the
 // layout's at most 80 bytes, with what the fixed copies and the number
 // writer put beyond the line's end.
-constexpr std::size_t kRowRoom = std::max(kMaxRowText + 1, 80 + 2 * kMaxPlainDecimal + 2 * kMaxNumberLength +
-                                                              std::max(kPiece, kNumberTextOverrun));
+constexpr std::size_t kRowRoom =
+    std::max(kMaxRowText + 1, 80 + 2 * kMaxPlainDecimal + 2 * kMaxNumberLength + std::max(kPiece, kNumberTextOverrun));
 // The room for a group of fast rows, which are written together.
 constexpr std::size_t kGroupRoom = kGroupRows * kRowRoom;
 
@@ -348,8 +348,10 @@ public:
     // written now computed.
     bool Write(std::string_view line, bool overlong)
     {
-        if (overlong)
-            return Flush() & WriteUnread();
+        if (overlong) {
+            const bool computed = Flush();
+            return WriteUnread() && computed;
+        }
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         const RowTexts texts = SplitRow(line, options_, inductance_, capacitance_);
