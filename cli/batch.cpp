@@ -12,8 +12,10 @@
 
 #include "batch_workers.h"
 #include "impedance/arithmetic.h"
+#include "impedance/batch_rows.h"
 #include "impedance/decimal_separator.h"
 #include "impedance/impedance.h"
+#include "impedance/number_writing.h"
 #include "table_text.h"
 #include "visible_text.h"
 
@@ -22,15 +24,16 @@ namespace {
 constexpr std::size_t kBlockSize = 64 * 1024;
 
 // The size of a fixed copy, more than the longest text of a layout (18
-// bytes) and of a root or an integer of a fast row.
+// bytes).
 constexpr std::size_t kPiece = 32;
-// A fast row's texts are plain decimals: "-", 18 digits and a separator of
-// up to 4 bytes.
-constexpr std::size_t kMaxPlainDecimal = 1 + 18 + 4;
 // The room at a block's end for one line of a fast row: its result lines,
-// or its fields with their texts, two plain decimals, a root and an integer
-// no longer than the result lines, and the layout's at most 80 bytes.
-constexpr std::size_t kRowRoom = kMaxRowText + 1 + 2 * kMaxPlainDecimal + 80 + kPiece;
+// or its fields, two short numbers, a root and an integer, and the
+// layout's at most 80 bytes, with what the fixed copies and the number
+// writer put beyond the line's end.
+constexpr std::size_t kRowRoom =
+    std::max(kMaxRowText + 1, 80 + 2 * kMaxGroupText + 2 * kMaxNumberLength + std::max(kPiece, kNumberTextOverrun));
+// The room for a group of fast rows, which are written together.
+constexpr std::size_t kGroupRoom = kGroupRows * kRowRoom;
 
 // Hands out the lines of a stream one by one, reading it in blocks. A last
 // line without its newline is a line too. A line is a view into the block,
@@ -155,13 +158,13 @@ public:
     // Writes to `output`; with none, keeps the lines in memory.
     explicit BlockWriter(std::FILE* output)
         : output_(output),
-          block_(output == nullptr ? 0 : kBlockSize + kRowRoom, '\0'),
+          block_(output == nullptr ? 0 : kBlockSize + kGroupRoom, '\0'),
           limit_(block_.empty() ? 0 : kBlockSize)
     {
     }
 
-    // Room for one row line (kMaxRowText bytes and its newline), or for the
-    // fields of a fast row, at the end; while the block is not Full.
+    // Room for a group of fast rows' lines (kGroupRoom bytes) at the end,
+    // while the block is not Full.
     char* Room() { return block_.data() + used_; }
     void Commit(char* end) { used_ = static_cast<std::size_t>(end - block_.data()); }
 
@@ -170,7 +173,7 @@ public:
     {
         if (used_ + text.size() > block_.size()) {
             if (output_ == nullptr) {
-                block_.resize(used_ + text.size() + kRowRoom);
+                block_.resize(used_ + text.size() + kGroupRoom);
             } else {
                 Flush();
                 if (text.size() > block_.size()) {
@@ -192,8 +195,8 @@ public:
             // A block that comes back from the writer keeps its size, so
             // memory is not filled again.
             limit_ = used_ + kBlockSize;
-            if (block_.size() < limit_ + kRowRoom)
-                block_.resize(limit_ + kRowRoom);
+            if (block_.size() < limit_ + kGroupRoom)
+                block_.resize(limit_ + kGroupRoom);
             return;
         }
         const std::size_t used = used_;
@@ -232,7 +235,7 @@ private:
 
     std::FILE* output_;
     bool failed_ = false;
-    std::string block_;  // kRowRoom bytes past limit_
+    std::string block_;  // kGroupRoom bytes past limit_
     std::size_t limit_;  // Full from here
     std::size_t used_ = 0;
 };
@@ -381,6 +384,8 @@ void AppendResultLine(const TStrings& lines, const std::optional<std::string>& f
 }
 
 // Writes rows to a BlockWriter in the batch's format, reusing its buffers.
+// Rows of short numbers wait in a group (batch_rows.h) and are written
+// together when it is full, before any other row, and at Flush.
 class RowWriter {
 public:
     RowWriter(const BatchOptions& options, BlockWriter& writer)
@@ -388,49 +393,86 @@ public:
           writer_(writer),
           layout_(LayoutOf(options)),
           pieces_(PiecesOf(layout_)),
-          numbersAsTheyStand_(NumbersAsTheyStand())
+          numbersAsTheyStand_(NumbersAsTheyStand()),
+          group_(options.command == Command::Guarded ? Calculation::Guarded : Calculation::Strict)
     {
     }
 
-    // Writes the output line of one input line: the row's own fast run
-    // where it can, else the command with its checked steps. Returns whether
-    // the row computed.
+    // Writes the output line of one input line, or keeps the row for its
+    // group, whose rows are then written first. Returns whether the rows
+    // written now computed.
     bool Write(std::string_view line, bool overlong)
     {
-        if (overlong)
-            return WriteUnread();
+        if (overlong) {
+            const bool computed = Flush();
+            return WriteUnread() && computed;
+        }
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         const RowTexts texts = SplitRow(line, options_, inductance_, capacitance_);
-        const bool lines = options_.output == OutputFormat::Lines;
-        char* const room = lines ? writer_.Room() : fast_;
-        char* const end = options_.command == Command::Guarded
-            ? WriteImpedanceGuardedRow(texts.inductance, texts.capacitance, room)
-            : WriteImpedanceRow(texts.inductance, texts.capacitance, room);
-        if (end != nullptr && lines) {
+        if (group_.Add(texts.inductance, texts.capacitance))
+            return !group_.Full() || Flush();
+        const bool computed = Flush();
+        return WriteByCommand(texts) && computed;
+    }
+
+    // Writes the rows kept for their group. Returns whether they computed.
+    // Call it before the ArithmeticEnvironment of the rows written ends.
+    bool Flush()
+    {
+        bool computed = true;
+        if (group_.Compute()) {
+            for (std::size_t i = 0; i < group_.Size(); ++i)
+                WriteComputed(i);
+        } else {
+            for (std::size_t i = 0; i < group_.Size(); ++i) {
+                if (group_.ComputeRow(i))
+                    WriteComputed(i);
+                else
+                    computed &= WriteByCommand({group_.Inductance(i), group_.Capacitance(i)});
+            }
+        }
+        group_.Clear();
+        return computed;
+    }
+
+private:
+    // Writes the line of a computed row of the group.
+    void WriteComputed(std::size_t row)
+    {
+        if (options_.output == OutputFormat::Lines) {
+            char* const end = group_.WriteLine(row, writer_.Room());
             *end = '\n';
             writer_.Commit(end + 1);
-            return true;
+            return;
         }
+        const RowTexts texts{group_.Inductance(row), group_.Capacitance(row)};
+        if (numbersAsTheyStand_) {
+            WriteFastFields(texts, row);
+            return;
+        }
+        char root[kMaxNumberText];
+        char ohms[kMaxNumberText];
+        RowResult result;
+        result.root = std::string_view(root, static_cast<std::size_t>(group_.WriteRoot(row, root) - root));
+        result.ohms = std::string_view(ohms, static_cast<std::size_t>(group_.WriteOhms(row, ohms) - ohms));
+        result.computed = true;
         slow_.clear();
-        if (end != nullptr) {
-            const std::string_view row(fast_, static_cast<std::size_t>(end - fast_));
-            const std::size_t tab = row.find('\t');
-            const RowResult result = ResultOf(row.substr(0, tab), row.substr(tab + 1), 2, nullptr);
-            if (numbersAsTheyStand_)
-                WriteFastFields(texts, result);
-            else {
-                AppendFieldsRow(options_, layout_, texts, result, slow_);
-                writer_.Append(slow_);
-            }
-            return true;
-        }
+        AppendFieldsRow(options_, layout_, texts, result, slow_);
+        writer_.Append(slow_);
+    }
+
+    // Writes a row's line from the command with its checked steps. Returns
+    // whether the row computed.
+    bool WriteByCommand(const RowTexts& texts)
+    {
+        slow_.clear();
         const std::optional<std::string> failure =
             RunCommand(options_.command, texts.inductance, texts.capacitance, lines_);
         first_ = lines_.Count() > 0 ? lines_.Get(0) : "";
         second_ = lines_.Count() > 1 ? lines_.Get(1) : "";
         const RowResult result = ResultOf(first_, second_, lines_.Count(), failure ? &*failure : nullptr);
-        if (lines)
+        if (options_.output == OutputFormat::Lines)
             AppendResultLine(lines_, failure, slow_);
         else
             AppendFieldsRow(options_, layout_, texts, result, slow_);
@@ -438,23 +480,23 @@ public:
         return result.computed;
     }
 
-private:
-    // Whether the texts of a fast row, which hold nothing but digits, "-",
-    // "E" and the separator, go out as they stand in this format.
+    // Whether the texts of a fast row, which hold nothing but spaces,
+    // digits, signs, "E", "e" and the separator, go out as they stand in this
+    // format.
     bool NumbersAsTheyStand() const
     {
         std::string written;
-        const std::string number = "-0123456789E" + DecimalSeparator();
+        const std::string number = " +-0123456789Ee" + DecimalSeparator();
         AppendField(options_, number, written);
         return written == number;
     }
 
-    // Writes the fields of a fast row straight into the block: its texts
-    // are plain decimals, at most kMaxPlainDecimal bytes each, so the line
-    // fits the room at the block's end. The layout's texts and the numbers
-    // are copied kPiece bytes at a time, a copy of fixed size, and the block
-    // and fast_ have room for what lies beyond their ends.
-    void WriteFastFields(const RowTexts& texts, const RowResult& result)
+    // Writes the fields of a computed row of the group straight into the
+    // block: its texts are short numbers, at most kMaxGroupText bytes
+    // each, so the line fits the room at the block's end. The layout's texts
+    // are copied kPiece bytes at a time, a copy of fixed size, and the
+    // numbers written in place; the block has room for what lies beyond.
+    void WriteFastFields(const RowTexts& texts, std::size_t row)
     {
         char* p = writer_.Room();
         const auto piece = [&p](const char* text, std::size_t size) {
@@ -470,9 +512,9 @@ private:
         piece(pieces_[1].data(), layout_.before[1].size());
         put(texts.capacitance);
         piece(pieces_[2].data(), layout_.before[2].size());
-        piece(result.root.data(), result.root.size());
+        p = group_.WriteRoot(row, p);
         piece(pieces_[3].data(), layout_.before[3].size());
-        piece(result.ohms.data(), result.ohms.size());
+        p = group_.WriteOhms(row, p);
         piece(pieces_[4].data(), layout_.before[4].size());
         piece(pieces_[5].data(), layout_.end.size());
         writer_.Commit(p);
@@ -506,11 +548,11 @@ private:
     const RowLayout layout_;
     const std::array<std::array<char, kPiece>, 6> pieces_;
     const bool numbersAsTheyStand_;
+    RowGroup group_;  // rows of short numbers waiting to be written together
     TStringList lines_;
     std::string inductance_, capacitance_;  // texts that unquoting changed
     std::string first_, second_;  // result lines of the command
     std::string slow_;  // a row's line that is not a fast one
-    char fast_[kMaxRowText + kPiece] = {};
 };
 
 // Writes the rows of `lines` (a LineReader, or the BlockLines of a worker)
@@ -529,8 +571,15 @@ bool WriteLines(Lines& lines, RowWriter& rows, BlockWriter& writer, bool oneBloc
             // One floating-point environment for a block of rows, which
             // start with no fault flag raised.
             ArithmeticEnvironment environment;
-            while (!writer.Full() && (more = lines.Next(line, overlong)))
-                allComputed &= rows.Write(line, overlong);
+            try {
+                while (!writer.Full() && (more = lines.Next(line, overlong)))
+                    allComputed &= rows.Write(line, overlong);
+            } catch (...) {
+                // The rows read before a failed read or an exhausted memory.
+                rows.Flush();
+                throw;
+            }
+            allComputed &= rows.Flush();
         }
         writer.Flush();
         if (oneBlock)

@@ -82,7 +82,7 @@ inline constexpr std::size_t kMaxBatchLine = 1024 * 1024;
 // within every "lines" and "tsv" field, invisible characters are written as
 // escapes (visible_text.h), so a "lines" or "tsv" line splits on TAB:
 //   "207\t68.1\t5" -> "error: '68.1\\t5' is not a valid floating point value."
-// Rows of plain decimals run on the commands' fast path (impedance.h), any
+// Rows of short numbers run on the commands' fast path (batch_rows.h), any
 // other row through the command itself; the lines are the same. Memory stays
 // bounded, whatever the length of the stream or of its lines.
 // With more than one job, the calling thread computes the first block of

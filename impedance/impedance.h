@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <string_view>
 
 #include "core/strings.h"
@@ -28,22 +27,4 @@ void CalculateImpedance(std::string_view inductance, std::string_view capacitanc
 //   "207", "68,1"  -> "Error: Division by zero"
 void CalculateImpedanceGuarded(std::string_view inductance, std::string_view capacitance, TStrings& lines);
 
-// Room enough for any line the row functions below write, with the bytes
-// they may write beyond its end.
-inline constexpr std::size_t kMaxRowText = 128;
-
-// The two commands for many rows in a row, as a batch runs them, without
-// the cost of a checked step and a floating-point guard each: write the
-// lines the command would give, joined by TAB, at `line` (room for
-// kMaxRowText bytes) and return the end of what they wrote; or return
-// nullptr when the row needs the command itself (a text that is not a
-// number, see ReadNumber in number_reading.h; a zero capacitance of the
-// guarded command; a fault at any step, after which the flags are cleared
-// again), so its failure, message and lines are those of the step that
-// raised it.
-//   "207", "68.1" -> "55.1329989851134\tRound - 55 Ohm"   "5", "0" -> nullptr
-// Call them only while an ArithmeticEnvironment (arithmetic.h) lives and no
-// fault flag is raised (as they leave it); the separator is the one in
-// force. Never throw.
-char* WriteImpedanceRow(std::string_view inductance, std::string_view capacitance, char* line);
-char* WriteImpedanceGuardedRow(std::string_view inductance, std::string_view capacitance, char* line);
+// The same commands for the rows of a batch: batch_rows.h.

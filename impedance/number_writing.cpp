@@ -68,42 +68,65 @@ RoundingQuotient ScaleByPowerOfTen(std::uint64_t significand, std::int64_t lsb, 
     return Divide(numerator, denominator);
 }
 
-// "00" "01" ... "99": the digits of a number two at a time.
-constexpr std::array<char, 200> kDigitPairs = [] {
-    std::array<char, 200> pairs{};
-    for (int i = 0; i < 100; ++i) {
-        pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
-        pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
-    }
-    return pairs;
-}();
-
-// Writes the 8 decimal digits of n < 10^8, with leading zeros, two at a
-// time: y = n * 2^57 / 10^6 holds the first two digits above bit 57 and the
-// rest as a binary fraction below; each multiplication of the fraction by
-// 100 brings the next two up. Rounding the factor up adds less than
-// 10^8 / 2^57 (below 10^-9) to n / 10^6, whose fraction is a multiple of
-// 10^-6, so no digit changes: after the k-th multiplication the error is
-// below 10^(2k-9) and the fraction a multiple of 10^(2k-6).
-void WriteEightDigits(std::uint32_t n, char* text)
+// The 8 decimal digits of n < 10^8, with leading zeros, as the bytes of a
+// word in text order: the first digit in the lowest byte, each byte the
+// digit's value (0 to 9). All lanes at once, in registers: n splits into two
+// halves of 4 digits, each half into 2 + 2, each of those into 1 + 1, where
+// a * 10486 >> 20 is a / 100 for a below 43699 and b * 103 >> 10 is b / 10
+// for b below 179 (no lane's product reaches the next lane).
+//   12345678 -> bytes 1 2 3 4 5 6 7 8   42 -> bytes 0 0 0 0 0 0 4 2
+constexpr std::uint64_t DigitBytes(std::uint32_t n)
 {
-    constexpr unsigned kShift = 57;
-    constexpr std::uint64_t kFraction = (std::uint64_t{1} << kShift) - 1;
-    const std::uint64_t y0 = n * ((std::uint64_t{1} << kShift) / 1000000 + 1);
-    const std::uint64_t y1 = (y0 & kFraction) * 100;
-    const std::uint64_t y2 = (y1 & kFraction) * 100;
-    const std::uint64_t y3 = (y2 & kFraction) * 100;
-    std::memcpy(text, &kDigitPairs[(y0 >> kShift) * 2], 2);
-    std::memcpy(text + 2, &kDigitPairs[(y1 >> kShift) * 2], 2);
-    std::memcpy(text + 4, &kDigitPairs[(y2 >> kShift) * 2], 2);
-    std::memcpy(text + 6, &kDigitPairs[(y3 >> kShift) * 2], 2);
+    std::uint64_t x = (n / 10000) | (std::uint64_t{n % 10000} << 32);
+    std::uint64_t q = ((x * 10486) >> 20) & 0x0000007F0000007Fu;
+    x = q | ((x - q * 100) << 16);
+    q = ((x * 103) >> 10) & 0x000F000F000F000Fu;
+    return q | ((x - q * 10) << 8);
+}
+static_assert(DigitBytes(12345678) == 0x0807060504030201u && DigitBytes(42) == 0x0204000000000000u &&
+              DigitBytes(99999999) == 0x0909090909090909u && DigitBytes(0) == 0);
+
+// Added to digit bytes, makes them the characters "0" to "9".
+constexpr std::uint64_t kZeroCharacters = 0x3030303030303030u;
+
+// Stores the 8 bytes of a word at text, its lowest byte first, whatever the
+// machine's byte order: one wide store, never read back narrow.
+void StoreWord(char* text, std::uint64_t word)
+{
+    if constexpr (std::endian::native == std::endian::big) {
+        std::uint64_t swapped = 0;
+        for (int i = 0; i < 8; ++i, word >>= 8)
+            swapped = (swapped << 8) | (word & 0xFF);
+        word = swapped;
+    }
+    std::memcpy(text, &word, 8);
 }
 
-// Writes the 16 decimal digits of n < 10^16, with leading zeros.
-void WriteSixteenDigits(std::uint64_t n, char* text)
+// 16 digit characters in two words, in text order: first the characters
+// 0-7, then 8-15.
+struct DigitWords {
+    std::uint64_t first;
+    std::uint64_t second;
+};
+
+// The 16 characters of n < 10^16, with leading zeros.
+DigitWords SixteenDigits(std::uint64_t n)
 {
-    WriteEightDigits(static_cast<std::uint32_t>(n / 100000000), text);
-    WriteEightDigits(static_cast<std::uint32_t>(n % 100000000), text + 8);
+    return {DigitBytes(static_cast<std::uint32_t>(n / 100000000)) + kZeroCharacters,
+            DigitBytes(static_cast<std::uint32_t>(n % 100000000)) + kZeroCharacters};
+}
+
+// Stores the characters of `digits` from character `from` (1 to 15) on, 16
+// bytes whose last ones are filler, with the words shifted in registers.
+void StoreDigitsFrom(char* text, DigitWords digits, unsigned from)
+{
+    if (from < 8) {
+        const unsigned shift = 8 * from;
+        StoreWord(text, (digits.first >> shift) | (digits.second << (64 - shift)));
+        StoreWord(text + 8, digits.second >> shift);
+    } else {
+        StoreWord(text, digits.second >> (8 * (from - 8)));
+    }
 }
 
 // floor(p * log10(2)) for |p| below 2^20, from a 32-bit fixed-point log10(2).
@@ -179,10 +202,13 @@ std::uint64_t EighteenDigits(Extended magnitude, std::int64_t& exponent)
 
 }  // namespace
 
-namespace {
+SignificantDigits SignificantDigitsAt(Extended magnitude, std::int64_t exponent)
+{
+    const std::uint64_t digits = EighteenDigits(magnitude, exponent);  // may move the exponent
+    return {digits, exponent};
+}
 
-char* FormatDigits(char* text, bool negative, std::int64_t exponent, std::uint64_t digits18,
-                   std::string_view separator);
+namespace {
 
 char* Append(char* text, std::string_view part)
 {
@@ -194,19 +220,72 @@ char* Append(char* text, std::string_view part)
     return text + part.size();
 }
 
+// The text of 18 significant digits with the exponent of the first one
+// (0.d1d2... * 10^exponent): cut to 15, trailing zeros dropped, notation
+// chosen by the exponent. The digits are formed and placed in registers and
+// stored as whole words, which write up to kNumberTextOverrun bytes past the
+// text's end.
+char* FormatDigits(char* text, bool negative, std::int64_t exponent, std::uint64_t digits18, std::string_view separator)
+{
+    std::uint64_t digits15 = digits18 / 1000 + (digits18 % 1000 >= 500 ? 1 : 0);
+    if (digits15 == kPowerOfTen15) {
+        digits15 = kPowerOfTen15 / 10;
+        ++exponent;
+    }
+    // 15 digits and a 16th, 0, that keeps the words whole; the count leaves
+    // out the trailing zeros (the first digit is never 0).
+    const std::uint64_t first = DigitBytes(static_cast<std::uint32_t>(digits15 / 10000000));
+    const std::uint64_t second = DigitBytes(static_cast<std::uint32_t>(digits15 % 10000000 * 10));
+    const unsigned count = second != 0 ? 16 - static_cast<unsigned>(std::countl_zero(second)) / 8
+                                       : 8 - static_cast<unsigned>(std::countl_zero(first)) / 8;
+    const DigitWords digits{first + kZeroCharacters, second + kZeroCharacters};
+
+    if (negative)
+        *text++ = '-';
+    if (exponent >= -3 && exponent <= 15) {
+        if (exponent <= 0) {
+            *text++ = '0';
+            text = Append(text, separator);
+            std::memset(text, '0', 4);
+            text += -exponent;
+            StoreWord(text, digits.first);
+            StoreWord(text + 8, digits.second);
+            return text + count;
+        }
+        // The whole digits, the zeros among them included, then the
+        // separator and the rest.
+        const unsigned whole = static_cast<unsigned>(exponent);
+        StoreWord(text, digits.first);
+        StoreWord(text + 8, digits.second);
+        if (count <= whole)
+            return text + whole;
+        text = Append(text + whole, separator);
+        StoreDigitsFrom(text, digits, whole);
+        return text + (count - whole);
+    }
+    StoreWord(text, digits.first);
+    ++text;
+    if (count > 1) {
+        text = Append(text, separator);
+        StoreDigitsFrom(text, digits, 1);
+        text += count - 1;
+    }
+    *text++ = 'E';
+    return std::to_chars(text, text + 8, exponent - 1).ptr;
+}
+
 }  // namespace
+
+char* FormatSignificantDigits(char* text, SignificantDigits digits, std::string_view separator)
+{
+    return FormatDigits(text, false, digits.exponent, digits.digits, separator);
+}
 
 char* FormatNumber(char* text, Extended value, std::string_view separator)
 {
-    // From 1 to 10^6 (every usual impedance) the exponent comes from a few
-    // comparisons, without taking the value apart.
-    if (!IsLess(value, kExactPowersOfTen[0]) && IsLess(value, kExactPowersOfTen[6])) {
-        std::int64_t exponent = 1;
-        while (!IsLess(value, kExactPowersOfTen[static_cast<std::size_t>(exponent)]))
-            ++exponent;
-        const std::uint64_t digits18 = EighteenDigits(value, exponent);  // may move the exponent
-        return FormatDigits(text, false, exponent, digits18, separator);
-    }
+    SignificantDigits fast;
+    if (FastSignificantDigits(value, fast))
+        return FormatSignificantDigits(text, fast, separator);
     const std::uint64_t significand = value.Significand();
     const std::uint16_t signExponent = value.SignExponent();
     const bool negative = (signExponent & kSignBit) != 0;
@@ -224,61 +303,6 @@ char* FormatNumber(char* text, Extended value, std::string_view separator)
     return FormatDigits(text, negative, exponent, digits18, separator);
 }
 
-namespace {
-
-// The text of 18 significant digits with the exponent of the first one
-// (0.d1d2... * 10^exponent): cut to 15, trailing zeros dropped, notation
-// chosen by the exponent.
-char* FormatDigits(char* text, bool negative, std::int64_t exponent, std::uint64_t digits18, std::string_view separator)
-{
-    std::uint64_t digits15 = digits18 / 1000 + (digits18 % 1000 >= 500 ? 1 : 0);
-    if (digits15 == kPowerOfTen15) {
-        digits15 = kPowerOfTen15 / 10;
-        ++exponent;
-    }
-
-    // Copies of 16 bytes, the most digits there are, write past the text's
-    // end (within kMaxNumberText) and need no length of their own.
-    char digits[32] = {};
-    WriteSixteenDigits(digits15 * 10, digits);  // a 16th digit, 0, keeps the groups whole
-    std::size_t count = 15;
-    while (digits[count - 1] == '0')
-        --count;
-
-    if (negative)
-        *text++ = '-';
-    if (exponent >= -3 && exponent <= 15) {
-        if (exponent <= 0) {
-            *text++ = '0';
-            text = Append(text, separator);
-            std::memset(text, '0', 4);
-            text += -exponent;
-            std::memcpy(text, digits, 16);
-            return text + count;
-        }
-        const std::size_t whole = static_cast<std::size_t>(exponent);
-        std::memcpy(text, digits, 16);
-        if (count <= whole) {
-            text += count;
-            std::memset(text, '0', 16);
-            return text + (whole - count);
-        }
-        text = Append(text + whole, separator);
-        std::memcpy(text, digits + whole, 16);
-        return text + (count - whole);
-    }
-    *text++ = digits[0];
-    if (count > 1) {
-        text = Append(text, separator);
-        std::memcpy(text, digits + 1, 16);
-        text += count - 1;
-    }
-    *text++ = 'E';
-    return std::to_chars(text, text + 8, exponent - 1).ptr;
-}
-
-}  // namespace
-
 void WriteNumber(std::string& out, Extended value, std::string_view separator)
 {
     char text[kMaxNumberText];
@@ -292,23 +316,17 @@ char* FormatInteger(char* text, std::int64_t n, std::string_view separator)
         return FormatNumber(text, Extended::FromInt64(n), separator);
     if (n < 0)
         *text++ = '-';
-    // Two digits at a time from the end, as many as the number has; the
-    // copy of 16 bytes writes past the end, as FormatNumber's do.
-    std::uint64_t magnitude = static_cast<std::uint64_t>(n < 0 ? -n : n);
-    char digits[32] = {};
-    char* const last = digits + 16;
-    char* first = last;
-    while (magnitude >= 100) {
-        first -= 2;
-        std::memcpy(first, &kDigitPairs[(magnitude % 100) * 2], 2);
-        magnitude /= 100;
+    const std::uint64_t magnitude = static_cast<std::uint64_t>(n < 0 ? -n : n);
+    // Below 10^8 (every usual integer) one word, its leading zeros shifted
+    // out (0 keeps one); else two, with at least one leading zero.
+    if (magnitude < 100000000) {
+        const std::uint64_t bytes = DigitBytes(static_cast<std::uint32_t>(magnitude));
+        const unsigned zeros = std::min(static_cast<unsigned>(std::countr_zero(bytes)) / 8, 7u);
+        StoreWord(text, (bytes + kZeroCharacters) >> (8 * zeros));
+        return text + (8 - zeros);
     }
-    if (magnitude >= 10) {
-        first -= 2;
-        std::memcpy(first, &kDigitPairs[magnitude * 2], 2);
-    } else {
-        *--first = static_cast<char>('0' + magnitude);
-    }
-    std::memcpy(text, first, 16);
-    return text + (last - first);
+    const DigitWords digits = SixteenDigits(magnitude);
+    const unsigned zeros = static_cast<unsigned>(std::countr_zero(digits.first - kZeroCharacters)) / 8;
+    StoreDigitsFrom(text, digits, zeros);
+    return text + (16 - zeros);
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "impedance/arithmetic.h"
+#include "impedance/x87_format.h"
 
 // Writing numbers with a given decimal separator (one character,
 // possibly several UTF-8 bytes), as the commands and their batch rows write
@@ -34,10 +35,15 @@
 // Infinities and NaNs, which no command produces, are "INF", "-INF", "NAN".
 void WriteNumber(std::string& out, Extended value, std::string_view separator);
 
-// Room enough for FormatNumber and FormatInteger with a separator of up
-// to 4 bytes: their texts ("-1.23456789012345E-4951" and the like) and the
-// bytes they write beyond them.
-inline constexpr std::size_t kMaxNumberText = 48;
+// The longest text of FormatNumber and FormatInteger, with a separator of
+// up to 4 bytes: "-1.23456789012345E-4951".
+inline constexpr std::size_t kMaxNumberLength = 1 + 1 + 4 + 14 + 1 + 5;
+// The bytes they may write past the end of their text: digits go out as
+// whole 8-byte words, two at most beyond the last digit's.
+inline constexpr std::size_t kNumberTextOverrun = 16;
+// Room enough for FormatNumber and FormatInteger: the longest text and the
+// bytes written beyond it.
+inline constexpr std::size_t kMaxNumberText = kMaxNumberLength + kNumberTextOverrun;
 
 // WriteNumber into `text`, which has room for kMaxNumberText bytes; returns
 // the end of the text (bytes after it may be overwritten).
@@ -47,3 +53,63 @@ char* FormatNumber(char* text, Extended value, std::string_view separator);
 // digits for |n| below 10^15 (55 -> "55", -7 -> "-7", 0 -> "0"), the text
 // of FormatNumber otherwise (10^15 -> "1E15").
 char* FormatInteger(char* text, std::int64_t n, std::string_view separator);
+
+// The first half of WriteNumber for a positive value: its 18 significant
+// digits, digits from 10^17 to 10^18 - 1 with value = 0.d1d2...d18 *
+// 10^exponent, rounded as WriteNumber rounds them.
+struct SignificantDigits {
+    std::uint64_t digits;
+    std::int64_t exponent;
+};
+
+// The significant digits of the magnitude for a first guess of the exponent,
+// which they correct (WriteNumber's redone step). Reads no flag.
+SignificantDigits SignificantDigitsAt(Extended magnitude, std::int64_t exponent);
+
+// The significant digits of a value from 1 to 10^6 (every usual impedance);
+// false, and no digits, for any other value, which only FormatNumber writes.
+//   55.13... -> 551329989851134xxx, exponent 2
+// Inline, with the exponent from comparisons that need no branch, so that a
+// batch forms the digits of a group of values with the steps of each
+// overlapping the others'. Runs its steps raw, as FormatNumber does.
+inline bool FastSignificantDigits(Extended value, SignificantDigits& digits)
+{
+    // The powers of ten as integers: constants that load without a full
+    // extended load.
+    constexpr std::int64_t kPowers[] = {1,
+                                        10,
+                                        100,
+                                        1000,
+                                        10000,
+                                        100000,
+                                        1000000,
+                                        10000000,
+                                        100000000,
+                                        1000000000,
+                                        10000000000,
+                                        100000000000,
+                                        1000000000000,
+                                        10000000000000,
+                                        100000000000000,
+                                        1000000000000000,
+                                        10000000000000000,
+                                        100000000000000000};
+    if (IsLess(value, Extended::FromInt64(1)) || !IsLess(value, Extended::FromInt64(kPowers[6])))
+        return false;
+    std::int64_t exponent = 1;
+    for (std::size_t power = 1; power < 6; ++power)
+        exponent += IsLess(value, Extended::FromInt64(kPowers[power])) ? 0 : 1;
+    // 10^(18 - exponent) is exact; a product that rounds outside 18 digits
+    // is redone with the next exponent.
+    const std::int64_t scaled = arithmetic::RawRoundToInt64(
+        arithmetic::RawMultiply(value, Extended::FromInt64(kPowers[static_cast<std::size_t>(18 - exponent)])));
+    if (scaled < kPowers[17] || scaled >= 10 * kPowers[17])
+        digits = SignificantDigitsAt(value, exponent);
+    else
+        digits = {static_cast<std::uint64_t>(scaled), exponent};
+    return true;
+}
+
+// The text of FormatNumber for the value of these digits, from the second
+// half of its work: no arithmetic step, only integer operations.
+char* FormatSignificantDigits(char* text, SignificantDigits digits, std::string_view separator);

@@ -9,6 +9,7 @@
 
 #include "core/strings.h"
 #include "impedance/arithmetic.h"
+#include "impedance/batch_rows.h"
 #include "impedance/decimal_separator.h"
 #include "impedance/errors.h"
 #include "impedance/impedance.h"
@@ -58,11 +59,10 @@ void ReadAndWrite(std::string_view text)
     }
 }
 
-// Runs a command and its fast row: where the row gives a line, it is the
+// Runs a command and its batch row: where the row computes, its line is the
 // command's lines joined by TAB.
-void RunCommand(void (*command)(std::string_view, std::string_view, TStrings&),
-                char* (*row)(std::string_view, std::string_view, char*), std::string_view inductance,
-                std::string_view capacitance)
+void RunCommand(void (*command)(std::string_view, std::string_view, TStrings&), Calculation calculation,
+                std::string_view inductance, std::string_view capacitance)
 {
     TStringList lines;
     bool failed = false;
@@ -74,10 +74,12 @@ void RunCommand(void (*command)(std::string_view, std::string_view, TStrings&),
         failed = true;
     }
     char line[kMaxRowText];
-    const char* end;
+    const char* end = nullptr;
     {
         ArithmeticEnvironment environment;
-        end = row(inductance, capacitance, line);
+        RowGroup group(calculation);
+        if (group.Add(inductance, capacitance) && group.Compute())
+            end = group.WriteLine(0, line);
     }
     if (end == nullptr)
         return;
@@ -101,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     ReadAndWrite(inductance);
     ReadAndWrite(capacitance);
-    RunCommand(CalculateImpedance, WriteImpedanceRow, inductance, capacitance);
-    RunCommand(CalculateImpedanceGuarded, WriteImpedanceGuardedRow, inductance, capacitance);
+    RunCommand(CalculateImpedance, Calculation::Strict, inductance, capacitance);
+    RunCommand(CalculateImpedanceGuarded, Calculation::Guarded, inductance, capacitance);
     return 0;
 }

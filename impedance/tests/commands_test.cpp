@@ -2,8 +2,11 @@
 
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
+#include "impedance/arithmetic.h"
+#include "impedance/batch_rows.h"
 #include "impedance/errors.h"
 #include "impedance/impedance.h"
 #include "test_support.h"
@@ -214,6 +217,70 @@ TEST_P(CommandTable, LinesAndFailuresOfBothCommands)
         EXPECT_EQ(guarded.lines, guardedLines);
         EXPECT_EQ(guarded.failure, c.guardedFailure);
         EXPECT_EQ(guarded.message, MessageOf(c.guardedFailure));
+    }
+}
+
+// Rows of plain decimals beyond the table's: a root above 2^63, whose
+// rounding fails after the first line, and roots below 1 and above 10^6.
+const std::vector<std::pair<const char*, const char*>> kMoreRows = {
+    {"999999999999999999", ".00000000000000001"}, {"1", "1000000"}, {"-0", "5"}, {"-.5", "5."}};
+
+// Checks a group's rows against the commands: the group computes exactly
+// when every row does; otherwise each row on its own computes exactly when
+// its command gives two lines without a failure; a computed row's line is
+// the command's lines joined by TAB.
+void CheckGroup(RowGroup& group, Command command)
+{
+    std::vector<Outcome> outcomes;
+    bool allCompute = true;
+    for (std::size_t i = 0; i < group.Size(); ++i) {
+        outcomes.push_back(RunCommand(command, group.Inductance(i), group.Capacitance(i)));
+        allCompute &= outcomes.back().failure == Failure::None && outcomes.back().lines.size() == 2;
+    }
+    const bool computed = group.Compute();
+    EXPECT_EQ(computed, allCompute);
+    for (std::size_t i = 0; i < group.Size(); ++i) {
+        SCOPED_TRACE("row \"" + std::string(group.Inductance(i)) + "\", \"" + std::string(group.Capacitance(i)) + "\"");
+        const Outcome& outcome = outcomes[i];
+        const bool computes = outcome.failure == Failure::None && outcome.lines.size() == 2;
+        if (!computed) {
+            EXPECT_EQ(group.ComputeRow(i), computes);
+        }
+        if (!computes)
+            continue;
+        char line[kMaxRowText];
+        EXPECT_EQ(std::string(line, group.WriteLine(i, line)), outcome.lines[0] + "\t" + outcome.lines[1]);
+        char root[kMaxNumberText];
+        EXPECT_EQ(std::string(root, group.WriteRoot(i, root)),
+                  outcome.lines[0].substr(outcome.lines[0].rfind(' ') + 1));
+    }
+    group.Clear();
+}
+
+TEST_P(CommandTable, BatchRowsInGroupsGiveTheCommandsLines)
+{
+    const std::string& separator = GetParam();
+    SeparatorScope scope(separator);
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (const Case& c : kCases)
+        rows.emplace_back(WithSeparator(c.inductance, separator), WithSeparator(c.capacitance, separator));
+    for (const auto& [inductance, capacitance] : kMoreRows)
+        rows.emplace_back(WithSeparator(inductance, separator), WithSeparator(capacitance, separator));
+    for (const bool guarded : {false, true}) {
+        // Groups as a batch fills them, and smaller ones, some with no fault.
+        for (const std::size_t size : {kGroupRows, std::size_t{3}}) {
+            ArithmeticEnvironment environment;
+            RowGroup group(guarded ? Calculation::Guarded : Calculation::Strict);
+            const Command command = guarded ? CalculateImpedanceGuarded : CalculateImpedance;
+            std::size_t added = 0;
+            for (const auto& [inductance, capacitance] : rows) {
+                added += group.Add(inductance, capacitance) ? 1 : 0;
+                if (group.Size() == size)
+                    CheckGroup(group, command);
+            }
+            CheckGroup(group, command);
+            EXPECT_EQ(added, rows.size() - 8);  // all but the texts with an exponent, a space or a tab
+        }
     }
 }
 
