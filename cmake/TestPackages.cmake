@@ -7,7 +7,7 @@
 # cable_find_test_needs(): what configuring the tests needs.
 function(cable_find_test_needs)
   if(CABLE_GTEST_FROM_SOURCE)
-    if(NOT EXISTS /usr/src/googletest/CMakeLists.txt)
+    if(NOT EXISTS ${CABLE_GTEST_SOURCE_DIR}/CMakeLists.txt)
       list(APPEND missing "googletest")
     endif()
   else()

@@ -52,7 +52,7 @@ struct FormDefinition {
     TColor color = clBtnFace;
     FontDefinition font;
     int pixelsPerInch = 96;
-    int textHeight = 13;
+    int textHeight = 13;  // line height in pixels at PixelsPerInch (the web page spaces lines by it)
     std::string onCreate;  // handler name; empty: none
     int onCreateLine = 0;  // of the OnCreate line, for messages
     std::vector<ControlDefinition> controls;  // in creation order

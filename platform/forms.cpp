@@ -9,8 +9,10 @@
 
 namespace {
 
-// The message of the exception being handled.
-std::string CurrentExceptionMessage()
+// The message of the exception being handled, valid while it is handled:
+// its what(), or "Unknown exception" for one of no standard class. Called
+// only inside a handler.
+const char* CurrentExceptionMessage() noexcept
 {
     try {
         throw;
@@ -21,7 +23,71 @@ std::string CurrentExceptionMessage()
     }
 }
 
+// The definition the executable carries under `resourceName`, parsed.
+// Throws Exception for a missing resource or a fault of the definition.
+FormDefinition ReadDefinition(std::string_view resourceName)
+{
+    return ParseFormDefinition(resourceName, backend::Backend::Instance().ResourceText(resourceName));
+}
+
+// Where the form and its controls go on the screen where forms open,
+// measured in the backend's fonts.
+FormLayout LayOut(const FormDefinition& definition)
+{
+    const backend::Backend& backend = backend::Backend::Instance();
+    return LayOutForm(definition, backend.ScreenDpi(), [&backend](const FontDefinition& font, std::string_view text) {
+        return backend.TextWidth(font, text);
+    });
+}
+
+// Assigns each field the control of its name, of the definition
+// `resourceName`. Throws Exception naming the definition for a field with
+// no control, e.g. "TFORM1: no control named 'Edit'", and the control's line
+// for one of another class, e.g. "TFORM1 line 2: Edit is a TMemo, not of its
+// field's class".
+void BindFields(std::string_view resourceName, const std::vector<PublishedField>& fields,
+                const std::vector<std::unique_ptr<TControl>>& controls)
+{
+    for (const PublishedField& field : fields) {
+        const auto control =
+            std::find_if(controls.begin(), controls.end(), [&](const auto& c) { return c->Name() == field.name; });
+        if (control == controls.end())
+            throw Exception(std::string(resourceName) + ": no control named '" + field.name + "'");
+        const ControlDefinition& definition = (*control)->Definition();
+        if (!field.assign(control->get()))
+            throw Exception(std::string(resourceName) + " line " + std::to_string(definition.line) + ": " + field.name +
+                            " is a " + std::string(ClassName(definition.kind)) + ", not of its field's class");
+    }
+}
+
 }  // namespace
+
+// The handlers a form class publishes, found by the names its definition
+// binds.
+class TForm::Handlers {
+public:
+    Handlers(std::string_view resourceName, const std::vector<PublishedHandler>& published)
+        : resourceName_(resourceName), published_(published)
+    {
+    }
+
+    // The handler named `name`, which line `line` of the definition binds.
+    // Throws Exception when none has that name, e.g. "TFORM1 line 6: unknown
+    // handler 'Nope'".
+    const TNotifyEvent& Named(const std::string& name, int line) const
+    {
+        const auto found = std::find_if(published_.begin(), published_.end(),
+                                        [&](const PublishedHandler& h) { return h.name == name; });
+        if (found == published_.end())
+            throw Exception(std::string(resourceName_) + " line " + std::to_string(line) + ": unknown handler '" +
+                            name + "'");
+        return found->handler;
+    }
+
+private:
+    std::string_view resourceName_;
+    const std::vector<PublishedHandler>& published_;
+};
 
 // Never destroyed: Shutdown frees the forms before main returns. A toolkit
 // that ends the process itself (Qt calls exit when its display connection
@@ -37,10 +103,6 @@ TControl::TControl(TComponent* owner, const ControlDefinition& definition,
 }
 
 TControl::~TControl() = default;
-
-void TControl::SetFocus() { native_->SetFocus(); }
-
-bool TControl::Focused() const { return native_->Focused(); }
 
 void TButton::Click()
 {
@@ -58,8 +120,6 @@ TEdit::TEdit(TComponent* owner, const ControlDefinition& definition, std::unique
 
 std::string TEdit::Text() const { return edit_.Text(); }
 
-void TEdit::SetText(std::string_view text) { edit_.SetText(text); }
-
 TMemo::TMemo(TComponent* owner, const ControlDefinition& definition, std::unique_ptr<backend::NativeMemo> native)
     : TControl(owner, definition, std::move(native)), memo_(static_cast<backend::NativeMemo&>(Native()))
 {
@@ -73,69 +133,55 @@ TForm::~TForm() = default;
 
 void TForm::SetPosition(TPosition position) { native_->SetPosition(position); }
 
-void TForm::Close() { native_->Close(); }
-
 void TForm::LoadDefinition(std::string_view resourceName, const std::vector<PublishedField>& fields,
                            const std::vector<PublishedHandler>& handlers)
 {
-    backend::Backend& backend = backend::Backend::Instance();
-    const FormDefinition definition = ParseFormDefinition(resourceName, backend.ResourceText(resourceName));
-    const std::string where(resourceName);
-
-    const auto handler = [&](const std::string& name, int line) {
-        const auto found =
-            std::find_if(handlers.begin(), handlers.end(), [&](const PublishedHandler& h) { return h.name == name; });
-        if (found == handlers.end())
-            throw Exception(where + " line " + std::to_string(line) + ": unknown handler '" + name + "'");
-        return found->handler;
-    };
-
+    const FormDefinition definition = ReadDefinition(resourceName);
+    const Handlers published(resourceName, handlers);
     SetName(definition.name);
-    // The first form made is the main form.
-    const bool mainForm = Application->MainForm() == nullptr;
-    const FormLayout layout =
-        LayOutForm(definition, backend.ScreenDpi(), [&backend](const FontDefinition& font, std::string_view text) {
-            return backend.TextWidth(font, text);
-        });
-    native_ = backend.CreateForm(definition, layout, mainForm && Application->MainFormOnTaskBar);
+    const FormLayout layout = LayOut(definition);
+    MakeWindow(definition, layout);
     if (!definition.onCreate.empty())
-        OnCreate = handler(definition.onCreate, definition.onCreateLine);
+        OnCreate = published.Named(definition.onCreate, definition.onCreateLine);
+    MakeControls(definition, layout, published);
+    native_->SetTabOrder(layout.tabOrder);
+    BindFields(resourceName, fields, controls_);
+}
 
+void TForm::MakeWindow(const FormDefinition& definition, const FormLayout& layout)
+{
+    const bool mainForm = Application->MainForm() == nullptr;
+    native_ = backend::Backend::Instance().CreateForm(definition, layout, mainForm && Application->MainFormOnTaskBar);
+}
+
+void TForm::MakeControls(const FormDefinition& definition, const FormLayout& layout, const Handlers& handlers)
+{
     for (const ControlDefinition& control : definition.controls) {
         const std::size_t index = controls_.size();
-        const ControlLayout& place = layout.controls[index];
-        switch (control.kind) {
-        case ControlKind::Button: {
-            auto clicked = [this, index] { static_cast<TButton&>(*controls_[index]).Click(); };
-            auto button = std::make_unique<TButton>(this, control, native_->CreateButton(control, place, clicked));
-            if (!control.onClick.empty())
-                button->OnClick = handler(control.onClick, control.onClickLine);
-            controls_.push_back(std::move(button));
-            break;
-        }
-        case ControlKind::Edit:
-            controls_.push_back(std::make_unique<TEdit>(this, control, native_->CreateEdit(control, place)));
-            break;
-        case ControlKind::Label:
-            controls_.push_back(std::make_unique<TLabel>(this, control, native_->CreateLabel(control, place)));
-            break;
-        case ControlKind::Memo:
-            controls_.push_back(std::make_unique<TMemo>(this, control, native_->CreateMemo(control, place)));
-            break;
-        }
+        controls_.push_back(MakeControl(control, layout.controls[index], index, handlers));
     }
-    native_->SetTabOrder(layout.tabOrder);
+}
 
-    for (const PublishedField& field : fields) {
-        const auto control =
-            std::find_if(controls_.begin(), controls_.end(), [&](const auto& c) { return c->Name() == field.name; });
-        if (control == controls_.end())
-            throw Exception(where + ": no control named '" + field.name + "'");
-        if (!field.assign(control->get()))
-            throw Exception(where + " line " + std::to_string((*control)->Definition().line) + ": " + field.name +
-                            " is a " + std::string(ClassName((*control)->Definition().kind)) +
-                            ", not of its field's class");
+std::unique_ptr<TControl> TForm::MakeControl(const ControlDefinition& control, const ControlLayout& place,
+                                             std::size_t index, const Handlers& handlers)
+{
+    switch (control.kind) {
+    case ControlKind::Button: {
+        // The control is in controls_ by the time the user can click it.
+        auto clicked = [this, index] { static_cast<TButton&>(*controls_[index]).Click(); };
+        auto button = std::make_unique<TButton>(this, control, native_->CreateButton(control, place, clicked));
+        if (!control.onClick.empty())
+            button->OnClick = handlers.Named(control.onClick, control.onClickLine);
+        return button;
     }
+    case ControlKind::Edit:
+        return std::make_unique<TEdit>(this, control, native_->CreateEdit(control, place));
+    case ControlKind::Label:
+        return std::make_unique<TLabel>(this, control, native_->CreateLabel(control, place));
+    case ControlKind::Memo:
+        return std::make_unique<TMemo>(this, control, native_->CreateMemo(control, place));
+    }
+    throw Exception("unknown control kind");
 }
 
 TApplication::TApplication()
@@ -176,19 +222,14 @@ void TApplication::Dispatch(const std::function<void()>& event) noexcept
     try {
         event();
     } catch (...) {
-        ShowError(CurrentExceptionMessage());
+        ShowCurrentException();
     }
 }
 
-void TApplication::ShowException(const std::exception& failure)
-{
-    backend::Backend::Instance().ShowErrorBox(title_, DisplayedMessage(failure.what()));
-}
-
-void TApplication::ShowError(const std::string& message) noexcept
+void TApplication::ShowCurrentException() noexcept
 {
     try {
-        ShowException(Exception(message));
+        backend::Backend::Instance().ShowErrorBox(title_, DisplayedMessage(CurrentExceptionMessage()));
     } catch (...) {
         // The error box itself failed (no memory left): nothing remains to show it with.
     }
@@ -196,9 +237,8 @@ void TApplication::ShowError(const std::string& message) noexcept
 
 void TApplication::EndAfterFailedStart() noexcept
 {
-    const std::string message = CurrentExceptionMessage();
-    std::fprintf(stderr, "%s: %s\n", title_.c_str(), message.c_str());
-    ShowError(message);
+    std::fprintf(stderr, "%s: %s\n", title_.c_str(), CurrentExceptionMessage());
+    ShowCurrentException();
     Shutdown();
     std::exit(EXIT_FAILURE);
 }

@@ -16,6 +16,9 @@
 // the native windows behind them. They do not lay out, draw or read input
 // themselves; the backend does.
 
+struct ControlLayout;
+struct FormLayout;
+
 namespace backend {
 class NativeControl;
 class NativeEdit;
@@ -51,8 +54,6 @@ public:
     ~TControl() override;
 
     const ControlDefinition& Definition() const { return definition_; }
-    void SetFocus();
-    bool Focused() const;
 
 protected:
     backend::NativeControl& Native() const { return *native_; }
@@ -75,7 +76,6 @@ class TEdit : public TControl {
 public:
     TEdit(TComponent* owner, const ControlDefinition& definition, std::unique_ptr<backend::NativeEdit> native);
     std::string Text() const;
-    void SetText(std::string_view text);
 
 private:
     backend::NativeEdit& edit_;  // Native(), as an edit
@@ -124,7 +124,6 @@ public:
     ~TForm() override;
 
     void SetPosition(TPosition position);
-    void Close();
 
     TNotifyEvent OnCreate;
 
@@ -141,6 +140,21 @@ protected:
 
 private:
     friend class TApplication;
+    class Handlers;
+
+    // LoadDefinition's steps once the definition is read and laid out.
+    // Makes the hidden native window; with MainFormOnTaskBar, the first form
+    // made carries its own taskbar button.
+    void MakeWindow(const FormDefinition& definition, const FormLayout& layout);
+    // Makes the controls on the native window in creation order, each at its
+    // place of `layout`, and binds each button's OnClick. Throws Exception
+    // for an unknown handler.
+    void MakeControls(const FormDefinition& definition, const FormLayout& layout, const Handlers& handlers);
+    // Control number `index` of the definition, made on the native window
+    // at `place`; as MakeControls.
+    std::unique_ptr<TControl> MakeControl(const ControlDefinition& control, const ControlLayout& place,
+                                          std::size_t index, const Handlers& handlers);
+
     std::unique_ptr<backend::NativeForm> native_;
     std::vector<std::unique_ptr<TControl>> controls_;
 };
@@ -201,18 +215,17 @@ public:
 
     TForm* MainForm() const { return mainForm_; }
 
-    // Runs `event` and hands anything it throws to ShowException. Every
-    // event from the toolkit goes through here.
+    // Runs `event` and shows anything it throws in the central error box.
+    // Every event from the toolkit goes through here.
     void Dispatch(const std::function<void()>& event) noexcept;
-
-    // The central error box: caption Title(), text the failure's message
-    // with "." appended as DisplayedMessage (core/exception.h) says.
-    void ShowException(const std::exception& failure);
 
 private:
     void Adopt(std::unique_ptr<TForm> form);
-    // ShowException for a message; swallows a failure of the box itself.
-    void ShowError(const std::string& message) noexcept;
+    // The central error box for the exception being handled: caption
+    // Title(), text its message with "." appended as DisplayedMessage
+    // (core/exception.h) says, "Unknown exception." for one of no standard
+    // class. Swallows a failure of the box itself.
+    void ShowCurrentException() noexcept;
     // Reports the exception being handled and ends the process.
     [[noreturn]] void EndAfterFailedStart() noexcept;
 

@@ -41,9 +41,10 @@ class FakeForm final : public backend::NativeForm {
 public:
     explicit FakeForm(FakeBackend::MadeForm& made) : made_(made) {}
     std::unique_ptr<backend::NativeControl> CreateButton(const ControlDefinition& control, const ControlLayout& place,
-                                                         std::function<void()>) override
+                                                         std::function<void()> clicked) override
     {
         Record(control, place);
+        made_.clicks[control.name] = std::move(clicked);
         return std::make_unique<FakeControl<backend::NativeControl>>();
     }
     std::unique_ptr<backend::NativeControl> CreateLabel(const ControlDefinition& control,
@@ -87,7 +88,7 @@ std::unique_ptr<backend::NativeForm> FakeBackend::CreateForm(const FormDefinitio
                                                              bool ownTaskbarButton)
 {
     lastOwnTaskbarButton = ownTaskbarButton;
-    lastForm = {layout, {}, {}};
+    lastForm = {layout, {}, {}, {}};
     return std::make_unique<FakeForm>(lastForm);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -9,7 +10,8 @@
 
 // A backend without windows: controls keep their texts in memory, resources
 // are set by the test, error boxes are recorded instead of shown, and the
-// last form made records the layout it was given.
+// last form made records the layout it was given and the buttons' click
+// callbacks, through which a test clicks as a user does.
 class FakeBackend final : public backend::Backend {
 public:
     static FakeBackend& Get() { return static_cast<FakeBackend&>(Instance()); }
@@ -33,6 +35,8 @@ public:
         FormLayout layout;
         std::vector<std::pair<std::string, Rect>> controls;  // name, bounds, in creation order
         std::vector<std::string> tabOrder;  // names
+        // Each button's callback for a user's click on it, by name.
+        std::map<std::string, std::function<void()>, std::less<>> clicks;
     };
 
     std::map<std::string, std::string, std::less<>> resources;

@@ -53,6 +53,9 @@ public:
     std::function<void()> goAction = [] {};
 };
 
+// A user's click on the button `name` of the last form made.
+void ClickOn(const char* name) { FakeBackend::Get().lastForm.clicks.at(name)(); }
+
 class Forms : public testing::Test {
 protected:
     void SetUp() override
@@ -91,7 +94,7 @@ TEST_F(Forms, ClickRunsTheBoundHandlerWithTheButtonAsSender)
 {
     int runs = 0;
     testForm->goAction = [&] { ++runs; };
-    testForm->Go->Click();
+    ClickOn("Go");
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(testForm->clickSender, testForm->Go);
     EXPECT_TRUE(FakeBackend::Get().errorBoxes.empty());
@@ -115,7 +118,7 @@ TEST_F(Forms, AFailureInAHandlerGoesToOneErrorBoxCaptionedWithTheTitle)
     for (const Case& c : cases) {
         FakeBackend::Get().errorBoxes.clear();
         testForm->goAction = c.fail;
-        testForm->Go->Click();
+        ClickOn("Go");
         ASSERT_EQ(FakeBackend::Get().errorBoxes.size(), 1u) << c.shown;
         EXPECT_EQ(FakeBackend::Get().errorBoxes[0].first, "Project1");
         EXPECT_EQ(FakeBackend::Get().errorBoxes[0].second, c.shown);

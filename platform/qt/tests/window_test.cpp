@@ -194,7 +194,7 @@ int RunAsChild(const QByteArray& role)
         std::cout << "the faulty form was made" << std::endl;
     } else if (role == "close-main-form") {
         Application->CreateForm(Form1);
-        QTimer::singleShot(0, [] { Form1->Close(); });
+        QTimer::singleShot(0, [] { Window(*Form1).close(); });
         Application->Run();
         std::cout << "the message loop ended" << std::endl;
     } else {
@@ -272,8 +272,8 @@ private slots:
     {
         QVERIFY(Control<QPushButton>("Button2").isHidden());
         SetDecimalSeparator(".");
-        Form1->Edit1->SetText("207");
-        Form1->Edit2->SetText("68,1");
+        Control<QLineEdit>("Edit1").setText("207");
+        Control<QLineEdit>("Edit2").setText("68,1");
         Form1->Button2->Click();
         QCOMPARE(Lines(Form1->Memo1->Lines()), QStringList({"Error: Division by zero"}));
     }
@@ -352,8 +352,8 @@ private slots:
     {
         QFETCH(QString, inductance);
         QVERIFY(Activate(Window(*Form1)));
-        Form1->Edit1->SetText(inductance.toStdString());
-        Form1->Edit2->SetText("1");
+        Control<QLineEdit>("Edit1").setText(inductance);
+        Control<QLineEdit>("Edit2").setText("1");
         const QString message = "'" + Control<QLineEdit>("Edit1").text() + "' is not a valid floating point value.";
         SeenBox box;
         {
@@ -384,8 +384,8 @@ private slots:
     {
         QVERIFY(Activate(Window(*Form1)));
         const QString hebrew = QString::fromUtf8("\u05E9\u05DC\u05D5\u05DD 12");
-        Form1->Edit1->SetText(hebrew.toStdString());
-        Form1->Edit2->SetText("1");
+        Control<QLineEdit>("Edit1").setText(hebrew);
+        Control<QLineEdit>("Edit2").setText("1");
         SeenBox box;
         {
             BoxCloser closer;
@@ -405,8 +405,8 @@ private slots:
         if (QGuiApplication::platformName() != "xcb")
             QSKIP("runs on the xcb platform (window_tests_x11_error_boxes)");
         QVERIFY(Activate(Window(*Form1)));
-        Form1->Edit1->SetText("5");
-        Form1->Edit2->SetText("0");
+        Control<QLineEdit>("Edit1").setText("5");
+        Control<QLineEdit>("Edit2").setText("0");
         const auto showBoxes = [](int count) {
             for (int i = 0; i < count; ++i) {
                 BoxCloser closer;
@@ -465,8 +465,8 @@ private slots:
     void tabVisitsMemoButtonAndEditsAndNeverTheHiddenButton()
     {
         QVERIFY(Activate(Window(*Form1)));
-        Form1->Memo1->SetFocus();
-        QVERIFY(Form1->Memo1->Focused());
+        Control<QPlainTextEdit>("Memo1").setFocus(Qt::OtherFocusReason);
+        QVERIFY(Control<QPlainTextEdit>("Memo1").hasFocus());
         for (const char* next : {"Button1", "Edit1", "Edit2", "Memo1", "Button1"}) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget()->objectName(), QString(next));
@@ -475,7 +475,7 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
             QCOMPARE(QApplication::focusWidget()->objectName(), QString(previous));
         }
-        QVERIFY(Form1->Button1->Focused());
+        QVERIFY(Control<QPushButton>("Button1").hasFocus());
         QVERIFY(!Control<QPlainTextEdit>("Memo1").toPlainText().contains('\t'));
     }
 
@@ -483,8 +483,8 @@ private slots:
     {
         QVERIFY(Activate(Window(*Form1)));
         SetDecimalSeparator(".");
-        Form1->Edit1->SetText("207");
-        Form1->Edit2->SetText("68.1");
+        Control<QLineEdit>("Edit1").setText("207");
+        Control<QLineEdit>("Edit2").setText("68.1");
         SetLines(Form1->Memo1->Lines(), {"untouched"});
         for (const char* edit : {"Edit1", "Edit2"}) {
             Control<QLineEdit>(edit).setFocus();
