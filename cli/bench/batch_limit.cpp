@@ -39,9 +39,8 @@ int main(int argc, char* argv[])
             break;
     }
     std::fclose(expected);
-    // The count is stored where the compiler must keep it, so the line ends
-    // are really found.
-    static volatile long long rowsSeen;
-    rowsSeen = rows;
+    // The count goes where the compiler must assume it is read, so the line
+    // ends are really found.
+    asm volatile("" : : "r"(rows));
     return std::fflush(stdout) == 0 && !std::ferror(stdin) ? 0 : 1;
 }
