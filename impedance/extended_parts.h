@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 
 #include "impedance/arithmetic.h"
@@ -28,3 +29,23 @@ inline Extended FromInteger(std::uint64_t integer)
 
 // 10^0 .. 10^27, the powers of ten that extended holds exactly.
 extern const std::array<Extended, kMaxExactPowerOfTen + 1> kExactPowersOfTen;
+
+// 10^0 .. 10^19, the powers of ten below 2^64, as integers:
+//   kIntegerPowersOfTen[3] == 1000
+inline constexpr std::array<std::uint64_t, kMaxExactDigits + 1> kIntegerPowersOfTen = [] {
+    std::array<std::uint64_t, kMaxExactDigits + 1> powers{};
+    std::uint64_t power = 1;
+    for (std::uint64_t& p : powers) {
+        p = power;
+        power *= 10;
+    }
+    return powers;
+}();
+
+// 10^k for k from 0 to 18, the value of kExactPowersOfTen[k], formed from
+// its integer: an integer load costs less than an extended one, which a
+// batch row pays several times.
+inline Extended SmallPowerOfTen(std::size_t k)
+{
+    return Extended::FromInt64(static_cast<std::int64_t>(kIntegerPowersOfTen[k]));
+}

@@ -91,7 +91,7 @@ inline constexpr std::size_t kMaxPlainDigits = 18;
     // Below 10^18 and, unless zero, at least 10^-18: the division raises no fault.
     Extended magnitude = Extended::FromInt64(static_cast<std::int64_t>(integer));
     if (!fraction.empty())
-        magnitude = arithmetic::RawDivide(magnitude, kExactPowersOfTen[fraction.size()]);
+        magnitude = arithmetic::RawDivide(magnitude, SmallPowerOfTen(fraction.size()));
     value = negative ? -magnitude : magnitude;
     return true;
 }

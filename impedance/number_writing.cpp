@@ -14,23 +14,8 @@
 
 namespace {
 
-constexpr std::uint64_t kPowerOfTen15 = 1000000000000000u;
-constexpr std::uint64_t kPowerOfTen17 = 100000000000000000u;
-constexpr std::uint64_t kPowerOfTen18 = 1000000000000000000u;
-
 #if defined(__SIZEOF_INT128__)
 __extension__ typedef unsigned __int128 UInt128;
-
-// 10^0 .. 10^19, the powers of ten below 2^64.
-constexpr std::array<std::uint64_t, kMaxExactDigits + 1> kIntegerPowersOfTen = [] {
-    std::array<std::uint64_t, kMaxExactDigits + 1> powers{};
-    std::uint64_t power = 1;
-    for (std::uint64_t& p : powers) {
-        p = power;
-        power *= 10;
-    }
-    return powers;
-}();
 #endif
 
 // floor(significand * 2^lsb / 10^power) and its remainder against half.
@@ -142,7 +127,7 @@ std::int64_t DecimalExponent(Extended magnitude, std::uint64_t significand, std:
     if (estimate >= 0 && estimate <= kMaxExactPowerOfTen)
         return IsLess(magnitude, kExactPowersOfTen[static_cast<std::size_t>(estimate)]) ? estimate : estimate + 1;
     // floor(magnitude * 10^(18 - estimate)) reaches 10^18 exactly when magnitude >= 10^estimate.
-    return ScaleByPowerOfTen(significand, lsb, estimate - 18).quotient >= kPowerOfTen18 ? estimate + 1 : estimate;
+    return ScaleByPowerOfTen(significand, lsb, estimate - 18).quotient >= kIntegerPowersOfTen[18] ? estimate + 1 : estimate;
 }
 
 const Extended kTen = Extended::FromInt64(10);
@@ -183,8 +168,8 @@ std::int64_t ScaledAndRounded(Extended magnitude, std::int64_t exponent)
 // Updates exponent.
 std::uint64_t EighteenDigits(Extended magnitude, std::int64_t& exponent)
 {
-    constexpr std::int64_t kLow = static_cast<std::int64_t>(kPowerOfTen17);
-    constexpr std::int64_t kHigh = static_cast<std::int64_t>(kPowerOfTen18);
+    constexpr std::int64_t kLow = static_cast<std::int64_t>(kIntegerPowersOfTen[17]);
+    constexpr std::int64_t kHigh = static_cast<std::int64_t>(kIntegerPowersOfTen[18]);
     int previousStep = 0;
     for (;;) {
         const std::int64_t digits = ScaledAndRounded(magnitude, exponent);
@@ -193,7 +178,7 @@ std::uint64_t EighteenDigits(Extended magnitude, std::int64_t& exponent)
             return static_cast<std::uint64_t>(digits);
         if (step == -previousStep) {
             exponent = std::max(exponent, exponent + step);
-            return kPowerOfTen17;
+            return kIntegerPowersOfTen[17];
         }
         previousStep = step;
         exponent += step;
@@ -228,8 +213,8 @@ char* Append(char* text, std::string_view part)
 char* FormatDigits(char* text, bool negative, std::int64_t exponent, std::uint64_t digits18, std::string_view separator)
 {
     std::uint64_t digits15 = digits18 / 1000 + (digits18 % 1000 >= 500 ? 1 : 0);
-    if (digits15 == kPowerOfTen15) {
-        digits15 = kPowerOfTen15 / 10;
+    if (digits15 == kIntegerPowersOfTen[15]) {
+        digits15 = kIntegerPowersOfTen[15] / 10;
         ++exponent;
     }
     // 15 digits and a 16th, 0, that keeps the words whole; the count leaves
@@ -311,7 +296,7 @@ void WriteNumber(std::string& out, Extended value, std::string_view separator)
 
 char* FormatInteger(char* text, std::int64_t n, std::string_view separator)
 {
-    constexpr std::int64_t kFixedLimit = static_cast<std::int64_t>(kPowerOfTen15);
+    constexpr std::int64_t kFixedLimit = static_cast<std::int64_t>(kIntegerPowersOfTen[15]);
     if (n <= -kFixedLimit || n >= kFixedLimit)
         return FormatNumber(text, Extended::FromInt64(n), separator);
     if (n < 0)

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "impedance/arithmetic.h"
+#include "impedance/extended_parts.h"
 #include "impedance/x87_format.h"
 
 // Writing numbers with a given decimal separator (one character,
@@ -74,36 +75,17 @@ SignificantDigits SignificantDigitsAt(Extended magnitude, std::int64_t exponent)
 // overlapping the others'. Runs its steps raw, as FormatNumber does.
 inline bool FastSignificantDigits(Extended value, SignificantDigits& digits)
 {
-    // The powers of ten as integers: constants that load without a full
-    // extended load.
-    constexpr std::int64_t kPowers[] = {1,
-                                        10,
-                                        100,
-                                        1000,
-                                        10000,
-                                        100000,
-                                        1000000,
-                                        10000000,
-                                        100000000,
-                                        1000000000,
-                                        10000000000,
-                                        100000000000,
-                                        1000000000000,
-                                        10000000000000,
-                                        100000000000000,
-                                        1000000000000000,
-                                        10000000000000000,
-                                        100000000000000000};
-    if (IsLess(value, Extended::FromInt64(1)) || !IsLess(value, Extended::FromInt64(kPowers[6])))
+    if (IsLess(value, SmallPowerOfTen(0)) || !IsLess(value, SmallPowerOfTen(6)))
         return false;
     std::int64_t exponent = 1;
     for (std::size_t power = 1; power < 6; ++power)
-        exponent += IsLess(value, Extended::FromInt64(kPowers[power])) ? 0 : 1;
+        exponent += IsLess(value, SmallPowerOfTen(power)) ? 0 : 1;
     // 10^(18 - exponent) is exact; a product that rounds outside 18 digits
     // is redone with the next exponent.
     const std::int64_t scaled = arithmetic::RawRoundToInt64(
-        arithmetic::RawMultiply(value, Extended::FromInt64(kPowers[static_cast<std::size_t>(18 - exponent)])));
-    if (scaled < kPowers[17] || scaled >= 10 * kPowers[17])
+        arithmetic::RawMultiply(value, SmallPowerOfTen(static_cast<std::size_t>(18 - exponent))));
+    if (scaled < static_cast<std::int64_t>(kIntegerPowersOfTen[17]) ||
+        scaled >= static_cast<std::int64_t>(kIntegerPowersOfTen[18]))
         digits = SignificantDigitsAt(value, exponent);
     else
         digits = {static_cast<std::uint64_t>(scaled), exponent};

@@ -220,7 +220,7 @@ TEST_P(CommandTable, LinesAndFailuresOfBothCommands)
     }
 }
 
-// Rows of plain decimals beyond the table's: a root above 2^63, whose
+// Rows of numbers beyond the table's: a root above 2^63, whose
 // rounding fails after the first line, and roots below 1 and above 10^6.
 const std::vector<std::pair<const char*, const char*>> kMoreRows = {
     {"999999999999999999", ".00000000000000001"}, {"1", "1000000"}, {"-0", "5"}, {"-.5", "5."}};
@@ -273,13 +273,20 @@ TEST_P(CommandTable, BatchRowsInGroupsGiveTheCommandsLines)
             RowGroup group(guarded ? Calculation::Guarded : Calculation::Strict);
             const Command command = guarded ? CalculateImpedanceGuarded : CalculateImpedance;
             std::size_t added = 0;
+            std::size_t shortNumbers = 0;
             for (const auto& [inductance, capacitance] : rows) {
+                Extended value;
+                const auto isShortNumber = [&](const std::string& text) {
+                    return text.size() <= kMaxGroupText && ReadNumber(text, separator, value);
+                };
+                shortNumbers += isShortNumber(inductance) && isShortNumber(capacitance) ? 1 : 0;
                 added += group.Add(inductance, capacitance) ? 1 : 0;
                 if (group.Size() == size)
                     CheckGroup(group, command);
             }
             CheckGroup(group, command);
-            EXPECT_EQ(added, rows.size() - 8);  // all but the texts with an exponent, a space or a tab
+            EXPECT_EQ(added, shortNumbers);
+            EXPECT_LT(added, rows.size());  // the table holds rows that are not numbers
         }
     }
 }
