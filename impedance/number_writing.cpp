@@ -127,7 +127,8 @@ std::int64_t DecimalExponent(Extended magnitude, std::uint64_t significand, std:
     if (estimate >= 0 && estimate <= kMaxExactPowerOfTen)
         return IsLess(magnitude, kExactPowersOfTen[static_cast<std::size_t>(estimate)]) ? estimate : estimate + 1;
     // floor(magnitude * 10^(18 - estimate)) reaches 10^18 exactly when magnitude >= 10^estimate.
-    return ScaleByPowerOfTen(significand, lsb, estimate - 18).quotient >= kIntegerPowersOfTen[18] ? estimate + 1 : estimate;
+    return ScaleByPowerOfTen(significand, lsb, estimate - 18).quotient >= kIntegerPowersOfTen[18] ? estimate + 1
+                                                                                                  : estimate;
 }
 
 const Extended kTen = Extended::FromInt64(10);
