@@ -22,15 +22,12 @@ namespace backend {
 class NativeControl {
 public:
     virtual ~NativeControl() = default;
-    virtual void SetFocus() = 0;
-    virtual bool Focused() const = 0;
 };
 
 // A single-line edit.
 class NativeEdit : public NativeControl {
 public:
     virtual std::string Text() const = 0;
-    virtual void SetText(std::string_view text) = 0;
 };
 
 // A multi-line text box.
@@ -64,7 +61,6 @@ public:
     // Moves the window's outer frame where FramePosition (layout.h) puts it
     // for `position`, with this window's frame on its screen's work area.
     virtual void SetPosition(TPosition position) = 0;
-    virtual void Close() = 0;
 };
 
 class Backend {

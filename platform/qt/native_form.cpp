@@ -46,9 +46,6 @@ public:
     explicit QtControl(QWidget* widget) : widget_(widget) {}
     ~QtControl() override { delete widget_; }
 
-    void SetFocus() override { widget_->setFocus(Qt::OtherFocusReason); }
-    bool Focused() const override { return widget_->hasFocus(); }
-
 protected:
     QPointer<QWidget> widget_;  // null once the form's window has deleted it
 };
@@ -57,7 +54,6 @@ class QtEdit final : public QtControl<NativeEdit> {
 public:
     explicit QtEdit(QLineEdit* edit) : QtControl(edit) {}
     std::string Text() const override { return ToUtf8(Edit().text()); }
-    void SetText(std::string_view text) override { Edit().setText(FromUtf8(text)); }
 
 private:
     QLineEdit& Edit() const { return *static_cast<QLineEdit*>(widget_.data()); }
@@ -257,7 +253,5 @@ QMargins QtForm::FrameMargins() const
 {
     return window_.windowHandle() ? window_.windowHandle()->frameMargins() : QMargins();
 }
-
-void QtForm::Close() { window_.close(); }
 
 }  // namespace backend::qt

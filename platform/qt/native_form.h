@@ -59,7 +59,6 @@ public:
     std::unique_ptr<NativeMemo> CreateMemo(const ControlDefinition& control, const ControlLayout& place) override;
     void SetTabOrder(const std::vector<std::size_t>& stops) override;
     void SetPosition(TPosition position) override;
-    void Close() override;
 
     FormWindow& Window() { return window_; }
 

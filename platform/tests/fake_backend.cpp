@@ -6,25 +6,18 @@
 
 namespace {
 
-// A control that keeps its text or lines in memory.
-template <class Interface>
-class FakeControl : public Interface {
-public:
-    void SetFocus() override {}
-    bool Focused() const override { return false; }
-};
-
-class FakeEdit final : public FakeControl<backend::NativeEdit> {
+// An edit that keeps its text in memory.
+class FakeEdit final : public backend::NativeEdit {
 public:
     explicit FakeEdit(std::string text) : text_(std::move(text)) {}
     std::string Text() const override { return text_; }
-    void SetText(std::string_view text) override { text_ = text; }
 
 private:
     std::string text_;
 };
 
-class FakeMemo final : public FakeControl<backend::NativeMemo> {
+// A memo that keeps its lines in memory.
+class FakeMemo final : public backend::NativeMemo {
 public:
     explicit FakeMemo(const std::vector<std::string>& lines)
     {
@@ -45,13 +38,13 @@ public:
     {
         Record(control, place);
         made_.clicks[control.name] = std::move(clicked);
-        return std::make_unique<FakeControl<backend::NativeControl>>();
+        return std::make_unique<backend::NativeControl>();
     }
     std::unique_ptr<backend::NativeControl> CreateLabel(const ControlDefinition& control,
                                                         const ControlLayout& place) override
     {
         Record(control, place);
-        return std::make_unique<FakeControl<backend::NativeControl>>();
+        return std::make_unique<backend::NativeControl>();
     }
     std::unique_ptr<backend::NativeEdit> CreateEdit(const ControlDefinition& control,
                                                     const ControlLayout& place) override
@@ -71,7 +64,6 @@ public:
             made_.tabOrder.push_back(made_.controls.at(stop).first);
     }
     void SetPosition(TPosition) override {}
-    void Close() override {}
 
 private:
     void Record(const ControlDefinition& control, const ControlLayout& place)

@@ -299,12 +299,6 @@ mergeInto(LibraryManager.library, {
     webPage.forms[form] = null;
   },
 
-  web_focus__deps: ['$webPage'],
-  web_focus: function(id) { webPage.elements[id].focus(); },
-
-  web_focused__deps: ['$webPage'],
-  web_focused: function(id) { return document.activeElement === webPage.elements[id] ? 1 : 0; },
-
   // The value of an edit or memo, as a malloc'ed UTF-8 text.
   web_value__deps: ['$webPage'],
   web_value: function(id) { return allocateUTF8(webPage.elements[id].value); },

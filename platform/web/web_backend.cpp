@@ -34,8 +34,6 @@ void web_move_form(int form, int x, int y);
 void web_show_form(int form);
 void web_hide_form(int form);
 void web_remove_form(int form);
-void web_focus(int id);
-int web_focused(int id);
 char* web_value(int id);
 void web_set_value(int id, const char* text);
 void web_wait_event(int* out);
@@ -100,9 +98,6 @@ public:
     explicit WebControl(int element) : element_(element) {}
     ~WebControl() override { web_remove_element(element_); }
 
-    void SetFocus() override { web_focus(element_); }
-    bool Focused() const override { return web_focused(element_) != 0; }
-
 protected:
     int element_;
 };
@@ -111,7 +106,6 @@ class WebEdit final : public WebControl<NativeEdit> {
 public:
     using WebControl::WebControl;
     std::string Text() const override { return TakeText(web_value(element_)); }
-    void SetText(std::string_view text) override { web_set_value(element_, std::string(text).c_str()); }
 };
 
 // The lines of a memo's text, each line followed by a line break, so that
@@ -243,7 +237,7 @@ public:
     }
 
     // Hides the window; the message loop ends when it was the main form's.
-    void Close() override
+    void Close()
     {
         web_hide_form(id_);
         closed_ = true;

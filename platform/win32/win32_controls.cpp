@@ -11,13 +11,6 @@ class Win32Control : public Interface {
 public:
     explicit Win32Control(HWND window) : window_(window) {}
 
-    void SetFocus() override
-    {
-        SetLastError(0);
-        Check(::SetFocus(window_) != nullptr || GetLastError() == 0, "SetFocus");
-    }
-    bool Focused() const override { return GetFocus() == window_; }
-
 protected:
     HWND window_;
 };
@@ -26,7 +19,6 @@ class Win32Edit final : public Win32Control<backend::NativeEdit> {
 public:
     using Win32Control::Win32Control;
     std::string Text() const override { return ReadText(window_); }
-    void SetText(std::string_view text) override { WriteText(window_, text); }
 };
 
 // A multi-line EDIT whose Lines() are its text.

@@ -150,12 +150,6 @@ void Win32Form::SetPosition(TPosition position)
           "SetWindowPos");
 }
 
-void Win32Form::Close()
-{
-    if (window_)
-        SendMessageA(window_, WM_CLOSE, 0, 0);
-}
-
 LRESULT CALLBACK Win32Form::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_NCCREATE) {

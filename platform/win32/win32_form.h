@@ -40,7 +40,6 @@ public:
                                                     const ControlLayout& place) override;
     void SetTabOrder(const std::vector<std::size_t>& stops) override;
     void SetPosition(TPosition position) override;
-    void Close() override;
 
     // Null once the window is destroyed.
     HWND Window() const { return window_; }
