@@ -38,6 +38,13 @@ mergeInto(LibraryManager.library, {
       return webPage.elements.length - 1;
     },
 
+    // The width of `text` on one line in the CSS `font`, rounded up.
+    textWidth: function(font, text) {
+      var context = webPage.measure || (webPage.measure = document.createElement('canvas').getContext('2d'));
+      context.font = font;
+      return Math.ceil(context.measureText(text).width);
+    },
+
     css: function(devicePixels) { return devicePixels / window.devicePixelRatio + 'px'; },
 
     // The font family list for a form font: its own face, then the faces
@@ -72,17 +79,22 @@ mergeInto(LibraryManager.library, {
       document.execCommand('insertText', false, text.slice(0, lineBreak));
     },
 
-    // The box fits the viewport: as many whole lines of the message as
-    // leave room for the rest of the box, the last cut with "…".
-    fitBox: function(box, message) {
-      var lineHeight = parseFloat(getComputedStyle(message).lineHeight);
-      var clamp = function(lines) {
-        message.style.webkitLineClamp = String(lines);
-        message.style.maxHeight = lines * lineHeight + 'px';
-      };
-      clamp(1);
-      var around = box.getBoundingClientRect().height - message.getBoundingClientRect().height;
-      clamp(Math.max(1, Math.floor((window.innerHeight - around - 16) / lineHeight)));
+    // The room of the open error box's message, in CSS pixels: [width,
+    // lines]. The width is the message's at the box's widest (a block wider
+    // than any box stretches it there); the lines are as many as leave room
+    // for the rest of the box in the viewport, at least 1.
+    boxRoom: function(box, message) {
+      var wide = document.createElement('div');
+      wide.style.width = '100000px';
+      message.replaceChildren(wide);
+      var width = Math.floor(message.getBoundingClientRect().width);
+      message.textContent = 'x';
+      var oneLine = box.getBoundingClientRect().height, messageHeight = message.getBoundingClientRect().height;
+      message.textContent = 'x\nx';
+      var lineHeight = message.getBoundingClientRect().height - messageHeight;
+      message.textContent = '';
+      var lines = Math.floor((window.innerHeight - 16 - oneLine + lineHeight) / lineHeight);
+      return [width, Math.max(1, lines)];
     },
 
     // The program's end: main returns once the message loop has ended,
@@ -123,9 +135,7 @@ mergeInto(LibraryManager.library, {
 
   web_text_width__deps: ['$webPage'],
   web_text_width: function(name, height, text) {
-    var context = webPage.measure || (webPage.measure = document.createElement('canvas').getContext('2d'));
-    context.font = Math.abs(height) + 'px ' + webPage.fontFamilies(UTF8ToString(name));
-    return Math.ceil(context.measureText(UTF8ToString(text)).width);
+    return webPage.textWidth(Math.abs(height) + 'px ' + webPage.fontFamilies(UTF8ToString(name)), UTF8ToString(text));
   },
 
   web_page_file_name__deps: ['$webPage'],
@@ -336,56 +346,73 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  // The modal error box: stop icon, caption, message, OK. Returns once it
-  // is closed by OK (or Escape, which closes a box with a single button).
-  web_show_error_box__deps: ['$webPage'],
-  web_show_error_box: function(caption, text) {
-    var captionText = UTF8ToString(caption), messageText = UTF8ToString(text);
+  // Opens the modal error box: stop icon, caption, an empty message, OK.
+  // Writes the message's room (webPage.boxRoom) to `out`; web_run_error_box
+  // fills in the message.
+  web_open_error_box__deps: ['$webPage'],
+  web_open_error_box: function(caption, out) {
+    var box = document.createElement('dialog');
+    box.className = 'error-box';
+    box.setAttribute('role', 'alertdialog');
+    box.setAttribute('aria-labelledby', 'error-box-caption');
+    box.setAttribute('aria-describedby', 'error-box-message');
+    var title = document.createElement('div');
+    title.className = 'title';
+    title.id = 'error-box-caption';
+    title.textContent = UTF8ToString(caption);
+    var body = document.createElement('div');
+    body.className = 'body';
+    var icon = document.createElement('div');
+    icon.className = 'stop-icon';
+    icon.setAttribute('role', 'img');
+    icon.setAttribute('aria-label', 'Error');
+    var message = document.createElement('div');
+    message.className = 'message';
+    message.id = 'error-box-message';
+    message.dir = 'ltr';
+    body.append(icon, message);
+    var buttons = document.createElement('div');
+    buttons.className = 'buttons';
+    var ok = document.createElement('button');
+    ok.type = 'button';
+    ok.textContent = 'OK';
+    buttons.append(ok);
+    box.append(title, body, buttons);
+    document.body.append(box);
+    box.showModal();
+    var room = webPage.boxRoom(box, message);
+    HEAP32[out >> 2] = room[0];
+    HEAP32[(out >> 2) + 1] = room[1];
+    webPage.errorBox = {box: box, message: message, ok: ok, font: getComputedStyle(message).font};
+  },
+
+  // The width in CSS pixels of one line of `text` in the open error box's
+  // message font.
+  web_error_box_text_width__deps: ['$webPage'],
+  web_error_box_text_width: function(text) { return webPage.textWidth(webPage.errorBox.font, UTF8ToString(text)); },
+
+  // Shows `lines` (joined by line breaks) as the open error box's message
+  // and returns once the box is closed by OK (or Escape, which closes a box
+  // with a single button).
+  web_run_error_box__deps: ['$webPage'],
+  web_run_error_box: function(lines) {
+    var shown = webPage.errorBox, text = UTF8ToString(lines);
+    webPage.errorBox = null;
     return Asyncify.handleSleep(function(wakeUp) {
       webPage.watchMainReturn();
-      var box = document.createElement('dialog');
-      box.className = 'error-box';
-      box.setAttribute('role', 'alertdialog');
-      box.setAttribute('aria-labelledby', 'error-box-caption');
-      box.setAttribute('aria-describedby', 'error-box-message');
-      var title = document.createElement('div');
-      title.className = 'title';
-      title.id = 'error-box-caption';
-      title.textContent = captionText;
-      var body = document.createElement('div');
-      body.className = 'body';
-      var icon = document.createElement('div');
-      icon.className = 'stop-icon';
-      icon.setAttribute('role', 'img');
-      icon.setAttribute('aria-label', 'Error');
-      var message = document.createElement('div');
-      message.className = 'message';
-      message.id = 'error-box-message';
-      message.dir = 'ltr';
-      webPage.isolateQuoted(message, messageText);
-      body.append(icon, message);
-      var buttons = document.createElement('div');
-      buttons.className = 'buttons';
-      var ok = document.createElement('button');
-      ok.type = 'button';
-      ok.textContent = 'OK';
-      buttons.append(ok);
-      box.append(title, body, buttons);
-      document.body.append(box);
-      ok.addEventListener('click', function() { box.close(); });
+      webPage.isolateQuoted(shown.message, text);
+      shown.ok.addEventListener('click', function() { shown.box.close(); });
       // OK is the box's one control: Tab keeps the focus there.
-      box.addEventListener('keydown', function(event) {
+      shown.box.addEventListener('keydown', function(event) {
         if (event.key !== 'Tab') return;
         event.preventDefault();
-        ok.focus();
+        shown.ok.focus();
       });
-      box.addEventListener('close', function() {
-        box.remove();
+      shown.box.addEventListener('close', function() {
+        shown.box.remove();
         wakeUp();
       });
-      box.showModal();
-      webPage.fitBox(box, message);
-      ok.focus();
+      shown.ok.focus();
     });
   },
 });

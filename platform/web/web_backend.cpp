@@ -15,6 +15,7 @@
 
 #include "core/exception.h"
 #include "platform/backend.h"
+#include "platform/box_text.h"
 #include "resources.h"
 
 extern "C" {
@@ -37,7 +38,9 @@ void web_remove_form(int form);
 char* web_value(int id);
 void web_set_value(int id, const char* text);
 void web_wait_event(int* out);
-void web_show_error_box(const char* caption, const char* text);
+void web_open_error_box(const char* caption, int* out);
+int web_error_box_text_width(const char* text);
+void web_run_error_box(const char* lines);
 }
 
 namespace backend::web {
@@ -321,9 +324,17 @@ public:
         }
     }
 
+    // The page opens the box and gives the message's room (its width in
+    // pixels and its number of lines); the lines box_text fits there go in.
     void ShowErrorBox(std::string_view caption, std::string_view text) override
     {
-        web_show_error_box(std::string(caption).c_str(), std::string(text).c_str());
+        int room[2] = {};
+        web_open_error_box(std::string(caption).c_str(), room);
+        const box_text::Measure<char> measure = [](std::string_view line) {
+            return web_error_box_text_width(std::string(line).c_str());
+        };
+        const box_text::Fitted fitted = box_text::FitLines(text, measure, room[0], static_cast<std::size_t>(room[1]));
+        web_run_error_box(box_text::Joined(text, fitted).c_str());
     }
 
     // The page's file name: its address's last part, decoded.

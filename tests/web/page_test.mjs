@@ -240,10 +240,16 @@ scenario('the error box fits the viewport for a 30,000-character text, and OK st
     return r.left >= 0 && r.top >= 0 && r.right <= innerWidth && r.bottom <= innerHeight;
   });
   assert.ok(fit, 'the box leaves the viewport');
-  // The text starts as the message does and is cut, not left out.
+  assert.ok(await box.evaluate(b => b.scrollHeight <= b.clientHeight), 'the box scrolls');
+  // The text starts as the message does, in whole lines that all show, and
+  // is cut with "…" at its last.
   const message = box.locator('.message');
-  assert.ok((await message.textContent()).startsWith("'xxxx"));
-  assert.ok(await message.evaluate(m => m.scrollHeight > m.clientHeight && m.clientHeight > 0));
+  const text = await message.textContent();
+  assert.ok(text.startsWith("'xxxx"));
+  assert.ok(text.endsWith('\u2026'), 'the text is not cut with an ellipsis');
+  assert.ok(text.split('\n').length > 1, 'the text is not in lines');
+  assert.ok(await message.evaluate(m => m.scrollHeight <= m.clientHeight && m.scrollWidth <= m.clientWidth + 1),
+            'a line of the text is hidden');
   await box.getByRole('button', { name: 'OK' }).click();
   await box.waitFor({ state: 'detached' });
   assert.equal(await inductance.inputValue(), 'x'.repeat(30000));
