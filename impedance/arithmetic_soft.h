@@ -48,6 +48,10 @@ inline bool IsLess(Extended a, Extended b) { return soft::IsLess(a.Bits(), b.Bit
 
 namespace arithmetic {
 
+// A stored value costs nothing to load here, and forming one from an
+// integer a few instructions: constants are taken from tables.
+inline constexpr bool kIntegerLoadIsCheaper = false;
+
 // The sticky fault flags of this thread, as the x87 status word holds them.
 inline thread_local std::uint16_t softFaults = 0;
 

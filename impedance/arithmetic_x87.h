@@ -130,6 +130,10 @@ private:
 
 namespace arithmetic {
 
+// fild of a 64-bit integer costs less than fld of an 80-bit value:
+// constants are formed from integers where they can be.
+inline constexpr bool kIntegerLoadIsCheaper = true;
+
 inline std::uint16_t Faults()
 {
     std::uint16_t status;

@@ -42,10 +42,13 @@ inline constexpr std::array<std::uint64_t, kMaxExactDigits + 1> kIntegerPowersOf
     return powers;
 }();
 
-// 10^k for k from 0 to 18, the value of kExactPowersOfTen[k], formed from
-// its integer: an integer load costs less than an extended one, which a
-// batch row pays several times.
+// 10^k for k from 0 to 18, the value of kExactPowersOfTen[k], loaded the
+// cheaper way for this arithmetic (a batch row loads several): formed from
+// its integer on the x87, from the table in software.
 inline Extended SmallPowerOfTen(std::size_t k)
 {
-    return Extended::FromInt64(static_cast<std::int64_t>(kIntegerPowersOfTen[k]));
+    if constexpr (arithmetic::kIntegerLoadIsCheaper)
+        return Extended::FromInt64(static_cast<std::int64_t>(kIntegerPowersOfTen[k]));
+    else
+        return kExactPowersOfTen[k];
 }

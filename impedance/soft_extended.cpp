@@ -393,7 +393,7 @@ std::int64_t RoundToInt64(Extended a, std::uint16_t& flags)
     return static_cast<std::int64_t>(magnitude);
 }
 
-bool IsLess(Extended a, Extended b)
+bool IsLessAny(Extended a, Extended b)
 {
     const Unpacked x = Unpack(a);
     const Unpacked y = Unpack(b);

@@ -71,10 +71,24 @@ constexpr Extended FromInt64(std::int64_t integer)
 // The value with its sign flipped (fchs): no fault, NaNs included.
 inline Extended Negate(Extended x) { return {x.significand, static_cast<std::uint16_t>(x.signExponent ^ kSignBit)}; }
 
+// IsLess for any two values, out of line.
+bool IsLessAny(Extended a, Extended b);
+
 // Whether a < b, as the x87 compares: false when either is a NaN or an
 // unsupported encoding; -0 equals 0. Raises nothing (no signalling NaN
-// reaches a comparison here).
-bool IsLess(Extended a, Extended b);
+// reaches a comparison here). Two positive normal values, the usual case,
+// compare inline as (biased exponent, significand):
+//   1 < 10, 0.5 < 0.75
+inline bool IsLess(Extended a, Extended b)
+{
+    const auto positiveNormal = [](Extended x) {
+        return (x.signExponent & kSignBit) == 0 && x.signExponent != 0 && x.signExponent != kExponentMask &&
+            (x.significand & kTopBit) != 0;
+    };
+    if (positiveNormal(a) && positiveNormal(b))
+        return a.signExponent != b.signExponent ? a.signExponent < b.signExponent : a.significand < b.significand;
+    return IsLessAny(a, b);
+}
 
 // Whether x is zero of either sign (a denormal is not).
 inline bool IsZero(Extended x) { return x.significand == 0 && (x.signExponent & kExponentMask) == 0; }
