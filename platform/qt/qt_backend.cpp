@@ -92,6 +92,9 @@ public:
     {
         winId();  // the native window, for the hint below
         LeaveOffTaskbar(*this);
+        // Polished now, as showing would, the box takes the font of its
+        // class before its text is fitted in it.
+        ensurePolished();
     }
 
 protected:
