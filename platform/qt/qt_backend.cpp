@@ -92,6 +92,9 @@ public:
     {
         winId();  // the native window, for the hint below
         LeaveOffTaskbar(*this);
+        // Polished now, as showing would, the box takes the font of its
+        // class before its text is fitted in it.
+        ensurePolished();
     }
 
 protected:
@@ -212,10 +215,15 @@ public:
     }
 
     // Every top-level widget has a taskbar entry of its own on X11 and
-    // Wayland, so `ownTaskbarButton` changes nothing here.
+    // Wayland, so `ownTaskbarButton` changes nothing here. The first form
+    // is the main one: its font becomes the application's.
     std::unique_ptr<NativeForm> CreateForm(const FormDefinition& form, const FormLayout& layout,
                                            bool /*ownTaskbarButton*/) override
     {
+        if (!mainFontSet_) {
+            UseAsApplicationFont(FormFont(layout.font));
+            mainFontSet_ = true;
+        }
         return std::make_unique<QtForm>(form, layout);
     }
 
@@ -278,6 +286,25 @@ private:
         QApplication::setWindowIcon(QIcon(QPixmap::fromImage(image)));
     }
 
+    // Makes `font` the application's font. Qt lays out text of its own in
+    // the application's font before a control takes its window's: the
+    // empty document a text control starts with, an edit's first text.
+    // In the form's font, already loaded, that resolves no second font.
+    // The error box and the menus (the edits' context menus) keep the
+    // font they had, resolved only when one is shown. QGuiApplication's
+    // setFont, unlike QApplication's, keeps the fonts the platform theme
+    // gives classes of widgets.
+    static void UseAsApplicationFont(const QFont& font)
+    {
+        const char* const keepTheirs[] = {"QMessageBox", "QMenu"};
+        std::vector<QFont> theirs;
+        for (const char* className : keepTheirs)
+            theirs.push_back(QApplication::font(className));
+        QGuiApplication::setFont(font);
+        for (std::size_t i = 0; i < theirs.size(); ++i)
+            QApplication::setFont(theirs[i], keepTheirs[i]);
+    }
+
     // The text `box` shows for `message` so that the box, frame included,
     // fits the work area of the owner's screen. The width stays within what
     // the box takes without wrapping the text again itself (half the screen,
@@ -315,6 +342,7 @@ private:
     std::vector<char*> arguments_;
     std::unique_ptr<RegionalApplication> application_;
     QPointer<QWidget> mainWindow_;  // once Run has shown it
+    bool mainFontSet_ = false;  // once the first form has made its font the application's
 };
 
 }  // namespace

@@ -8,14 +8,17 @@
 #include <iostream>
 #include <locale.h>
 #include <malloc.h>
+#include <memory>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -91,6 +94,8 @@ struct SeenBox {
     bool modal = false;
     QRect frame;  // on the screen, with the window's frame
     QRect workArea;  // of its screen
+    QFont font;
+    QFont buttonFont;  // its OK button's
 };
 
 // A box's text without the marks that keep its reading order.
@@ -131,7 +136,9 @@ private:
                  box->parentWidget(),
                  box->isModal(),
                  box->frameGeometry(),
-                 box->screen()->availableGeometry()};
+                 box->screen()->availableGeometry(),
+                 box->font(),
+                 box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->font() : QFont()};
         if (report_)
             report_(seen_);
         box->grab();
@@ -578,6 +585,32 @@ private slots:
                      .convertToFormat(QImage::Format_ARGB32_Premultiplied),
                  drawn);
         QCOMPARE(QApplication::applicationVersion(), QString("1.0.0.0"));
+    }
+
+    // The controls show the form's font; the error box and the context
+    // menus of the edits and the memo stay in the system's.
+    void errorBoxAndContextMenusKeepTheSystemFont()
+    {
+        const QFont system = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+        QVERIFY(system != Window(*Form1).font());
+        const std::unique_ptr<QMenu> editMenu(Control<QLineEdit>("Edit1").createStandardContextMenu());
+        const std::unique_ptr<QMenu> memoMenu(Control<QPlainTextEdit>("Memo1").createStandardContextMenu());
+        for (QMenu* menu : {editMenu.get(), memoMenu.get()}) {
+            menu->ensurePolished();  // as showing it does
+            QCOMPARE(menu->font(), system);
+        }
+
+        QVERIFY(Activate(Window(*Form1)));
+        Control<QLineEdit>("Edit1").setText("x");
+        SeenBox box;
+        {
+            BoxCloser closer;
+            QTest::mouseClick(&Control<QPushButton>("Button1"), Qt::LeftButton);
+            box = closer.Seen();
+        }
+        QVERIFY(box.shown);
+        QCOMPARE(box.font, system);
+        QCOMPARE(box.buttonFont, system);
     }
 
     void textsFitTheirControls()
