@@ -88,10 +88,19 @@ inline constexpr std::size_t kMaxPlainDigits = 18;
         value = general;
         return true;
     }
-    // Below 10^18 and, unless zero, at least 10^-18: the division raises no fault.
-    Extended magnitude = Extended::FromInt64(static_cast<std::int64_t>(integer));
-    if (!fraction.empty())
-        magnitude = arithmetic::RawDivide(magnitude, SmallPowerOfTen(fraction.size()));
+    Extended magnitude;
+    if (fraction.empty() || integer == 0) {
+        magnitude = Extended::FromInt64(static_cast<std::int64_t>(integer));
+    } else if constexpr (arithmetic::kIntegerDivisionIsCheaper) {
+        std::uint64_t significand;
+        std::int64_t lsb;
+        DivideByPowerOfTen(integer, fraction.size(), significand, lsb);
+        magnitude = FromParts(significand, lsb);
+    } else {
+        // From 10^-18 to below 10^18: the division raises no fault.
+        magnitude = arithmetic::RawDivide(Extended::FromInt64(static_cast<std::int64_t>(integer)),
+                                          SmallPowerOfTen(fraction.size()));
+    }
     value = negative ? -magnitude : magnitude;
     return true;
 }
