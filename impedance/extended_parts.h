@@ -94,24 +94,26 @@ inline constexpr std::array<TruncatedReciprocal, kMaxReciprocalPowerOfTen + 1> k
 // takes integer from 1 to 2^64 - 1 and k from 1 to kMaxReciprocalPowerOfTen.
 // Integers only, no division:
 //   (123, 1) -> 12.3 as 0xC4CCCCCCCCCCCCCD * 2^-60
-// The product P of the integer, shifted to have its top bit set, and the
-// truncated reciprocal is below the true scaled quotient Q by less than
-// 2^64 (the integer times the truncation, below 1), in [2^190, 2^192).
-// Its top 64 bits are the significand before rounding, the 64 below them
-// decide the rounding, and the last 64 are dropped: that leaves Q's bits
-// below the significand (its rest) underestimated by less than 2^-62 units
-// of the significand's last place (ulp). The rounding goes wrong only if the
-// true rest lay in [ulp / 2, ulp / 2 + 2^-62 ulp), or if it were at least 1
-// ulp (the truncated significand one too small) without rounding up. Neither
-// happens: in ulps the quotient is j / 5^k for an integer j (the ulp is
-// 2^-k times a power of two no larger than 1), so its rest is a multiple of
-// 1 / 5^k; as 5^k is odd, it is never ulp / 2 and differs from it by at least
-// 1 / (2 * 5^k) > 2^-43 ulp; and a rest of 1 ulp or more, less than 2^-62 ulp
-// above a whole one, is a whole one: an exact quotient, which the rest above
-// ulp / 2 rounds up to.
+// Why it rounds correctly: P, the integer shifted to have its top bit set
+// times the truncated reciprocal, lies in [2^190, 2^192) and below the exact
+// scaled quotient by less than 2^64 (the shifted integer times a truncation
+// below 1). Its top 64 bits are the significand before rounding, the next 64
+// decide the rounding, the rest is dropped: the exact rest below the
+// significand is underestimated by less than 2^-62 of its last place (ulp).
+// So the rounding could go wrong only for an exact rest in
+// [ulp / 2, ulp / 2 + 2^-62 ulp), or of 1 ulp or more. In ulps the quotient
+// is j / 5^k for an integer j (the ulp is 2^-k times a power of two at most
+// 1), so its rest is a multiple of ulp / 5^k: never ulp / 2, as 5^k is odd,
+// and at least ulp / (2 * 5^k) > 2^-43 ulp away from it. A rest of 1 ulp or
+// more, less than 2^-62 ulp above a whole one, is a whole one: the quotient
+// is exact (5^k divides the integer), the truncated significand 1 below it,
+// and its rest, close to 1 ulp, rounds it up. No rest is too close to a
+// midpoint to decide: nothing needs the division step.
 inline void DivideByPowerOfTen(std::uint64_t integer, std::size_t k, std::uint64_t& significand, std::int64_t& lsb)
 {
-    static_assert(2 * std::uint64_t{3814697265625} < std::uint64_t{1} << 43, "2 * 5^18 < 2^43: the margin above");
+    static_assert(2 * (kIntegerPowersOfTen[kMaxReciprocalPowerOfTen] >> kMaxReciprocalPowerOfTen) < std::uint64_t{1}
+                          << 43,
+                  "2 * 5^k < 2^43: the margin above");
     const TruncatedReciprocal& reciprocal = kReciprocalsOfTen[k];
     const int shift = std::countl_zero(integer);
     const std::uint64_t normalized = integer << shift;

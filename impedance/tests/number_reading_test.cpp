@@ -130,9 +130,8 @@ void ExpectAsDivided(const std::vector<PlainDecimal>& decimals)
         if (formed == expected && isNumber && read == expected && negative == -expected)
             continue;
         ADD_FAILURE() << decimal.integer << " / 10^" << decimal.k << " (\"" << text << "\"): divided "
-                      << testing::PrintToString(expected) << ", formed " << testing::PrintToString(formed)
-                      << ", read " << testing::PrintToString(read) << ", negated "
-                      << testing::PrintToString(negative);
+                      << testing::PrintToString(expected) << ", formed " << testing::PrintToString(formed) << ", read "
+                      << testing::PrintToString(read) << ", negated " << testing::PrintToString(negative);
         if (++failures == 10)
             break;
     }
