@@ -111,9 +111,9 @@ inline constexpr std::array<TruncatedReciprocal, kMaxReciprocalPowerOfTen + 1> k
 // midpoint to decide: nothing needs the division step.
 inline void DivideByPowerOfTen(std::uint64_t integer, std::size_t k, std::uint64_t& significand, std::int64_t& lsb)
 {
-    static_assert(2 * (kIntegerPowersOfTen[kMaxReciprocalPowerOfTen] >> kMaxReciprocalPowerOfTen) < std::uint64_t{1}
-                          << 43,
-                  "2 * 5^k < 2^43: the margin above");
+    constexpr std::uint64_t kLargestFivePower =
+        kIntegerPowersOfTen[kMaxReciprocalPowerOfTen] >> kMaxReciprocalPowerOfTen;
+    static_assert(2 * kLargestFivePower < std::uint64_t{1} << 43, "2 * 5^k < 2^43: the margin above");
     const TruncatedReciprocal& reciprocal = kReciprocalsOfTen[k];
     const int shift = std::countl_zero(integer);
     const std::uint64_t normalized = integer << shift;
