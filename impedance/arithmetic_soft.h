@@ -52,6 +52,11 @@ namespace arithmetic {
 // integer a few instructions: constants are taken from tables.
 inline constexpr bool kIntegerLoadIsCheaper = false;
 
+// A plain decimal's integer over a power of ten costs less formed from two
+// integer products (DivideByPowerOfTen, extended_parts.h) than by the
+// division step, which divides 128-bit integers twice.
+inline constexpr bool kIntegerDivisionIsCheaper = true;
+
 // The sticky fault flags of this thread, as the x87 status word holds them.
 inline thread_local std::uint16_t softFaults = 0;
 

@@ -134,6 +134,11 @@ namespace arithmetic {
 // constants are formed from integers where they can be.
 inline constexpr bool kIntegerLoadIsCheaper = true;
 
+// A plain decimal's integer over a power of ten costs less as one fdiv
+// than formed from integer products (DivideByPowerOfTen, extended_parts.h):
+// the divider works while the next text is read.
+inline constexpr bool kIntegerDivisionIsCheaper = false;
+
 inline std::uint16_t Faults()
 {
     std::uint16_t status;

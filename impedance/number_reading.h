@@ -48,9 +48,11 @@ inline constexpr std::size_t kMaxPlainDigits = 18;
 // is set only then. Raises no fault flag and never throws; time is linear in
 // the text's length.
 // Its first branch is a text with at most 18 digits, no exponent and no
-// trailing spaces ("207", "68.1", "-.5", "5."): the digits' integer divided
-// by an exact power of ten, one correctly rounded raw step. Always inline: a batch row runs it
-// twice, and a call costs as much as the reading.
+// trailing spaces ("207", "68.1", "-.5", "5."): the digits' integer over an
+// exact power of ten, correctly rounded by one raw division step or, where
+// the arithmetic finds that cheaper, by integer products
+// (DivideByPowerOfTen). Always inline: a batch row runs it twice, and a
+// call costs as much as the reading.
 [[gnu::always_inline]] inline bool ReadNumber(std::string_view text, std::string_view separator, Extended& value)
 {
     const char* p = text.data();
@@ -88,10 +90,19 @@ inline constexpr std::size_t kMaxPlainDigits = 18;
         value = general;
         return true;
     }
-    // Below 10^18 and, unless zero, at least 10^-18: the division raises no fault.
-    Extended magnitude = Extended::FromInt64(static_cast<std::int64_t>(integer));
-    if (!fraction.empty())
-        magnitude = arithmetic::RawDivide(magnitude, SmallPowerOfTen(fraction.size()));
+    Extended magnitude;
+    if (fraction.empty() || integer == 0) {
+        magnitude = Extended::FromInt64(static_cast<std::int64_t>(integer));
+    } else if constexpr (arithmetic::kIntegerDivisionIsCheaper) {
+        std::uint64_t significand;
+        std::int64_t lsb;
+        DivideByPowerOfTen(integer, fraction.size(), significand, lsb);
+        magnitude = FromParts(significand, lsb);
+    } else {
+        // From 10^-18 to below 10^18: the division raises no fault.
+        magnitude = arithmetic::RawDivide(Extended::FromInt64(static_cast<std::int64_t>(integer)),
+                                          SmallPowerOfTen(fraction.size()));
+    }
     value = negative ? -magnitude : magnitude;
     return true;
 }
