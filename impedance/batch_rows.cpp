@@ -24,10 +24,10 @@ bool RowGroup::ComputeRows(std::size_t first, std::size_t last)
             quotients &= GuardedQuotient<RawSteps>(inductance, capacitance, q);
         RootAndRounded<RawSteps>(
             q,
-            [&row](Extended root) {
+            [&row, &q](Extended root) {
                 // The digits now, among the steps; the root itself only for
                 // the rare value that FormatNumber writes.
-                row.rootIsUsual = FastSignificantDigits(root, row.rootDigits);
+                row.rootIsUsual = FastRootDigits(q, root, row.rootDigits);
                 if (!row.rootIsUsual)
                     row.root = root;
             },
