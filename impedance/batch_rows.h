@@ -105,11 +105,35 @@ private:
         Text capacitanceText;
     };
 
-    // A text of at most kMaxGroupText bytes.
+    // A text of at most kMaxGroupText bytes, copied as its first and its
+    // last n bytes, which overlap, for the largest n of 16, 8, 4, 2 and 1
+    // that it holds: copies of fixed size, where one of a size known only
+    // now would be a call.
     static std::size_t Keep(std::string_view text, std::array<char, kMaxGroupText>& bytes)
     {
-        std::memcpy(bytes.data(), text.data(), text.size());
-        return text.size();
+        static_assert(kMaxGroupText <= 2 * 16);
+        const std::size_t size = text.size();
+        if (size >= 8) {
+            if (size >= 16)
+                CopyEnds<16>(text, bytes.data());
+            else
+                CopyEnds<8>(text, bytes.data());
+        } else if (size >= 4) {
+            CopyEnds<4>(text, bytes.data());
+        } else if (size >= 2) {
+            CopyEnds<2>(text, bytes.data());
+        } else if (size == 1) {
+            bytes[0] = text[0];
+        }
+        return size;
+    }
+
+    // The first and the last n bytes of a text of n to 2n bytes.
+    template <std::size_t n>
+    static void CopyEnds(std::string_view text, char* to)
+    {
+        std::memcpy(to, text.data(), n);
+        std::memcpy(to + text.size() - n, text.data() + text.size() - n, n);
     }
 
     bool ComputeRows(std::size_t first, std::size_t last);
