@@ -53,7 +53,13 @@ char* RowGroup::WriteOhms(std::size_t row, char* text) const
 
 char* RowGroup::WriteLine(std::size_t row, char* line) const
 {
-    const ResultLabels labels = calculation_ == Calculation::Strict ? kStrictLabels : kGuardedLabels;
+    return calculation_ == Calculation::Strict ? WriteLineWith<kStrictLabels>(row, line)
+                                               : WriteLineWith<kGuardedLabels>(row, line);
+}
+
+template <const ResultLabels& labels>
+char* RowGroup::WriteLineWith(std::size_t row, char* line) const
+{
     char* end = WriteRoot(row, CopyLabel(line, labels.root));
     *end++ = '\t';
     return WriteRoundedLine(end, labels.rounded, rows_[row].rounded, separator_);

@@ -138,6 +138,11 @@ private:
 
     bool ComputeRows(std::size_t first, std::size_t last);
 
+    // WriteLine with the labels of the group's command, constants here, so
+    // that they are copied as such.
+    template <const ResultLabels& labels>
+    char* WriteLineWith(std::size_t row, char* line) const;
+
     const Calculation calculation_;
     const std::string separator_;
     std::array<Row, kGroupRows> rows_;
