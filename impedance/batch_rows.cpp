@@ -64,3 +64,19 @@ char* RowGroup::WriteLineWith(std::size_t row, char* line) const
     *end++ = '\t';
     return WriteRoundedLine(end, labels.rounded, rows_[row].rounded, separator_);
 }
+
+char* RowGroup::WriteLines(char* text) const
+{
+    return calculation_ == Calculation::Strict ? WriteLinesWith<kStrictLabels>(text)
+                                               : WriteLinesWith<kGuardedLabels>(text);
+}
+
+template <const ResultLabels& labels>
+char* RowGroup::WriteLinesWith(char* text) const
+{
+    for (std::size_t row = 0; row < size_; ++row) {
+        text = WriteLineWith<labels>(row, text);
+        *text++ = '\n';
+    }
+    return text;
+}

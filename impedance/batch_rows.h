@@ -83,6 +83,10 @@ public:
     // joined by TAB, at `line` (room for kMaxRowText bytes); returns its end.
     //   "207", "68.1" -> "55.1329989851134\tRound - 55 Ohm"
     char* WriteLine(std::size_t row, char* line) const;
+    // After Compute returned true: the lines of every row, in order, each
+    // followed by "\n", at `text` (room for Size() * (kMaxRowText + 1)
+    // bytes); returns their end.
+    char* WriteLines(char* text) const;
     // The root's text and the rounded root's at `text` (room for
     // kMaxNumberText bytes); each returns its end:  "55.1329989851134", "55"
     char* WriteRoot(std::size_t row, char* text) const;
@@ -142,6 +146,8 @@ private:
     // that they are copied as such.
     template <const ResultLabels& labels>
     char* WriteLineWith(std::size_t row, char* line) const;
+    template <const ResultLabels& labels>
+    char* WriteLinesWith(char* text) const;
 
     const Calculation calculation_;
     const std::string separator_;

@@ -243,7 +243,8 @@ const std::vector<std::pair<const char*, const char*>> kMoreRows = {
 // Checks a group's rows against the commands: the group computes exactly
 // when every row does; otherwise each row on its own computes exactly when
 // its command gives two lines without a failure; a computed row's line is
-// the command's lines joined by TAB.
+// the command's lines joined by TAB, and a computed group's lines are those
+// of its rows, each with its newline.
 void CheckGroup(RowGroup& group, Command command)
 {
     std::vector<Outcome> outcomes;
@@ -254,6 +255,13 @@ void CheckGroup(RowGroup& group, Command command)
     }
     const bool computed = group.Compute();
     EXPECT_EQ(computed, allCompute);
+    if (computed) {
+        std::string expected;
+        for (const Outcome& outcome : outcomes)
+            expected += outcome.lines[0] + "\t" + outcome.lines[1] + "\n";
+        std::vector<char> text(group.Size() * (kMaxRowText + 1) + 1);
+        EXPECT_EQ(std::string(text.data(), group.WriteLines(text.data())), expected);
+    }
     for (std::size_t i = 0; i < group.Size(); ++i) {
         SCOPED_TRACE("row \"" + std::string(group.Inductance(i)) + "\", \"" + std::string(group.Capacitance(i)) + "\"");
         const Outcome& outcome = outcomes[i];
