@@ -421,16 +421,18 @@ public:
     bool Flush()
     {
         bool computed = true;
-        if (group_.Compute()) {
-            for (std::size_t i = 0; i < group_.Size(); ++i)
-                WriteComputed(i);
-        } else {
+        if (!group_.Compute()) {
             for (std::size_t i = 0; i < group_.Size(); ++i) {
                 if (group_.ComputeRow(i))
                     WriteComputed(i);
                 else
                     computed &= WriteByCommand({group_.Inductance(i), group_.Capacitance(i)});
             }
+        } else if (options_.output == OutputFormat::Lines) {
+            writer_.Commit(group_.WriteLines(writer_.Room()));
+        } else {
+            for (std::size_t i = 0; i < group_.Size(); ++i)
+                WriteComputed(i);
         }
         group_.Clear();
         return computed;

@@ -24,10 +24,10 @@ bool RowGroup::ComputeRows(std::size_t first, std::size_t last)
             quotients &= GuardedQuotient<RawSteps>(inductance, capacitance, q);
         RootAndRounded<RawSteps>(
             q,
-            [&row](Extended root) {
+            [&row, &q](Extended root) {
                 // The digits now, among the steps; the root itself only for
                 // the rare value that FormatNumber writes.
-                row.rootIsUsual = FastSignificantDigits(root, row.rootDigits);
+                row.rootIsUsual = FastRootDigits(q, root, row.rootDigits);
                 if (!row.rootIsUsual)
                     row.root = root;
             },
@@ -53,8 +53,30 @@ char* RowGroup::WriteOhms(std::size_t row, char* text) const
 
 char* RowGroup::WriteLine(std::size_t row, char* line) const
 {
-    const ResultLabels labels = calculation_ == Calculation::Strict ? kStrictLabels : kGuardedLabels;
+    return calculation_ == Calculation::Strict ? WriteLineWith<kStrictLabels>(row, line)
+                                               : WriteLineWith<kGuardedLabels>(row, line);
+}
+
+template <const ResultLabels& labels>
+char* RowGroup::WriteLineWith(std::size_t row, char* line) const
+{
     char* end = WriteRoot(row, CopyLabel(line, labels.root));
     *end++ = '\t';
     return WriteRoundedLine(end, labels.rounded, rows_[row].rounded, separator_);
+}
+
+char* RowGroup::WriteLines(char* text) const
+{
+    return calculation_ == Calculation::Strict ? WriteLinesWith<kStrictLabels>(text)
+                                               : WriteLinesWith<kGuardedLabels>(text);
+}
+
+template <const ResultLabels& labels>
+char* RowGroup::WriteLinesWith(char* text) const
+{
+    for (std::size_t row = 0; row < size_; ++row) {
+        text = WriteLineWith<labels>(row, text);
+        *text++ = '\n';
+    }
+    return text;
 }

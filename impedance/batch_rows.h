@@ -83,6 +83,10 @@ public:
     // joined by TAB, at `line` (room for kMaxRowText bytes); returns its end.
     //   "207", "68.1" -> "55.1329989851134\tRound - 55 Ohm"
     char* WriteLine(std::size_t row, char* line) const;
+    // After Compute returned true: the lines of every row, in order, each
+    // followed by "\n", at `text` (room for Size() * (kMaxRowText + 1)
+    // bytes); returns their end.
+    char* WriteLines(char* text) const;
     // The root's text and the rounded root's at `text` (room for
     // kMaxNumberText bytes); each returns its end:  "55.1329989851134", "55"
     char* WriteRoot(std::size_t row, char* text) const;
@@ -105,14 +109,45 @@ private:
         Text capacitanceText;
     };
 
-    // A text of at most kMaxGroupText bytes.
+    // A text of at most kMaxGroupText bytes, copied as its first and its
+    // last n bytes, which overlap, for the largest n of 16, 8, 4, 2 and 1
+    // that it holds: copies of fixed size, where one of a size known only
+    // now would be a call.
     static std::size_t Keep(std::string_view text, std::array<char, kMaxGroupText>& bytes)
     {
-        std::memcpy(bytes.data(), text.data(), text.size());
-        return text.size();
+        static_assert(kMaxGroupText <= 2 * 16);
+        const std::size_t size = text.size();
+        if (size >= 8) {
+            if (size >= 16)
+                CopyEnds<16>(text, bytes.data());
+            else
+                CopyEnds<8>(text, bytes.data());
+        } else if (size >= 4) {
+            CopyEnds<4>(text, bytes.data());
+        } else if (size >= 2) {
+            CopyEnds<2>(text, bytes.data());
+        } else if (size == 1) {
+            bytes[0] = text[0];
+        }
+        return size;
+    }
+
+    // The first and the last n bytes of a text of n to 2n bytes.
+    template <std::size_t n>
+    static void CopyEnds(std::string_view text, char* to)
+    {
+        std::memcpy(to, text.data(), n);
+        std::memcpy(to + text.size() - n, text.data() + text.size() - n, n);
     }
 
     bool ComputeRows(std::size_t first, std::size_t last);
+
+    // WriteLine with the labels of the group's command, constants here, so
+    // that they are copied as such.
+    template <const ResultLabels& labels>
+    char* WriteLineWith(std::size_t row, char* line) const;
+    template <const ResultLabels& labels>
+    char* WriteLinesWith(char* text) const;
 
     const Calculation calculation_;
     const std::string separator_;

@@ -53,20 +53,28 @@ RoundingQuotient ScaleByPowerOfTen(std::uint64_t significand, std::int64_t lsb, 
     return Divide(numerator, denominator);
 }
 
-// The 8 decimal digits of n < 10^8, with leading zeros, as the bytes of a
-// word in text order: the first digit in the lowest byte, each byte the
-// digit's value (0 to 9). All lanes at once, in registers: n splits into two
-// halves of 4 digits, each half into 2 + 2, each of those into 1 + 1, where
-// a * 10486 >> 20 is a / 100 for a below 43699 and b * 103 >> 10 is b / 10
-// for b below 179 (no lane's product reaches the next lane).
-//   12345678 -> bytes 1 2 3 4 5 6 7 8   42 -> bytes 0 0 0 0 0 0 4 2
-constexpr std::uint64_t DigitBytes(std::uint32_t n)
+// The 8 decimal digits of two 4-digit groups, hi and lo (each below
+// 10^4), in the word hi | lo << 32: the digits of hi * 10^4 + lo, with
+// leading zeros, as the bytes of a word in text order, the first digit in
+// the lowest byte, each byte the digit's value (0 to 9). All lanes at once,
+// in registers: each group splits into 2 + 2 digits, each of those into
+// 1 + 1, where a * 10486 >> 20 is a / 100 for a below 43699 and
+// b * 103 >> 10 is b / 10 for b below 179 (no lane's product reaches the
+// next lane).
+//   1234 | 5678 << 32 -> bytes 1 2 3 4 5 6 7 8
+constexpr std::uint64_t GroupDigitBytes(std::uint64_t x)
 {
-    std::uint64_t x = (n / 10000) | (std::uint64_t{n % 10000} << 32);
     std::uint64_t q = ((x * 10486) >> 20) & 0x0000007F0000007Fu;
     x = q | ((x - q * 100) << 16);
     q = ((x * 103) >> 10) & 0x000F000F000F000Fu;
     return q | ((x - q * 10) << 8);
+}
+
+// The 8 decimal digits of n < 10^8 as GroupDigitBytes places them.
+//   12345678 -> bytes 1 2 3 4 5 6 7 8   42 -> bytes 0 0 0 0 0 0 4 2
+constexpr std::uint64_t DigitBytes(std::uint32_t n)
+{
+    return GroupDigitBytes((n / 10000) | (std::uint64_t{n % 10000} << 32));
 }
 static_assert(DigitBytes(12345678) == 0x0807060504030201u && DigitBytes(42) == 0x0204000000000000u &&
               DigitBytes(99999999) == 0x0909090909090909u && DigitBytes(0) == 0);
@@ -213,15 +221,23 @@ char* Append(char* text, std::string_view part)
 // text's end.
 char* FormatDigits(char* text, bool negative, std::int64_t exponent, std::uint64_t digits18, std::string_view separator)
 {
-    std::uint64_t digits15 = digits18 / 1000 + (digits18 % 1000 >= 500 ? 1 : 0);
-    if (digits15 == kIntegerPowersOfTen[15]) {
-        digits15 = kIntegerPowersOfTen[15] / 10;
+    // Rounding up to 10^15 is 10^14 at the next exponent.
+    if (digits18 >= kIntegerPowersOfTen[18] - 500) {
+        digits18 = kIntegerPowersOfTen[17];
         ++exponent;
     }
-    // 15 digits and a 16th, 0, that keeps the words whole; the count leaves
-    // out the trailing zeros (the first digit is never 0).
-    const std::uint64_t first = DigitBytes(static_cast<std::uint32_t>(digits15 / 10000000));
-    const std::uint64_t second = DigitBytes(static_cast<std::uint32_t>(digits15 % 10000000 * 10));
+    // The 15 digits, rounded half up, and a 16th, 0, that keeps the words
+    // whole, in four groups of 4 taken from the rounded 18 digits at once,
+    // each by its own division, so that none waits for another's:
+    //   digits18 + 500 = ABCD|xyz (A, B, C of 4 digits, D of 3).
+    const std::uint64_t rounded = digits18 + 500;
+    const std::uint64_t a = rounded / 100000000000000u;
+    const std::uint64_t ab = rounded / 10000000000u;
+    const std::uint64_t abc = rounded / 1000000u;
+    const std::uint64_t abcd = rounded / 1000u;
+    const std::uint64_t first = GroupDigitBytes(a | ((ab - a * 10000) << 32));
+    const std::uint64_t second = GroupDigitBytes((abc - ab * 10000) | ((abcd - abc * 1000) * 10 << 32));
+    // The count leaves out the trailing zeros (the first digit is never 0).
     const unsigned count = second != 0 ? 16 - static_cast<unsigned>(std::countl_zero(second)) / 8
                                        : 8 - static_cast<unsigned>(std::countl_zero(first)) / 8;
     const DigitWords digits{first + kZeroCharacters, second + kZeroCharacters};

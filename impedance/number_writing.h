@@ -67,12 +67,26 @@ struct SignificantDigits {
 // which they correct (WriteNumber's redone step). Reads no flag.
 SignificantDigits SignificantDigitsAt(Extended magnitude, std::int64_t exponent);
 
+// The significant digits of a value from 1 to 10^6 with E, the exponent
+// of its first digit, from 1 to 6: 10^(18 - E) is exact, and a product
+// that rounds outside 18 digits is redone with the next exponent. Runs its
+// steps raw, as FormatNumber does.
+inline SignificantDigits UsualSignificantDigits(Extended value, std::int64_t exponent)
+{
+    const std::int64_t scaled = arithmetic::RawRoundToInt64(
+        arithmetic::RawMultiply(value, SmallPowerOfTen(static_cast<std::size_t>(18 - exponent))));
+    if (scaled < static_cast<std::int64_t>(kIntegerPowersOfTen[17]) ||
+        scaled >= static_cast<std::int64_t>(kIntegerPowersOfTen[18]))
+        return SignificantDigitsAt(value, exponent);
+    return {static_cast<std::uint64_t>(scaled), exponent};
+}
+
 // The significant digits of a value from 1 to 10^6 (every usual impedance);
 // false, and no digits, for any other value, which only FormatNumber writes.
 //   55.13... -> 551329989851134xxx, exponent 2
 // Inline, with the exponent from comparisons that need no branch, so that a
 // batch forms the digits of a group of values with the steps of each
-// overlapping the others'. Runs its steps raw, as FormatNumber does.
+// overlapping the others'.
 inline bool FastSignificantDigits(Extended value, SignificantDigits& digits)
 {
     if (IsLess(value, SmallPowerOfTen(0)) || !IsLess(value, SmallPowerOfTen(6)))
@@ -80,15 +94,25 @@ inline bool FastSignificantDigits(Extended value, SignificantDigits& digits)
     std::int64_t exponent = 1;
     for (std::size_t power = 1; power < 6; ++power)
         exponent += IsLess(value, SmallPowerOfTen(power)) ? 0 : 1;
-    // 10^(18 - exponent) is exact; a product that rounds outside 18 digits
-    // is redone with the next exponent.
-    const std::int64_t scaled = arithmetic::RawRoundToInt64(
-        arithmetic::RawMultiply(value, SmallPowerOfTen(static_cast<std::size_t>(18 - exponent))));
-    if (scaled < static_cast<std::int64_t>(kIntegerPowersOfTen[17]) ||
-        scaled >= static_cast<std::int64_t>(kIntegerPowersOfTen[18]))
-        digits = SignificantDigitsAt(value, exponent);
-    else
-        digits = {static_cast<std::uint64_t>(scaled), exponent};
+    digits = UsualSignificantDigits(value, exponent);
+    return true;
+}
+
+// FastSignificantDigits of `root`, the square root of `square`, a value that
+// a double holds, with the exponent found by comparing the square, which is
+// known before its root, so that the comparisons run beside the root's step:
+// for such a square q, the rounded root is at least 10^k exactly when q is
+// at least 10^2k (a double below 10^2k lies so far below it that its root
+// cannot round up to 10^k).
+//   q = 3039.65... -> exponent 2
+inline bool FastRootDigits(Extended square, Extended root, SignificantDigits& digits)
+{
+    if (IsLess(square, SmallPowerOfTen(0)) || !IsLess(square, SmallPowerOfTen(12)))
+        return false;
+    std::int64_t exponent = 1;
+    for (std::size_t power = 2; power < 12; power += 2)
+        exponent += IsLess(square, SmallPowerOfTen(power)) ? 0 : 1;
+    digits = UsualSignificantDigits(root, exponent);
     return true;
 }
 

@@ -221,14 +221,30 @@ TEST_P(CommandTable, LinesAndFailuresOfBothCommands)
 }
 
 // Rows of numbers beyond the table's: a root above 2^63, whose
-// rounding fails after the first line, and roots below 1 and above 10^6.
+// rounding fails after the first line, roots below 1 and above 10^6, and
+// roots at and just below the powers of ten from 1 to 10^6, where the
+// digits' exponent changes.
 const std::vector<std::pair<const char*, const char*>> kMoreRows = {
-    {"999999999999999999", ".00000000000000001"}, {"1", "1000000"}, {"-0", "5"}, {"-.5", "5."}};
+    {"999999999999999999", ".00000000000000001"},
+    {"1", "1000000"},
+    {"-0", "5"},
+    {"-.5", "5."},
+    {"1", "1000"},
+    {"0.99999999999999", "1000"},
+    {"1", "10"},
+    {"10", "1"},
+    {"9.9999999999999", "1"},
+    {"1000", "1"},
+    {"100000", "1"},
+    {"10000000", "1"},
+    {"1000000000", "1"},
+    {"999999999.99999", "1"}};
 
 // Checks a group's rows against the commands: the group computes exactly
 // when every row does; otherwise each row on its own computes exactly when
 // its command gives two lines without a failure; a computed row's line is
-// the command's lines joined by TAB.
+// the command's lines joined by TAB, and a computed group's lines are those
+// of its rows, each with its newline.
 void CheckGroup(RowGroup& group, Command command)
 {
     std::vector<Outcome> outcomes;
@@ -239,6 +255,13 @@ void CheckGroup(RowGroup& group, Command command)
     }
     const bool computed = group.Compute();
     EXPECT_EQ(computed, allCompute);
+    if (computed) {
+        std::string expected;
+        for (const Outcome& outcome : outcomes)
+            expected += outcome.lines[0] + "\t" + outcome.lines[1] + "\n";
+        std::vector<char> text(group.Size() * (kMaxRowText + 1) + 1);
+        EXPECT_EQ(std::string(text.data(), group.WriteLines(text.data())), expected);
+    }
     for (std::size_t i = 0; i < group.Size(); ++i) {
         SCOPED_TRACE("row \"" + std::string(group.Inductance(i)) + "\", \"" + std::string(group.Capacitance(i)) + "\"");
         const Outcome& outcome = outcomes[i];
