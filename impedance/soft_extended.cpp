@@ -185,45 +185,91 @@ template <Format format>
     return {kept << drop, static_cast<std::uint16_t>(Zero(negative).signExponent | (topExponent + kExponentBias))};
 }
 
-// floor(sqrt(n)) and n minus its square, for n in [2^126, 2^128): a double
-// estimate good to about 2^12, one Newton correction in double (the error is
-// then a unit or two), then an exact correction on integers. The doubles'
-// rounding does not matter.
+// x's top 53 bits as a double, exactly: x / 2^11, truncated. A signed
+// conversion of them is one instruction on every target; an unsigned one of
+// all 64 bits is not.
+double TopBits(std::uint64_t x) { return static_cast<double>(static_cast<std::int64_t>(x >> 11)); }
+
+// A double estimate in units of 2^11, made an integer below 2^64.
+std::uint64_t FromUnits(double units)
+{
+    constexpr std::int64_t kLargest = (std::int64_t{1} << 53) - 1;
+    return static_cast<std::uint64_t>(std::min(static_cast<std::int64_t>(units), kLargest)) << 11;
+}
+
+// Bits [32, 96) of x: x / 2^32 with its sign, for an x that is a two's
+// complement below 2^94 in magnitude.
+std::int64_t MiddleBits(UInt128 x) { return static_cast<std::int64_t>((x.high << 32) | (x.low >> 32)); }
+
+// q + step for a q and a result near a value below 2^64: clamped at 2^64 - 1
+// where the step overshoots it.
+std::uint64_t Stepped(std::uint64_t q, std::int64_t step)
+{
+    const std::uint64_t sum = q + static_cast<std::uint64_t>(step);
+    return step > 0 && sum < q ? UINT64_MAX : sum;
+}
+
+// floor(sqrt(n)) and n minus its square, for n in [2^126, 2^128). A double
+// estimate from n's top bits is good to 2^13; one Newton step, its correction
+// computed in double from the exact excess, brings it to a unit; an exact
+// correction on integers ends it. The doubles' rounding does not matter.
 std::uint64_t IntegerSquareRoot(UInt128 n, UInt128& remainder)
 {
-    const double high = static_cast<double>(n.high) * 0x1p64;
-    const double estimate = std::sqrt(high);
-    std::uint64_t root = estimate >= 0x1p64 ? UINT64_MAX : static_cast<std::uint64_t>(estimate);
-    // n - root^2 is below 2^78 in magnitude, so bits [32, 96) of its two's
-    // complement hold (n - root^2) >> 32 with its sign.
-    const UInt128 excess = n - MultiplyWide(root, root);
-    const auto excessHigh = static_cast<std::int64_t>((excess.high << 32) | (excess.low >> 32));
-    // Newton's step, root + excess / (2 root), with its small correction
-    // added on integers (a double cannot hold the root to the unit).
-    const double correction = static_cast<double>(excessHigh) * 0x1p32 / (2.0 * static_cast<double>(root));
-    const std::int64_t step = static_cast<std::int64_t>(correction);
-    root = step >= 0 ? (root > UINT64_MAX - static_cast<std::uint64_t>(step) ? UINT64_MAX : root + step)
-                     : root - static_cast<std::uint64_t>(-step);
-    while (MultiplyWide(root, root) > n)
+    // TopBits(n.high) * 2^53 is n / 2^22, so its root is sqrt(n) in units of 2^11.
+    const double units = std::sqrt(TopBits(n.high) * 0x1p53);
+    std::uint64_t root = FromUnits(units);
+    // root + (n - root^2) / (2 root), the excess taken / 2^32: the factor
+    // 2^32 / (2 root) comes from the estimate, alongside the excess.
+    const double perExcess = 0x1p20 / units;
+    // The excess is below 2^78 in magnitude.
+    const std::int64_t excess = MiddleBits(n - MultiplyWide(root, root));
+    root = Stepped(root, static_cast<std::int64_t>(static_cast<double>(excess) * perExcess));
+    // (r - 1)^2 = r^2 - 2r + 1 and (r + 1)^2 = r^2 + 2r + 1.
+    UInt128 rest = n - MultiplyWide(root, root);
+    while (rest.Bit(127)) {
+        rest = rest + (UInt128{root} << 1) - 1;
         --root;
-    remainder = n - MultiplyWide(root, root);
-    const UInt128 twiceRoot = UInt128{root} << 1;
-    while (remainder > twiceRoot) {
-        remainder = remainder - twiceRoot - 1;
+    }
+    while (rest > (UInt128{root} << 1)) {
+        rest = rest - (UInt128{root} << 1) - 1;
         ++root;
     }
+    remainder = rest;
     return root;
 }
 
-// Whether both are normal numbers: the steps' common case, taken without
-// the checks of Unpack.
-bool BothNormal(Extended a, Extended b)
+// floor(a * 2^shift / b) for significands a and b with their top bits set,
+// shift 63 when a >= b and 64 when a < b, so that the quotient lies in
+// [2^63, 2^64); a * 2^shift minus quotient * b in `remainder`. A double
+// estimate, good to 2^14, is corrected once from its exact remainder (to a
+// unit), then exactly on integers: a few products, where a generic 128 / 64
+// division loops over digits or calls a library routine.
+std::uint64_t SignificandQuotient(std::uint64_t a, std::uint64_t b, int shift, std::uint64_t& remainder)
 {
-    const unsigned ea = a.signExponent & kExponentMask;
-    const unsigned eb = b.signExponent & kExponentMask;
-    return ea - 1 < kExponentMask - 1u && eb - 1 < kExponentMask - 1u && (a.significand & b.significand & kTopBit);
+    const UInt128 dividend = UInt128{a} << shift;
+    // 2^shift / b in units of 2^11, nearly, and the factor that makes an
+    // excess / 2^32 a step: 2^32 / b. The constants are folded into them,
+    // off the chain of dependent steps.
+    const double reciprocal = (shift == 63 ? 0x1p52 : 0x1p53) / TopBits(b);
+    const double perExcess = reciprocal * (shift == 63 ? 0x1p-31 : 0x1p-32);
+    std::uint64_t quotient = FromUnits(TopBits(a) * reciprocal);
+    // The excess over quotient * b is below 2^78 in magnitude.
+    const std::int64_t excess = MiddleBits(dividend - MultiplyWide(quotient, b));
+    quotient = Stepped(quotient, static_cast<std::int64_t>(static_cast<double>(excess) * perExcess));
+    UInt128 rest = dividend - MultiplyWide(quotient, b);
+    while (rest.Bit(127)) {
+        rest = rest + b;
+        --quotient;
+    }
+    while (!(rest < UInt128{b})) {
+        rest = rest - b;
+        ++quotient;
+    }
+    remainder = rest.low;
+    return quotient;
 }
 
+// A normal operand taken apart without the checks of Unpack.
 Unpacked UnpackNormal(Extended x)
 {
     return {Kind::Finite, (x.signExponent & kSignBit) != 0, (x.signExponent & kExponentMask) - kExponentBias,
@@ -231,7 +277,7 @@ Unpacked UnpackNormal(Extended x)
 }
 
 // The product of two finite nonzero operands.
-[[gnu::always_inline]] inline Extended MultiplyFinite(const Unpacked& x, const Unpacked& y, std::uint16_t& flags)
+Extended MultiplyFinite(const Unpacked& x, const Unpacked& y, std::uint16_t& flags)
 {
     const bool negative = x.negative != y.negative;
     // product * 2^(x.exponent + y.exponent - 126), product in [2^126, 2^128)
@@ -245,28 +291,40 @@ Unpacked UnpackNormal(Extended x)
 [[gnu::always_inline]] inline Extended DivideFinite(const Unpacked& x, const Unpacked& y, std::uint16_t& flags)
 {
     const bool negative = x.negative != y.negative;
-    // floor(a * 2^127 / b) in two 64-bit steps of long division: the
-    // quotient lies in (2^126, 2^128), weighted 2^(x.exponent - y.exponent - 127).
-    // Both steps keep the quotient below 2^64: the first one's dividend has
-    // its high half below 2^63, the second one's the remainder of the first.
+    const int shift = x.significand < y.significand ? 64 : 63;
     std::uint64_t remainder;
-    const std::uint64_t high = DivideWide(UInt128{x.significand} << 63, y.significand, remainder);
-    const std::uint64_t low = DivideWide(UInt128{remainder, 0}, y.significand, remainder);
-    const bool sticky = remainder != 0;
-    const UInt128 quotient{high, low};
-    if (quotient.Bit(127))
-        return Round<kExtendedFormat>(negative, x.exponent - y.exponent, quotient, sticky, flags);
-    // One more quotient bit is unknown here, but any nonzero one also makes
-    // the remainder nonzero, so the sticky bit stands for it.
-    return Round<kExtendedFormat>(negative, x.exponent - y.exponent - 1, quotient << 1, sticky, flags);
+    const std::uint64_t quotient = SignificandQuotient(x.significand, y.significand, shift, remainder);
+    // What lies below the quotient, remainder / b of a unit, as a half bit
+    // (2 remainder >= b) and a sticky bit for the rest.
+    const std::uint64_t complement = y.significand - remainder;
+    const bool half = remainder >= complement;
+    const bool below = half ? remainder != complement : remainder != 0;
+    const UInt128 bits{quotient, (half ? kTopBit : 0) | (below ? 1u : 0u)};
+    // quotient * 2^(x.exponent - y.exponent - shift)
+    return Round<kExtendedFormat>(negative, x.exponent - y.exponent + 63 - shift, bits, false, flags);
+}
+
+// The root of a positive finite value significand * 2^(exponent - 63).
+[[gnu::always_inline]] inline Extended SquareRootFinite(std::int32_t exponent, std::uint64_t significand)
+{
+    // x = n * 2^(2t) with n = significand * 2^63 or * 2^64, so that n lies
+    // in [2^126, 2^128): sqrt(x) = sqrt(n) * 2^t.
+    const int scale = (exponent & 1) == 0 ? 63 : 64;
+    const UInt128 n = UInt128{significand} << scale;
+    std::int32_t biased = (exponent - 63 - scale) / 2 + 63 + kExponentBias;
+    UInt128 remainder;
+    const std::uint64_t root = IntegerSquareRoot(n, remainder);
+    // The root is never a tie: sqrt(n) >= root + 1/2 exactly when the
+    // remainder exceeds root, and then it is strictly above. The result is
+    // always normal: its exponent is about half the operand's.
+    const std::uint64_t rounded = RoundedSignificand(root, remainder > UInt128{root}, !remainder.IsZero(), biased);
+    return {rounded, static_cast<std::uint16_t>(biased)};
 }
 
 }  // namespace
 
-Extended Multiply(Extended a, Extended b, std::uint16_t& flags)
+Extended MultiplyAny(Extended a, Extended b, std::uint16_t& flags)
 {
-    if (BothNormal(a, b))
-        return MultiplyFinite(UnpackNormal(a), UnpackNormal(b), flags);
     const Unpacked x = Unpack(a);
     const Unpacked y = Unpack(b);
     Extended special;
@@ -283,10 +341,12 @@ Extended Multiply(Extended a, Extended b, std::uint16_t& flags)
     return MultiplyFinite(x, y, flags);
 }
 
-Extended Divide(Extended a, Extended b, std::uint16_t& flags)
+namespace {
+
+// The steps for any operands, out of line so that the usual case's code
+// stays short.
+[[gnu::noinline]] Extended DivideAny(Extended a, Extended b, std::uint16_t& flags)
 {
-    if (BothNormal(a, b))
-        return DivideFinite(UnpackNormal(a), UnpackNormal(b), flags);
     const Unpacked x = Unpack(a);
     const Unpacked y = Unpack(b);
     Extended special;
@@ -308,7 +368,7 @@ Extended Divide(Extended a, Extended b, std::uint16_t& flags)
     return DivideFinite(x, y, flags);
 }
 
-Extended SquareRoot(Extended a, std::uint16_t& flags)
+[[gnu::noinline]] Extended SquareRootAny(Extended a, std::uint16_t& flags)
 {
     const Unpacked x = Unpack(a);
     switch (x.kind) {
@@ -325,20 +385,26 @@ Extended SquareRoot(Extended a, std::uint16_t& flags)
         return Invalid(flags);
     if (x.kind == Kind::Infinity)
         return a;
-    // x = n * 2^(2t) with n = significand * 2^63 or * 2^64, so that n lies
-    // in [2^126, 2^128): sqrt(x) = sqrt(n) * 2^t.
-    const int scale = (x.exponent & 1) == 0 ? 63 : 64;
-    const UInt128 n = UInt128{x.significand} << scale;
-    const std::int32_t t = (x.exponent - 63 - scale) / 2;
-    UInt128 remainder;
-    const std::uint64_t root = IntegerSquareRoot(n, remainder);
-    // The root is never a tie: sqrt(n) >= root + 1/2 exactly when the
-    // remainder exceeds root, and then it is strictly above.
-    const std::uint64_t fraction = remainder > UInt128{root} ? std::uint64_t{3} << 62 : !remainder.IsZero() ? 1 : 0;
-    return Round<kExtendedFormat>(false, t + 63, UInt128{root, fraction}, false, flags);
+    return SquareRootFinite(x.exponent, x.significand);
 }
 
-Extended HoldAsDouble(Extended a, std::uint16_t& flags)
+}  // namespace
+
+Extended Divide(Extended a, Extended b, std::uint16_t& flags)
+{
+    if (IsNormal(a) && IsNormal(b))
+        return DivideFinite(UnpackNormal(a), UnpackNormal(b), flags);
+    return DivideAny(a, b, flags);
+}
+
+Extended SquareRoot(Extended a, std::uint16_t& flags)
+{
+    if (IsNormal(a) && (a.signExponent & kSignBit) == 0)
+        return SquareRootFinite((a.signExponent & kExponentMask) - kExponentBias, a.significand);
+    return SquareRootAny(a, flags);
+}
+
+Extended HoldAsDoubleAny(Extended a, std::uint16_t& flags)
 {
     const Unpacked x = Unpack(a);
     switch (x.kind) {
@@ -358,7 +424,7 @@ Extended HoldAsDouble(Extended a, std::uint16_t& flags)
     }
 }
 
-std::int64_t RoundToInt64(Extended a, std::uint16_t& flags)
+std::int64_t RoundToInt64Any(Extended a, std::uint16_t& flags)
 {
     const Unpacked x = Unpack(a);
     if (x.kind == Kind::Zero)
