@@ -168,15 +168,15 @@ template <Format format>
         half = ((high >> (drop - 1)) & 1) != 0;
         below = sticky || low != 0 || (high & ((std::uint64_t{1} << (drop - 1)) - 1)) != 0;
     }
+    // The step up is added, not branched on: the rounding bits are as good
+    // as random. A carry out of the top (2^precision, 0 for 64 bits) moves
+    // the top bit up one place.
     std::int32_t topExponent = exponent;
-    if (half && (below || (kept & 1) != 0)) {
-        const std::uint64_t top = std::uint64_t{1} << (format.precision - 1);
-        if (kept == top - 1 + top) {
-            kept = top;
-            ++topExponent;
-        } else {
-            ++kept;
-        }
+    const std::uint64_t top = std::uint64_t{1} << (format.precision - 1);
+    kept += static_cast<std::uint64_t>(half) & (static_cast<std::uint64_t>(below) | kept);
+    if (kept == top << 1) {
+        kept = top;
+        ++topExponent;
     }
     if (topExponent > format.maxExponent) {
         flags |= kOverflow;
@@ -190,11 +190,23 @@ template <Format format>
 // all 64 bits is not.
 double TopBits(std::uint64_t x) { return static_cast<double>(static_cast<std::int64_t>(x >> 11)); }
 
-// A double estimate in units of 2^11, made an integer below 2^64.
-std::uint64_t FromUnits(double units)
+// An estimate in units of 2^11, made an integer below 2^64 and taken down by
+// `margin` units, so that it lies below the value it estimates. The Newton
+// step from below then lands on the floor of the value (but in the rare case
+// where that is within 2^-30 of an integer), so the exact correction after it
+// almost never runs and its branches are predicted.
+std::uint64_t FromUnits(double units, std::int64_t margin)
 {
     constexpr std::int64_t kLargest = (std::int64_t{1} << 53) - 1;
-    return static_cast<std::uint64_t>(std::min(static_cast<std::int64_t>(units), kLargest)) << 11;
+    return static_cast<std::uint64_t>(std::min(static_cast<std::int64_t>(units), kLargest) - margin) << 11;
+}
+
+// x * 2^(63 + odd) for odd 0 or 1. Either is as likely, so the shift is
+// computed, not branched on.
+UInt128 TimesTwoTo63(std::uint64_t x, int odd)
+{
+    const std::uint64_t even = static_cast<std::uint64_t>(1 - odd);
+    return {x >> even, (x << 63) & (0 - even)};
 }
 
 // Bits [32, 96) of x: x / 2^32 with its sign, for an x that is a two's
@@ -210,18 +222,19 @@ std::uint64_t Stepped(std::uint64_t q, std::int64_t step)
 }
 
 // floor(sqrt(n)) and n minus its square, for n in [2^126, 2^128). A double
-// estimate from n's top bits is good to 2^13; one Newton step, its correction
-// computed in double from the exact excess, brings it to a unit; an exact
-// correction on integers ends it. The doubles' rounding does not matter.
+// estimate from n's top bits is good to 3 units of 2^11; one Newton step, its
+// correction computed in double from the exact excess, brings it to the
+// floor; an exact correction on integers makes sure of it. The doubles'
+// rounding decides only how often that correction runs.
 std::uint64_t IntegerSquareRoot(UInt128 n, UInt128& remainder)
 {
     // TopBits(n.high) * 2^53 is n / 2^22, so its root is sqrt(n) in units of 2^11.
     const double units = std::sqrt(TopBits(n.high) * 0x1p53);
-    std::uint64_t root = FromUnits(units);
+    std::uint64_t root = FromUnits(units, 4);
     // root + (n - root^2) / (2 root), the excess taken / 2^32: the factor
     // 2^32 / (2 root) comes from the estimate, alongside the excess.
     const double perExcess = 0x1p20 / units;
-    // The excess is below 2^78 in magnitude.
+    // The excess is below 2^79.
     const std::int64_t excess = MiddleBits(n - MultiplyWide(root, root));
     root = Stepped(root, static_cast<std::int64_t>(static_cast<double>(excess) * perExcess));
     // (r - 1)^2 = r^2 - 2r + 1 and (r + 1)^2 = r^2 + 2r + 1.
@@ -241,19 +254,21 @@ std::uint64_t IntegerSquareRoot(UInt128 n, UInt128& remainder)
 // floor(a * 2^shift / b) for significands a and b with their top bits set,
 // shift 63 when a >= b and 64 when a < b, so that the quotient lies in
 // [2^63, 2^64); a * 2^shift minus quotient * b in `remainder`. A double
-// estimate, good to 2^14, is corrected once from its exact remainder (to a
-// unit), then exactly on integers: a few products, where a generic 128 / 64
-// division loops over digits or calls a library routine.
+// estimate, good to 7 units of 2^11, is corrected once from its exact
+// remainder (to the floor), then exactly on integers: a few products, where a
+// generic 128 / 64 division loops over digits or calls a library routine.
 std::uint64_t SignificandQuotient(std::uint64_t a, std::uint64_t b, int shift, std::uint64_t& remainder)
 {
-    const UInt128 dividend = UInt128{a} << shift;
-    // 2^shift / b in units of 2^11, nearly, and the factor that makes an
-    // excess / 2^32 a step: 2^32 / b. The constants are folded into them,
-    // off the chain of dependent steps.
-    const double reciprocal = (shift == 63 ? 0x1p52 : 0x1p53) / TopBits(b);
-    const double perExcess = reciprocal * (shift == 63 ? 0x1p-31 : 0x1p-32);
-    std::uint64_t quotient = FromUnits(TopBits(a) * reciprocal);
-    // The excess over quotient * b is below 2^78 in magnitude.
+    const UInt128 dividend = TimesTwoTo63(a, shift - 63);
+    // The quotient in units of 2^11 is a * 2^(shift - 11) / b, and a step
+    // is excess / b = excess / 2^32 * 2^21 / TopBits(b). The scales are
+    // formed alongside, off the chain of dependent steps, and without a
+    // branch on the shift, which is as likely one way as the other.
+    const double divisor = TopBits(b);
+    const double perExcess = 0x1p21 / divisor;
+    const double scale = static_cast<double>(std::int64_t{1} << (shift - 11));
+    std::uint64_t quotient = FromUnits(TopBits(a) * scale / divisor, 8);
+    // The excess over quotient * b is below 2^79.
     const std::int64_t excess = MiddleBits(dividend - MultiplyWide(quotient, b));
     quotient = Stepped(quotient, static_cast<std::int64_t>(static_cast<double>(excess) * perExcess));
     UInt128 rest = dividend - MultiplyWide(quotient, b);
@@ -298,7 +313,7 @@ Extended MultiplyFinite(const Unpacked& x, const Unpacked& y, std::uint16_t& fla
     // (2 remainder >= b) and a sticky bit for the rest.
     const std::uint64_t complement = y.significand - remainder;
     const bool half = remainder >= complement;
-    const bool below = half ? remainder != complement : remainder != 0;
+    const bool below = (remainder != 0) & (remainder != complement);
     const UInt128 bits{quotient, (half ? kTopBit : 0) | (below ? 1u : 0u)};
     // quotient * 2^(x.exponent - y.exponent - shift)
     return Round<kExtendedFormat>(negative, x.exponent - y.exponent + 63 - shift, bits, false, flags);
@@ -309,8 +324,8 @@ Extended MultiplyFinite(const Unpacked& x, const Unpacked& y, std::uint16_t& fla
 {
     // x = n * 2^(2t) with n = significand * 2^63 or * 2^64, so that n lies
     // in [2^126, 2^128): sqrt(x) = sqrt(n) * 2^t.
-    const int scale = (exponent & 1) == 0 ? 63 : 64;
-    const UInt128 n = UInt128{significand} << scale;
+    const int scale = 63 + (exponent & 1);
+    const UInt128 n = TimesTwoTo63(significand, exponent & 1);
     std::int32_t biased = (exponent - 63 - scale) / 2 + 63 + kExponentBias;
     UInt128 remainder;
     const std::uint64_t root = IntegerSquareRoot(n, remainder);

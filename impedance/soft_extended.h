@@ -56,16 +56,15 @@ inline bool IsNormal(Extended x)
 // The significand `kept` with the rest below it rounded off, to nearest, ties
 // to even: `half` tells whether the rest is at least half a unit, `below`
 // whether anything under that half is nonzero. A carry out of the top gives
-// 2^63 and raises `biased` by one.
+// 2^63 and raises `biased` by one. The rounding bits are as good as random,
+// so the step up is added, not branched on.
 //   kept ...0 half below: kept + 1;  kept ...1 half: kept + 1;  kept ...0 half: kept
 inline std::uint64_t RoundedSignificand(std::uint64_t kept, bool half, bool below, std::int32_t& biased)
 {
-    if (half && (below || (kept & 1) != 0)) {
-        ++kept;
-        if (kept == 0) {
-            kept = kTopBit;
-            ++biased;
-        }
+    kept += static_cast<std::uint64_t>(half) & (static_cast<std::uint64_t>(below) | kept);
+    if (kept == 0) {
+        kept = kTopBit;
+        ++biased;
     }
     return kept;
 }
@@ -80,14 +79,14 @@ inline Extended Multiply(Extended a, Extended b, std::uint16_t& flags)
     if (IsNormal(a) && IsNormal(b)) {
         // The product lies in [2^126, 2^128): its top 64 bits, normalized,
         // are the significand before rounding.
-        UInt128 product = MultiplyWide(a.significand, b.significand);
-        std::int32_t biased = (a.signExponent & kExponentMask) + (b.signExponent & kExponentMask) - kExponentBias;
-        if (product.Bit(127))
-            ++biased;
-        else
-            product = product << 1;
-        const std::uint64_t significand =
-            RoundedSignificand(product.high, (product.low >> 63) != 0, (product.low << 1) != 0, biased);
+        // Either way is as likely, so the shift by one is computed, not branched on.
+        const UInt128 product = MultiplyWide(a.significand, b.significand);
+        const std::uint64_t top = product.high >> 63;
+        const std::uint64_t high = (product.high << (1 - top)) | ((product.low >> 63) & (1 - top));
+        const std::uint64_t low = product.low << (1 - top);
+        std::int32_t biased = (a.signExponent & kExponentMask) + (b.signExponent & kExponentMask) - kExponentBias +
+            static_cast<std::int32_t>(top);
+        const std::uint64_t significand = RoundedSignificand(high, (low >> 63) != 0, (low << 1) != 0, biased);
         if (IsNormalExponent(biased))
             return {significand, static_cast<std::uint16_t>(((a.signExponent ^ b.signExponent) & kSignBit) | biased)};
     }
@@ -134,8 +133,7 @@ inline std::int64_t RoundToInt64(Extended x, std::uint16_t& flags)
         const int shift = 63 - static_cast<int>(exponent);  // 2 to 63 bits go
         std::uint64_t magnitude = x.significand >> shift;
         const std::uint64_t rest = x.significand << (64 - shift);
-        if (rest > kTopBit || (rest == kTopBit && (magnitude & 1) != 0))
-            ++magnitude;
+        magnitude += static_cast<std::uint64_t>(rest > kTopBit) | (static_cast<std::uint64_t>(rest == kTopBit) & magnitude & 1);
         return (x.signExponent & kSignBit) != 0 ? -static_cast<std::int64_t>(magnitude)
                                                 : static_cast<std::int64_t>(magnitude);
     }
