@@ -226,7 +226,7 @@ std::uint64_t Stepped(std::uint64_t q, std::int64_t step)
 // correction computed in double from the exact excess, brings it to the
 // floor; an exact correction on integers makes sure of it. The doubles'
 // rounding decides only how often that correction runs.
-std::uint64_t IntegerSquareRoot(UInt128 n, UInt128& remainder)
+[[gnu::always_inline]] inline std::uint64_t IntegerSquareRoot(UInt128 n, UInt128& remainder)
 {
     // TopBits(n.high) * 2^53 is n / 2^22, so its root is sqrt(n) in units of 2^11.
     const double units = std::sqrt(TopBits(n.high) * 0x1p53);
@@ -257,7 +257,7 @@ std::uint64_t IntegerSquareRoot(UInt128 n, UInt128& remainder)
 // estimate, good to 7 units of 2^11, is corrected once from its exact
 // remainder (to the floor), then exactly on integers: a few products, where a
 // generic 128 / 64 division loops over digits or calls a library routine.
-std::uint64_t SignificandQuotient(std::uint64_t a, std::uint64_t b, int shift, std::uint64_t& remainder)
+[[gnu::always_inline]] inline std::uint64_t SignificandQuotient(std::uint64_t a, std::uint64_t b, int shift, std::uint64_t& remainder)
 {
     const UInt128 dividend = TimesTwoTo63(a, shift - 63);
     // The quotient in units of 2^11 is a * 2^(shift - 11) / b, and a step
