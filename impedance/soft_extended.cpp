@@ -209,16 +209,25 @@ UInt128 TimesTwoTo63(std::uint64_t x, int odd)
     return {x >> even, (x << 63) & (0 - even)};
 }
 
-// Bits [32, 96) of x: x / 2^32 with its sign, for an x that is a two's
-// complement below 2^94 in magnitude.
-std::int64_t MiddleBits(UInt128 x) { return static_cast<std::int64_t>((x.high << 32) | (x.low >> 32)); }
-
-// q + step for a q and a result near a value below 2^64: clamped at 2^64 - 1
-// where the step overshoots it.
-std::uint64_t Stepped(std::uint64_t q, std::int64_t step)
+// The Newton step from an estimate below a value: excess * factor / 2^125,
+// for the excess (below 2^79) of the value over the estimate in whatever it
+// measures, and a factor scaled to make that the step (at most 2^62). Done on
+// integers: a product costs less than the conversions to double and back.
+// An excess that were negative (it is not) would give no step, so that the
+// exact correction after it still ends.
+std::uint64_t Step(UInt128 excess, std::uint64_t factor)
 {
-    const std::uint64_t sum = q + static_cast<std::uint64_t>(step);
-    return step > 0 && sum < q ? UINT64_MAX : sum;
+    // Bits [32, 96) of the excess: excess / 2^32 with its sign.
+    const auto high = static_cast<std::int64_t>((excess.high << 32) | (excess.low >> 32));
+    return MultiplyWide(static_cast<std::uint64_t>(std::max<std::int64_t>(high, 0)), factor).high >> 29;
+}
+
+// q + step for a q and a result below 2^64: clamped at 2^64 - 1 where the
+// step overshoots it.
+std::uint64_t Stepped(std::uint64_t q, std::uint64_t step)
+{
+    const std::uint64_t sum = q + step;
+    return sum < q ? UINT64_MAX : sum;
 }
 
 // floor(sqrt(n)) and n minus its square, for n in [2^126, 2^128). A double
@@ -231,12 +240,10 @@ std::uint64_t Stepped(std::uint64_t q, std::int64_t step)
     // TopBits(n.high) * 2^53 is n / 2^22, so its root is sqrt(n) in units of 2^11.
     const double units = std::sqrt(TopBits(n.high) * 0x1p53);
     std::uint64_t root = FromUnits(units, 4);
-    // root + (n - root^2) / (2 root), the excess taken / 2^32: the factor
-    // 2^32 / (2 root) comes from the estimate, alongside the excess.
-    const double perExcess = 0x1p20 / units;
-    // The excess is below 2^79.
-    const std::int64_t excess = MiddleBits(n - MultiplyWide(root, root));
-    root = Stepped(root, static_cast<std::int64_t>(static_cast<double>(excess) * perExcess));
+    // root + (n - root^2) / (2 root): the factor 2^125 / (2 root), from the
+    // estimate, is formed alongside the excess (below 2^79).
+    const auto factor = static_cast<std::uint64_t>(0x1p113 / units);
+    root = Stepped(root, Step(n - MultiplyWide(root, root), factor));
     // (r - 1)^2 = r^2 - 2r + 1 and (r + 1)^2 = r^2 + 2r + 1.
     UInt128 rest = n - MultiplyWide(root, root);
     while (rest.Bit(127)) {
@@ -261,16 +268,15 @@ std::uint64_t Stepped(std::uint64_t q, std::int64_t step)
 {
     const UInt128 dividend = TimesTwoTo63(a, shift - 63);
     // The quotient in units of 2^11 is a * 2^(shift - 11) / b, and a step
-    // is excess / b = excess / 2^32 * 2^21 / TopBits(b). The scales are
+    // is excess / b, the factor 2^125 / b being 2^114 / TopBits(b). They are
     // formed alongside, off the chain of dependent steps, and without a
     // branch on the shift, which is as likely one way as the other.
     const double divisor = TopBits(b);
-    const double perExcess = 0x1p21 / divisor;
+    const auto factor = static_cast<std::uint64_t>(0x1p114 / divisor);
     const double scale = static_cast<double>(std::int64_t{1} << (shift - 11));
     std::uint64_t quotient = FromUnits(TopBits(a) * scale / divisor, 8);
     // The excess over quotient * b is below 2^79.
-    const std::int64_t excess = MiddleBits(dividend - MultiplyWide(quotient, b));
-    quotient = Stepped(quotient, static_cast<std::int64_t>(static_cast<double>(excess) * perExcess));
+    quotient = Stepped(quotient, Step(dividend - MultiplyWide(quotient, b), factor));
     UInt128 rest = dividend - MultiplyWide(quotient, b);
     while (rest.Bit(127)) {
         rest = rest + b;
