@@ -231,10 +231,10 @@ std::uint64_t Stepped(std::uint64_t q, std::uint64_t step)
 }
 
 // floor(sqrt(n)) and n minus its square, for n in [2^126, 2^128). A double
-// estimate from n's top bits is good to 3 units of 2^11; one Newton step, its
-// correction computed in double from the exact excess, brings it to the
-// floor; an exact correction on integers makes sure of it. The doubles'
-// rounding decides only how often that correction runs.
+// estimate from n's top bits is good to 3 units of 2^11; one Newton step from
+// the exact excess brings it to the floor; an exact correction on integers
+// makes sure of it. The doubles' rounding decides only how often that
+// correction runs.
 [[gnu::always_inline]] inline std::uint64_t IntegerSquareRoot(UInt128 n, UInt128& remainder)
 {
     // TopBits(n.high) * 2^53 is n / 2^22, so its root is sqrt(n) in units of 2^11.
@@ -264,7 +264,8 @@ std::uint64_t Stepped(std::uint64_t q, std::uint64_t step)
 // estimate, good to 7 units of 2^11, is corrected once from its exact
 // remainder (to the floor), then exactly on integers: a few products, where a
 // generic 128 / 64 division loops over digits or calls a library routine.
-[[gnu::always_inline]] inline std::uint64_t SignificandQuotient(std::uint64_t a, std::uint64_t b, int shift, std::uint64_t& remainder)
+[[gnu::always_inline]] inline std::uint64_t SignificandQuotient(std::uint64_t a, std::uint64_t b, int shift,
+                                                                std::uint64_t& remainder)
 {
     const UInt128 dividend = TimesTwoTo63(a, shift - 63);
     // The quotient in units of 2^11 is a * 2^(shift - 11) / b, and a step

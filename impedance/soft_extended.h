@@ -70,7 +70,10 @@ inline std::uint64_t RoundedSignificand(std::uint64_t kept, bool half, bool belo
 }
 
 // Whether a biased exponent is one of a normal value.
-inline bool IsNormalExponent(std::int32_t biased) { return static_cast<std::uint32_t>(biased - 1) < kExponentMask - 1u; }
+inline bool IsNormalExponent(std::int32_t biased)
+{
+    return static_cast<std::uint32_t>(biased - 1) < kExponentMask - 1u;
+}
 
 Extended MultiplyAny(Extended a, Extended b, std::uint16_t& flags);
 
@@ -133,7 +136,8 @@ inline std::int64_t RoundToInt64(Extended x, std::uint16_t& flags)
         const int shift = 63 - static_cast<int>(exponent);  // 2 to 63 bits go
         std::uint64_t magnitude = x.significand >> shift;
         const std::uint64_t rest = x.significand << (64 - shift);
-        magnitude += static_cast<std::uint64_t>(rest > kTopBit) | (static_cast<std::uint64_t>(rest == kTopBit) & magnitude & 1);
+        magnitude +=
+            static_cast<std::uint64_t>(rest > kTopBit) | (static_cast<std::uint64_t>(rest == kTopBit) & magnitude & 1);
         return (x.signExponent & kSignBit) != 0 ? -static_cast<std::int64_t>(magnitude)
                                                 : static_cast<std::int64_t>(magnitude);
     }

@@ -419,16 +419,14 @@ TEST(SoftExtended, SquareRootMatchesTheX87)
 TEST(SoftExtended, DivideNearTiesMatchesTheX87)
 {
     ExpectSame(X87Divide, SoftDivide, 8, [](Operands& o, Extended& a, Extended& b) {
-        while (!o.NearTieQuotient(a, b)) {
-        }
+        while (!o.NearTieQuotient(a, b)) {}
     });
 }
 
 TEST(SoftExtended, SquareRootNearTiesMatchesTheX87)
 {
     ExpectSame(X87SquareRoot, SoftSquareRoot, 9, [](Operands& o, Extended& a, Extended&) {
-        while (!o.NearTieRoot(a)) {
-        }
+        while (!o.NearTieRoot(a)) {}
     });
 }
 
@@ -479,8 +477,8 @@ TEST(SoftExtended, ShortPathEdgesMatchTheX87)
     for (const Case& c : cases) {
         const Outcome expected = c.x87(c.a, c.b);
         const Outcome actual = c.software(c.a, c.b);
-        EXPECT_TRUE(expected == actual) << c.step << " " << Show(c.a) << ", " << Show(c.b) << ": x87 "
-                                        << Show(expected) << ", software " << Show(actual);
+        EXPECT_TRUE(expected == actual) << c.step << " " << Show(c.a) << ", " << Show(c.b) << ": x87 " << Show(expected)
+                                        << ", software " << Show(actual);
     }
 }
 
