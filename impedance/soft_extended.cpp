@@ -168,15 +168,15 @@ template <Format format>
         half = ((high >> (drop - 1)) & 1) != 0;
         below = sticky || low != 0 || (high & ((std::uint64_t{1} << (drop - 1)) - 1)) != 0;
     }
+    // The step up is added, not branched on: the rounding bits are as good
+    // as random. A carry out of the top (2^precision, 0 for 64 bits) moves
+    // the top bit up one place.
     std::int32_t topExponent = exponent;
-    if (half && (below || (kept & 1) != 0)) {
-        const std::uint64_t top = std::uint64_t{1} << (format.precision - 1);
-        if (kept == top - 1 + top) {
-            kept = top;
-            ++topExponent;
-        } else {
-            ++kept;
-        }
+    const std::uint64_t top = std::uint64_t{1} << (format.precision - 1);
+    kept += static_cast<std::uint64_t>(half) & (static_cast<std::uint64_t>(below) | kept);
+    if (kept == top << 1) {
+        kept = top;
+        ++topExponent;
     }
     if (topExponent > format.maxExponent) {
         flags |= kOverflow;
@@ -185,45 +185,113 @@ template <Format format>
     return {kept << drop, static_cast<std::uint16_t>(Zero(negative).signExponent | (topExponent + kExponentBias))};
 }
 
-// floor(sqrt(n)) and n minus its square, for n in [2^126, 2^128): a double
-// estimate good to about 2^12, one Newton correction in double (the error is
-// then a unit or two), then an exact correction on integers. The doubles'
-// rounding does not matter.
-std::uint64_t IntegerSquareRoot(UInt128 n, UInt128& remainder)
+// x's top 53 bits as a double, exactly: x / 2^11, truncated. A signed
+// conversion of them is one instruction on every target; an unsigned one of
+// all 64 bits is not.
+double TopBits(std::uint64_t x) { return static_cast<double>(static_cast<std::int64_t>(x >> 11)); }
+
+// An estimate in units of 2^11, made an integer below 2^64 and taken down by
+// `margin` units, so that it lies below the value it estimates. The Newton
+// step from below then lands on the floor of the value (but in the rare case
+// where that is within 2^-30 of an integer), so the exact correction after it
+// almost never runs and its branches are predicted.
+std::uint64_t FromUnits(double units, std::int64_t margin)
 {
-    const double high = static_cast<double>(n.high) * 0x1p64;
-    const double estimate = std::sqrt(high);
-    std::uint64_t root = estimate >= 0x1p64 ? UINT64_MAX : static_cast<std::uint64_t>(estimate);
-    // n - root^2 is below 2^78 in magnitude, so bits [32, 96) of its two's
-    // complement hold (n - root^2) >> 32 with its sign.
-    const UInt128 excess = n - MultiplyWide(root, root);
-    const auto excessHigh = static_cast<std::int64_t>((excess.high << 32) | (excess.low >> 32));
-    // Newton's step, root + excess / (2 root), with its small correction
-    // added on integers (a double cannot hold the root to the unit).
-    const double correction = static_cast<double>(excessHigh) * 0x1p32 / (2.0 * static_cast<double>(root));
-    const std::int64_t step = static_cast<std::int64_t>(correction);
-    root = step >= 0 ? (root > UINT64_MAX - static_cast<std::uint64_t>(step) ? UINT64_MAX : root + step)
-                     : root - static_cast<std::uint64_t>(-step);
-    while (MultiplyWide(root, root) > n)
+    constexpr std::int64_t kLargest = (std::int64_t{1} << 53) - 1;
+    return static_cast<std::uint64_t>(std::min(static_cast<std::int64_t>(units), kLargest) - margin) << 11;
+}
+
+// x * 2^(63 + odd) for odd 0 or 1. Either is as likely, so the shift is
+// computed, not branched on.
+UInt128 TimesTwoTo63(std::uint64_t x, int odd)
+{
+    const std::uint64_t even = static_cast<std::uint64_t>(1 - odd);
+    return {x >> even, (x << 63) & (0 - even)};
+}
+
+// The Newton step from an estimate below a value: excess * factor / 2^125,
+// for the excess (below 2^79) of the value over the estimate in whatever it
+// measures, and a factor scaled to make that the step (at most 2^62). Done on
+// integers: a product costs less than the conversions to double and back.
+// An excess that were negative (it is not) would give no step, so that the
+// exact correction after it still ends.
+std::uint64_t Step(UInt128 excess, std::uint64_t factor)
+{
+    // Bits [32, 96) of the excess: excess / 2^32 with its sign.
+    const auto high = static_cast<std::int64_t>((excess.high << 32) | (excess.low >> 32));
+    return MultiplyWide(static_cast<std::uint64_t>(std::max<std::int64_t>(high, 0)), factor).high >> 29;
+}
+
+// q + step for a q and a result below 2^64: clamped at 2^64 - 1 where the
+// step overshoots it.
+std::uint64_t Stepped(std::uint64_t q, std::uint64_t step)
+{
+    const std::uint64_t sum = q + step;
+    return sum < q ? UINT64_MAX : sum;
+}
+
+// floor(sqrt(n)) and n minus its square, for n in [2^126, 2^128). A double
+// estimate from n's top bits is good to 3 units of 2^11; one Newton step from
+// the exact excess brings it to the floor; an exact correction on integers
+// makes sure of it. The doubles' rounding decides only how often that
+// correction runs.
+[[gnu::always_inline]] inline std::uint64_t IntegerSquareRoot(UInt128 n, UInt128& remainder)
+{
+    // TopBits(n.high) * 2^53 is n / 2^22, so its root is sqrt(n) in units of 2^11.
+    const double units = std::sqrt(TopBits(n.high) * 0x1p53);
+    std::uint64_t root = FromUnits(units, 4);
+    // root + (n - root^2) / (2 root): the factor 2^125 / (2 root), from the
+    // estimate, is formed alongside the excess (below 2^79).
+    const auto factor = static_cast<std::uint64_t>(0x1p113 / units);
+    root = Stepped(root, Step(n - MultiplyWide(root, root), factor));
+    // (r - 1)^2 = r^2 - 2r + 1 and (r + 1)^2 = r^2 + 2r + 1.
+    UInt128 rest = n - MultiplyWide(root, root);
+    while (rest.Bit(127)) {
+        rest = rest + (UInt128{root} << 1) - 1;
         --root;
-    remainder = n - MultiplyWide(root, root);
-    const UInt128 twiceRoot = UInt128{root} << 1;
-    while (remainder > twiceRoot) {
-        remainder = remainder - twiceRoot - 1;
+    }
+    while (rest > (UInt128{root} << 1)) {
+        rest = rest - (UInt128{root} << 1) - 1;
         ++root;
     }
+    remainder = rest;
     return root;
 }
 
-// Whether both are normal numbers: the steps' common case, taken without
-// the checks of Unpack.
-bool BothNormal(Extended a, Extended b)
+// floor(a * 2^shift / b) for significands a and b with their top bits set,
+// shift 63 when a >= b and 64 when a < b, so that the quotient lies in
+// [2^63, 2^64); a * 2^shift minus quotient * b in `remainder`. A double
+// estimate, good to 7 units of 2^11, is corrected once from its exact
+// remainder (to the floor), then exactly on integers: a few products, where a
+// generic 128 / 64 division loops over digits or calls a library routine.
+[[gnu::always_inline]] inline std::uint64_t SignificandQuotient(std::uint64_t a, std::uint64_t b, int shift,
+                                                                std::uint64_t& remainder)
 {
-    const unsigned ea = a.signExponent & kExponentMask;
-    const unsigned eb = b.signExponent & kExponentMask;
-    return ea - 1 < kExponentMask - 1u && eb - 1 < kExponentMask - 1u && (a.significand & b.significand & kTopBit);
+    const UInt128 dividend = TimesTwoTo63(a, shift - 63);
+    // The quotient in units of 2^11 is a * 2^(shift - 11) / b, and a step
+    // is excess / b, the factor 2^125 / b being 2^114 / TopBits(b). They are
+    // formed alongside, off the chain of dependent steps, and without a
+    // branch on the shift, which is as likely one way as the other.
+    const double divisor = TopBits(b);
+    const auto factor = static_cast<std::uint64_t>(0x1p114 / divisor);
+    const double scale = static_cast<double>(std::int64_t{1} << (shift - 11));
+    std::uint64_t quotient = FromUnits(TopBits(a) * scale / divisor, 8);
+    // The excess over quotient * b is below 2^79.
+    quotient = Stepped(quotient, Step(dividend - MultiplyWide(quotient, b), factor));
+    UInt128 rest = dividend - MultiplyWide(quotient, b);
+    while (rest.Bit(127)) {
+        rest = rest + b;
+        --quotient;
+    }
+    while (!(rest < UInt128{b})) {
+        rest = rest - b;
+        ++quotient;
+    }
+    remainder = rest.low;
+    return quotient;
 }
 
+// A normal operand taken apart without the checks of Unpack.
 Unpacked UnpackNormal(Extended x)
 {
     return {Kind::Finite, (x.signExponent & kSignBit) != 0, (x.signExponent & kExponentMask) - kExponentBias,
@@ -231,7 +299,7 @@ Unpacked UnpackNormal(Extended x)
 }
 
 // The product of two finite nonzero operands.
-[[gnu::always_inline]] inline Extended MultiplyFinite(const Unpacked& x, const Unpacked& y, std::uint16_t& flags)
+Extended MultiplyFinite(const Unpacked& x, const Unpacked& y, std::uint16_t& flags)
 {
     const bool negative = x.negative != y.negative;
     // product * 2^(x.exponent + y.exponent - 126), product in [2^126, 2^128)
@@ -245,28 +313,40 @@ Unpacked UnpackNormal(Extended x)
 [[gnu::always_inline]] inline Extended DivideFinite(const Unpacked& x, const Unpacked& y, std::uint16_t& flags)
 {
     const bool negative = x.negative != y.negative;
-    // floor(a * 2^127 / b) in two 64-bit steps of long division: the
-    // quotient lies in (2^126, 2^128), weighted 2^(x.exponent - y.exponent - 127).
-    // Both steps keep the quotient below 2^64: the first one's dividend has
-    // its high half below 2^63, the second one's the remainder of the first.
+    const int shift = x.significand < y.significand ? 64 : 63;
     std::uint64_t remainder;
-    const std::uint64_t high = DivideWide(UInt128{x.significand} << 63, y.significand, remainder);
-    const std::uint64_t low = DivideWide(UInt128{remainder, 0}, y.significand, remainder);
-    const bool sticky = remainder != 0;
-    const UInt128 quotient{high, low};
-    if (quotient.Bit(127))
-        return Round<kExtendedFormat>(negative, x.exponent - y.exponent, quotient, sticky, flags);
-    // One more quotient bit is unknown here, but any nonzero one also makes
-    // the remainder nonzero, so the sticky bit stands for it.
-    return Round<kExtendedFormat>(negative, x.exponent - y.exponent - 1, quotient << 1, sticky, flags);
+    const std::uint64_t quotient = SignificandQuotient(x.significand, y.significand, shift, remainder);
+    // What lies below the quotient, remainder / b of a unit, as a half bit
+    // (2 remainder >= b) and a sticky bit for the rest.
+    const std::uint64_t complement = y.significand - remainder;
+    const bool half = remainder >= complement;
+    const bool below = (remainder != 0) & (remainder != complement);
+    const UInt128 bits{quotient, (half ? kTopBit : 0) | (below ? 1u : 0u)};
+    // quotient * 2^(x.exponent - y.exponent - shift)
+    return Round<kExtendedFormat>(negative, x.exponent - y.exponent + 63 - shift, bits, false, flags);
+}
+
+// The root of a positive finite value significand * 2^(exponent - 63).
+[[gnu::always_inline]] inline Extended SquareRootFinite(std::int32_t exponent, std::uint64_t significand)
+{
+    // x = n * 2^(2t) with n = significand * 2^63 or * 2^64, so that n lies
+    // in [2^126, 2^128): sqrt(x) = sqrt(n) * 2^t.
+    const int scale = 63 + (exponent & 1);
+    const UInt128 n = TimesTwoTo63(significand, exponent & 1);
+    std::int32_t biased = (exponent - 63 - scale) / 2 + 63 + kExponentBias;
+    UInt128 remainder;
+    const std::uint64_t root = IntegerSquareRoot(n, remainder);
+    // The root is never a tie: sqrt(n) >= root + 1/2 exactly when the
+    // remainder exceeds root, and then it is strictly above. The result is
+    // always normal: its exponent is about half the operand's.
+    const std::uint64_t rounded = RoundedSignificand(root, remainder > UInt128{root}, !remainder.IsZero(), biased);
+    return {rounded, static_cast<std::uint16_t>(biased)};
 }
 
 }  // namespace
 
-Extended Multiply(Extended a, Extended b, std::uint16_t& flags)
+Extended MultiplyAny(Extended a, Extended b, std::uint16_t& flags)
 {
-    if (BothNormal(a, b))
-        return MultiplyFinite(UnpackNormal(a), UnpackNormal(b), flags);
     const Unpacked x = Unpack(a);
     const Unpacked y = Unpack(b);
     Extended special;
@@ -283,10 +363,12 @@ Extended Multiply(Extended a, Extended b, std::uint16_t& flags)
     return MultiplyFinite(x, y, flags);
 }
 
-Extended Divide(Extended a, Extended b, std::uint16_t& flags)
+namespace {
+
+// The steps for any operands, out of line so that the usual case's code
+// stays short.
+[[gnu::noinline]] Extended DivideAny(Extended a, Extended b, std::uint16_t& flags)
 {
-    if (BothNormal(a, b))
-        return DivideFinite(UnpackNormal(a), UnpackNormal(b), flags);
     const Unpacked x = Unpack(a);
     const Unpacked y = Unpack(b);
     Extended special;
@@ -308,7 +390,7 @@ Extended Divide(Extended a, Extended b, std::uint16_t& flags)
     return DivideFinite(x, y, flags);
 }
 
-Extended SquareRoot(Extended a, std::uint16_t& flags)
+[[gnu::noinline]] Extended SquareRootAny(Extended a, std::uint16_t& flags)
 {
     const Unpacked x = Unpack(a);
     switch (x.kind) {
@@ -325,20 +407,26 @@ Extended SquareRoot(Extended a, std::uint16_t& flags)
         return Invalid(flags);
     if (x.kind == Kind::Infinity)
         return a;
-    // x = n * 2^(2t) with n = significand * 2^63 or * 2^64, so that n lies
-    // in [2^126, 2^128): sqrt(x) = sqrt(n) * 2^t.
-    const int scale = (x.exponent & 1) == 0 ? 63 : 64;
-    const UInt128 n = UInt128{x.significand} << scale;
-    const std::int32_t t = (x.exponent - 63 - scale) / 2;
-    UInt128 remainder;
-    const std::uint64_t root = IntegerSquareRoot(n, remainder);
-    // The root is never a tie: sqrt(n) >= root + 1/2 exactly when the
-    // remainder exceeds root, and then it is strictly above.
-    const std::uint64_t fraction = remainder > UInt128{root} ? std::uint64_t{3} << 62 : !remainder.IsZero() ? 1 : 0;
-    return Round<kExtendedFormat>(false, t + 63, UInt128{root, fraction}, false, flags);
+    return SquareRootFinite(x.exponent, x.significand);
 }
 
-Extended HoldAsDouble(Extended a, std::uint16_t& flags)
+}  // namespace
+
+Extended Divide(Extended a, Extended b, std::uint16_t& flags)
+{
+    if (IsNormal(a) && IsNormal(b))
+        return DivideFinite(UnpackNormal(a), UnpackNormal(b), flags);
+    return DivideAny(a, b, flags);
+}
+
+Extended SquareRoot(Extended a, std::uint16_t& flags)
+{
+    if (IsNormal(a) && (a.signExponent & kSignBit) == 0)
+        return SquareRootFinite((a.signExponent & kExponentMask) - kExponentBias, a.significand);
+    return SquareRootAny(a, flags);
+}
+
+Extended HoldAsDoubleAny(Extended a, std::uint16_t& flags)
 {
     const Unpacked x = Unpack(a);
     switch (x.kind) {
@@ -358,7 +446,7 @@ Extended HoldAsDouble(Extended a, std::uint16_t& flags)
     }
 }
 
-std::int64_t RoundToInt64(Extended a, std::uint16_t& flags)
+std::int64_t RoundToInt64Any(Extended a, std::uint16_t& flags)
 {
     const Unpacked x = Unpack(a);
     if (x.kind == Kind::Zero)

@@ -5,11 +5,11 @@
 
 // An unsigned 128-bit integer as two 64-bit halves, for the software extended
 // arithmetic. Everything is written on the halves, so it needs no 128-bit
-// type and no particular byte order or size of long; only the two wide steps
-// (the full 64 x 64 product and the 128 / 64 quotient) use the compiler's
-// unsigned __int128 where it has one, because the hardware does them in one
-// or two instructions. Defining CABLE_PORTABLE_UINT128 forces the portable
-// form of those two steps everywhere (the tests run both forms on x86-64).
+// type and no particular byte order or size of long; only the full 64 x 64
+// product uses the compiler's unsigned __int128 where it has one, because
+// the hardware does it in one or two instructions. Defining
+// CABLE_PORTABLE_UINT128 forces the portable form of that product everywhere
+// (the tests run both forms on x86-64).
 // Shift counts lie in [0, 128); nothing here checks them.
 
 #if defined(__SIZEOF_INT128__) && !defined(CABLE_PORTABLE_UINT128)
@@ -79,47 +79,6 @@ inline UInt128 MultiplyWide(std::uint64_t a, std::uint64_t b)
     const std::uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
     const std::uint64_t middle = (p00 >> 32) + (p01 & kLow32) + (p10 & kLow32);
     return {p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32), (middle << 32) | (p00 & kLow32)};
-#endif
-}
-
-// floor(dividend / divisor), with dividend % divisor in `remainder`; takes
-// dividend.high < divisor (so the quotient fits in 64 bits, and the divisor
-// is not zero).
-inline std::uint64_t DivideWide(UInt128 dividend, std::uint64_t divisor, std::uint64_t& remainder)
-{
-#ifdef CABLE_NATIVE_UINT128
-    __extension__ typedef unsigned __int128 Native;
-    const Native n = (Native{dividend.high} << 64) | dividend.low;
-    remainder = static_cast<std::uint64_t>(n % divisor);
-    return static_cast<std::uint64_t>(n / divisor);
-#else
-    // Long division in 32-bit digits with the divisor normalized (top bit
-    // set): each quotient digit estimated from the top two digits of the
-    // rest over the divisor's top digit, then corrected down at most twice.
-    constexpr std::uint64_t kBase = std::uint64_t{1} << 32;
-    constexpr std::uint64_t kLow32 = kBase - 1;
-    const int shift = std::countl_zero(divisor);
-    const UInt128 u = dividend << shift;
-    const std::uint64_t v = divisor << shift;
-    const std::uint64_t v1 = v >> 32, v0 = v & kLow32;
-    const std::uint64_t u1 = u.low >> 32, u0 = u.low & kLow32;
-    // The next quotient digit of top * 2^32 + digit over v, where top < v.
-    const auto digit = [&](std::uint64_t top, std::uint64_t next) {
-        std::uint64_t q = top / v1;
-        std::uint64_t rest = top - q * v1;
-        while (q >= kBase || q * v0 > (rest << 32) + next) {
-            --q;
-            rest += v1;
-            if (rest >= kBase)
-                break;
-        }
-        return q;
-    };
-    const std::uint64_t q1 = digit(u.high, u1);
-    const std::uint64_t middle = (u.high << 32) + u1 - q1 * v;  // below v, so exact modulo 2^64
-    const std::uint64_t q0 = digit(middle, u0);
-    remainder = ((middle << 32) + u0 - q0 * v) >> shift;
-    return (q1 << 32) + q0;
 #endif
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "impedance/soft_extended.h"
+#include "impedance/uint128.h"
 #include "impedance/x87_layout.h"
 
 namespace {
@@ -246,6 +247,63 @@ public:
         return Value(kTargets[Below(std::size(kTargets))]);
     }
 
+    // a and b, b odd (then a quotient is never a tie), whose quotient of
+    // significands leaves the remainder r of 0, 1, b - 1 or one of the two
+    // next to b / 2: the ends of the quotient's exact correction and the
+    // two sides of its rounding. For a >= b, a * 2^63 = q * b + r; for a < b,
+    // a * 2^64 = q * b + r, with q in [2^63, 2^64) and q = -r / b modulo
+    // 2^63 or 2^64. Returns false when neither fits this b and r.
+    bool NearTieQuotient(Extended& a, Extended& b)
+    {
+        constexpr std::uint64_t kAllOnes = ~std::uint64_t{0};
+        const std::uint64_t d = Below(4) == 0 ? kAllOnes : (Significand() | kTopBit | 1);
+        const std::uint64_t remainders[] = {0, 1, d - 1, d / 2, d / 2 + 1};
+        const std::uint64_t r = remainders[Below(std::size(remainders))];
+        std::uint64_t inverse = d;  // right to 3 bits; each step doubles them
+        for (int i = 0; i < 5; ++i)
+            inverse *= 2 - d * inverse;
+        const std::uint64_t residue = (0 - r) * inverse;
+        std::uint64_t n;
+        if (const soft::UInt128 p = soft::MultiplyWide(residue, d) + r; (residue >> 63) != 0 && p.Bit(127))
+            n = p.high;  // a < b
+        else if (const soft::UInt128 p = soft::MultiplyWide(residue | kTopBit, d) + r; !p.Bit(127))
+            n = (p >> 63).low;  // a >= b
+        else
+            return false;
+        const std::uint16_t sign = (Bits() & 1) ? 0x8000 : 0;
+        a = {n, static_cast<std::uint16_t>(sign | (16383 + static_cast<std::int32_t>(Below(64)) - 32))};
+        b = {d, static_cast<std::uint16_t>(16383 + static_cast<std::int32_t>(Below(64)) - 32)};
+        return true;
+    }
+
+    // x whose root's significand lies next to a rounding tie: x's significand
+    // times 2^63 (even exponent) or 2^64 (odd) is n = root^2 + root + c for c
+    // of -2, 0 or 2, so that the remainder n - root^2 is root + c and sqrt(n)
+    // is root + 1/2 - about (1 - c) / 2^66. n's low 63 or 64 bits are zero
+    // when root solves root^2 + root + c = 0 modulo 2^63 or 2^64, found bit
+    // by bit (adding 2^i to root changes bit i of the sum only, for i >= 1).
+    // Returns false when no such root gives a normal significand.
+    bool NearTieRoot(Extended& x)
+    {
+        const int exponent = static_cast<int>(Below(64)) - 32;
+        const int zeros = 63 + (exponent & 1);
+        const std::uint64_t c = std::uint64_t{0} + 2 * Below(3) - 2;  // -2, 0 or 2, modulo 2^64
+        std::uint64_t root = Bits();
+        for (int i = 1; i < zeros; ++i)
+            if (((root * root + root + c) >> i) & 1)
+                root += std::uint64_t{1} << i;
+        for (const std::uint64_t candidate : {root, ~root}) {  // -1 - root solves it too
+            const std::uint64_t top = zeros == 63 ? candidate | kTopBit : candidate;
+            const soft::UInt128 n = soft::MultiplyWide(top, top) + top + c - (c >> 63 ? soft::UInt128{1, 0} : 0);
+            const std::uint64_t significand = (n >> zeros).low;
+            if ((top >> 63) != 0 && (significand >> 63) != 0 && (zeros == 64 || !n.Bit(127))) {
+                x = {significand, static_cast<std::uint16_t>(16383 + exponent)};
+                return true;
+            }
+        }
+        return false;
+    }
+
     // x for the rounding to integers: near 2^63, near 1/2, small halves, or anywhere.
     Extended ForInteger()
     {
@@ -356,6 +414,72 @@ TEST(SoftExtended, SquareRootMatchesTheX87)
             a = soft::Multiply(root, root, flags);
         }
     });
+}
+
+TEST(SoftExtended, DivideNearTiesMatchesTheX87)
+{
+    ExpectSame(X87Divide, SoftDivide, 8, [](Operands& o, Extended& a, Extended& b) {
+        while (!o.NearTieQuotient(a, b)) {}
+    });
+}
+
+TEST(SoftExtended, SquareRootNearTiesMatchesTheX87)
+{
+    ExpectSame(X87SquareRoot, SoftSquareRoot, 9, [](Operands& o, Extended& a, Extended&) {
+        while (!o.NearTieRoot(a)) {}
+    });
+}
+
+// The edges of the short paths for normal operands, each against the x87:
+// where a rounding carries into the next exponent or out of the range, and
+// the first operands past each path's range.
+TEST(SoftExtended, ShortPathEdgesMatchTheX87)
+{
+    struct Case {
+        const char* step;
+        Step x87;
+        Step software;
+        Extended a;
+        Extended b;
+    };
+    constexpr std::uint64_t kOnes = ~std::uint64_t{0};
+    const Case cases[] = {
+        // The top two double exponents: a carry to the top one, then beyond.
+        {"hold", X87HoldAsDouble, SoftHoldAsDouble, {kOnes, 0x43FD}, {}},
+        {"hold", X87HoldAsDouble, SoftHoldAsDouble, {kOnes, 0x43FE}, {}},
+        {"hold", X87HoldAsDouble, SoftHoldAsDouble, {0xFFFFFFFFFFFFF3FF, 0xC3FE}, {}},
+        // The lowest normal double exponent: ties either way, and just below it.
+        {"hold", X87HoldAsDouble, SoftHoldAsDouble, {0x8000000000000400, 0x3C01}, {}},
+        {"hold", X87HoldAsDouble, SoftHoldAsDouble, {0x8000000000000C00, 0xBC01}, {}},
+        {"hold", X87HoldAsDouble, SoftHoldAsDouble, {kOnes, 0x3C00}, {}},
+        // Ties, 2^61 <= |x| < 2^62 (the short path's top) and 2^62 (past it), 1/2.
+        {"int", X87RoundToInt64, SoftRoundToInt64, {0xC000000000000000, 0x3FFF}, {}},
+        {"int", X87RoundToInt64, SoftRoundToInt64, {0xA000000000000000, 0xC000}, {}},
+        {"int", X87RoundToInt64, SoftRoundToInt64, {kOnes, 0x403C}, {}},
+        {"int", X87RoundToInt64, SoftRoundToInt64, {kOnes, 0x403D}, {}},
+        {"int", X87RoundToInt64, SoftRoundToInt64, {0x8000000000000000, 0xBFFE}, {}},
+        // All-ones significands, results at the top of the range and past it.
+        {"mul", X87Multiply, SoftMultiply, {kOnes, 0x3FFF}, {kOnes, 0x3FFF}},
+        {"mul", X87Multiply, SoftMultiply, {0x8000000000000001, 0x3FFF}, {kOnes - 1, 0x3FFF}},  // 2 - 2^-126: carries
+        {"mul", X87Multiply, SoftMultiply, {kOnes, 0x7FFE}, {0x8000000000000001, 0x3FFF}},
+        {"mul", X87Multiply, SoftMultiply, {kOnes, 0x3FFF}, {0x8000000000000001, 0x0001}},
+        {"div", X87Divide, SoftDivide, {kOnes, 0x3FFF}, {kOnes, 0x3FFF}},
+        {"div", X87Divide, SoftDivide, {0x8000000000000000, 0x3FFF}, {kOnes, 0x3FFF}},
+        {"div", X87Divide, SoftDivide, {kOnes - 1, 0x3FFF}, {kOnes, 0x3FFF}},
+        {"div", X87Divide, SoftDivide, {kOnes, 0x7FFE}, {kOnes, 0x3FFE}},
+        {"div", X87Divide, SoftDivide, {0x8000000000000000, 0x0001}, {kOnes, 0x3FFF}},
+        {"sqrt", X87SquareRoot, SoftSquareRoot, {kOnes, 0x3FFF}, {}},
+        {"sqrt", X87SquareRoot, SoftSquareRoot, {kOnes, 0x4000}, {}},
+        {"sqrt", X87SquareRoot, SoftSquareRoot, {kOnes, 0x7FFE}, {}},
+        {"sqrt", X87SquareRoot, SoftSquareRoot, {0x8000000000000000, 0x0001}, {}},
+        {"sqrt", X87SquareRoot, SoftSquareRoot, {1, 0x0000}, {}},
+    };
+    for (const Case& c : cases) {
+        const Outcome expected = c.x87(c.a, c.b);
+        const Outcome actual = c.software(c.a, c.b);
+        EXPECT_TRUE(expected == actual) << c.step << " " << Show(c.a) << ", " << Show(c.b) << ": x87 " << Show(expected)
+                                        << ", software " << Show(actual);
+    }
 }
 
 TEST(SoftExtended, HoldAsDoubleMatchesTheX87)
