@@ -11,7 +11,7 @@
 #else
 #define CABLE_THREADS 1
 #include <condition_variable>
-#include <deque>
+#include <map>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -37,81 +37,71 @@ unsigned UsableCores()
 
 #if CABLE_THREADS
 
-struct OrderedWorkers::State {
-    enum class Stage { Queued, Computing, Done };
-    struct Entry {
-        RowBlock* block;
-        Stage stage;
-    };
+namespace {
 
-    MakeCompute makeCompute;
-    Write write;
-    std::vector<std::unique_ptr<RowBlock>> blocks;
-    std::vector<RowBlock*> free;
-    std::deque<Entry> order;  // the blocks handed in and not yet written
+// The blocks of one run and where each is; every field under `mutex`.
+struct OrderedRun {
+    OrderedRun(const OrderedWorkers::Read& read, const OrderedWorkers::Write& write) : read(read), write(write) {}
+
+    const OrderedWorkers::Read& read;
+    const OrderedWorkers::Write& write;
     std::mutex mutex;
-    std::condition_variable freed, queued, done;
-    bool ending = false;  // no more blocks come
-    bool stopped = false;  // a failure, or the destructor: the threads end
+    std::condition_variable freed;
+    std::vector<RowBlock*> free;
+    // The computed blocks not yet written, by their number.
+    std::map<std::size_t, RowBlock*> computed;
+    std::size_t nextRead = 0;  // the number of the next block read
+    std::size_t nextWrite = 0;  // the number of the next block written
+    bool inputEnded = false;  // a read found the end, or failed
+    bool stopped = false;  // a failure was met in order: nothing more is written
     bool allComputed = true;
     std::exception_ptr failure;
-    std::thread writer;
-    std::vector<std::thread> workers;
 
-    void Stop()
+    // A thread's part: blocks read, computed and written, until the input
+    // ends or a failure stops the run. Never throws: a failure goes with its
+    // block, or ends the run.
+    void Work(const OrderedWorkers::Compute& compute)
     {
-        stopped = true;
-        freed.notify_all();
-        queued.notify_all();
-        done.notify_all();
-    }
-
-    void Work()
-    {
-        Compute compute;
-        std::exception_ptr startFailure;
-        try {
-            compute = makeCompute();
-        } catch (...) {
-            startFailure = std::current_exception();
-        }
         std::unique_lock lock(mutex);
         for (;;) {
-            auto next = order.end();
-            queued.wait(lock, [&] {
-                next = std::find_if(order.begin(), order.end(),
-                                    [](const Entry& entry) { return entry.stage == Stage::Queued; });
-                return stopped || next != order.end() || ending;
-            });
-            if (stopped || next == order.end())
+            freed.wait(lock, [&] { return stopped || inputEnded || !free.empty(); });
+            if (stopped || inputEnded)
                 return;
-            Entry& entry = *next;
-            entry.stage = Stage::Computing;
+            RowBlock& block = *free.back();
+            free.pop_back();
+            const std::size_t number = nextRead++;
+            bool hasLines = true;
+            try {
+                hasLines = read(block);
+                inputEnded = !hasLines;
+            } catch (...) {
+                block.failure = std::current_exception();
+                inputEnded = true;
+            }
+            if (inputEnded)
+                freed.notify_all();  // the threads waiting for a block end
             lock.unlock();
-            if (startFailure)
-                entry.block->failure = startFailure;
-            else
+            if (hasLines)
                 try {
-                    compute(*entry.block);
+                    compute(block);
                 } catch (...) {
-                    entry.block->failure = std::current_exception();
+                    block.failure = std::current_exception();
                 }
             lock.lock();
-            entry.stage = Stage::Done;
-            done.notify_all();
+            computed.emplace(number, &block);
+            if (number == nextWrite)
+                WriteInOrder(lock);
         }
     }
 
-    void WriteInOrder()
+    // Writes the computed blocks from nextWrite on, in order, while the
+    // next is computed; `lock` is released while a block is written.
+    void WriteInOrder(std::unique_lock<std::mutex>& lock)
     {
-        std::unique_lock lock(mutex);
-        for (;;) {
-            done.wait(lock, [&] {
-                return stopped || (order.empty() && ending) || (!order.empty() && order.front().stage == Stage::Done);
-            });
-            if (stopped || order.empty())
-                return;
-            RowBlock& block = *order.front().block;
+        for (auto next = computed.find(nextWrite); !stopped && next != computed.end();
+             next = computed.find(nextWrite)) {
+            RowBlock& block = *next->second;
+            computed.erase(next);
             lock.unlock();
             std::exception_ptr writeFailure;
             try {
@@ -123,111 +113,71 @@ struct OrderedWorkers::State {
             allComputed &= block.allComputed;
             if (writeFailure || block.failure) {
                 failure = writeFailure ? writeFailure : block.failure;
-                Stop();
-                return;
+                stopped = true;
             }
-            order.pop_front();
-            // A block that held a long line gives its memory back.
-            constexpr std::size_t kKeptBytes = 1024 * 1024;
-            block.lines.clear();
-            if (block.lines.capacity() > kKeptBytes)
-                std::string().swap(block.lines);
-            if (block.written.size() > kKeptBytes)
-                std::string().swap(block.written);
-            block.overlong.clear();
-            block.writtenSize = 0;
-            block.allComputed = true;
-            free.push_back(&block);
+            Recycle(block);
+            ++nextWrite;
             freed.notify_one();
         }
+        if (stopped)
+            freed.notify_all();
     }
 
-    // Ends the threads, each after its current block when `stop`, else
-    // after every block handed in.
-    void Join(bool stop)
+    // Makes a written block free again; one that held a long line gives its
+    // memory back.
+    void Recycle(RowBlock& block)
     {
-        {
-            std::lock_guard lock(mutex);
-            ending = true;
-            if (stop)
-                Stop();
-            queued.notify_all();
-            done.notify_all();
-        }
-        for (std::thread& worker : workers)
-            worker.join();
-        workers.clear();
-        if (writer.joinable())
-            writer.join();
+        constexpr std::size_t kKeptBytes = 4 * 1024 * 1024;
+        if (block.input.size() > kKeptBytes)
+            std::string().swap(block.input);
+        if (block.written.size() > kKeptBytes)
+            std::string().swap(block.written);
+        block.inputSize = 0;
+        block.overlong.clear();
+        block.writtenSize = 0;
+        block.allComputed = true;
+        block.failure = nullptr;
+        free.push_back(&block);
     }
 };
 
-OrderedWorkers::OrderedWorkers(unsigned workers, MakeCompute makeCompute, Write write)
-    : state_(std::make_unique<State>())
+}  // namespace
+
+std::optional<bool> OrderedWorkers::Run(unsigned threads, const Read& read, const MakeCompute& makeCompute,
+                                        const Write& write)
 {
-    State& state = *state_;
-    state.makeCompute = std::move(makeCompute);
-    state.write = std::move(write);
-    // Two blocks for each worker (one computing, one waiting) and two for
-    // the reader and the writer.
-    for (unsigned i = 0; i < 2 * workers + 2; ++i) {
-        state.blocks.push_back(std::make_unique<RowBlock>());
-        state.free.push_back(state.blocks.back().get());
-    }
+    std::vector<Compute> computes;
+    for (unsigned i = 0; i < std::max(threads, 1u); ++i)
+        computes.push_back(makeCompute());
+    OrderedRun run(read, write);
+    // Two blocks for each thread: one computing, one computed and waiting
+    // for the blocks before it.
+    std::vector<RowBlock> blocks(2 * computes.size());
+    for (RowBlock& block : blocks)
+        run.free.push_back(&block);
+    std::vector<std::thread> started;
     // A system out of threads (or of memory for their stacks) runs fewer.
     try {
-        state.writer = std::thread([&state] { state.WriteInOrder(); });
-        for (unsigned i = 0; i < workers; ++i)
-            state.workers.emplace_back([&state] { state.Work(); });
+        for (std::size_t i = 1; i < computes.size(); ++i)
+            started.emplace_back([&run, &compute = computes[i]] { run.Work(compute); });
     } catch (const std::system_error&) {
     }
-    if (state.workers.empty())
-        state.Join(true);
-}
-
-OrderedWorkers::~OrderedWorkers() { state_->Join(true); }
-
-bool OrderedWorkers::Running() const { return !state_->workers.empty(); }
-
-RowBlock* OrderedWorkers::Free()
-{
-    State& state = *state_;
-    std::unique_lock lock(state.mutex);
-    state.freed.wait(lock, [&] { return state.stopped || !state.free.empty(); });
-    if (state.stopped)
-        return nullptr;
-    RowBlock* const block = state.free.back();
-    state.free.pop_back();
-    return block;
-}
-
-void OrderedWorkers::Submit(RowBlock* block)
-{
-    State& state = *state_;
-    std::lock_guard lock(state.mutex);
-    state.order.push_back({block, State::Stage::Queued});
-    state.queued.notify_one();
-}
-
-bool OrderedWorkers::Finish()
-{
-    State& state = *state_;
-    state.Join(false);
-    if (state.failure)
-        std::rethrow_exception(state.failure);
-    return state.allComputed;
+    if (started.empty())
+        return std::nullopt;
+    run.Work(computes[0]);
+    for (std::thread& thread : started)
+        thread.join();
+    if (run.failure)
+        std::rethrow_exception(run.failure);
+    return run.allComputed;
 }
 
 #else
 
-// No thread starts: Running() is false, and the caller computes itself.
-struct OrderedWorkers::State {};
-
-OrderedWorkers::OrderedWorkers(unsigned, MakeCompute, Write) {}
-OrderedWorkers::~OrderedWorkers() = default;
-bool OrderedWorkers::Running() const { return false; }
-RowBlock* OrderedWorkers::Free() { return nullptr; }
-void OrderedWorkers::Submit(RowBlock*) {}
-bool OrderedWorkers::Finish() { return true; }
+// No thread starts: the caller computes itself.
+std::optional<bool> OrderedWorkers::Run(unsigned, const Read&, const MakeCompute&, const Write&)
+{
+    return std::nullopt;
+}
 
 #endif
