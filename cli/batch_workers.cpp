@@ -39,20 +39,22 @@ unsigned UsableCores()
 
 namespace {
 
-// The blocks of one run and where each is; every field under `mutex`.
+// The blocks of one run and where each is. Reading has a lock of its own,
+// so a thread that reads keeps no other from handing in or writing a block.
 struct OrderedRun {
     OrderedRun(const OrderedWorkers::Read& read, const OrderedWorkers::Write& write) : read(read), write(write) {}
 
     const OrderedWorkers::Read& read;
     const OrderedWorkers::Write& write;
-    std::mutex mutex;
+    std::mutex reading;  // held while a block is read
+    std::size_t nextRead = 0;  // the number of the next block read, under `reading`
+    std::mutex mutex;  // every field below
     std::condition_variable freed;
     std::vector<RowBlock*> free;
     // The computed blocks not yet written, by their number.
     std::map<std::size_t, RowBlock*> computed;
-    std::size_t nextRead = 0;  // the number of the next block read
     std::size_t nextWrite = 0;  // the number of the next block written
-    bool inputEnded = false;  // a read found the end, or failed
+    bool inputEnded = false;  // a read found the end, or failed; set under both locks
     bool stopped = false;  // a failure was met in order: nothing more is written
     bool allComputed = true;
     std::exception_ptr failure;
@@ -62,36 +64,74 @@ struct OrderedRun {
     // block, or ends the run.
     void Work(const OrderedWorkers::Compute& compute)
     {
-        std::unique_lock lock(mutex);
         for (;;) {
-            freed.wait(lock, [&] { return stopped || inputEnded || !free.empty(); });
-            if (stopped || inputEnded)
+            RowBlock* const block = TakeFree();
+            if (block == nullptr)
                 return;
-            RowBlock& block = *free.back();
-            free.pop_back();
-            const std::size_t number = nextRead++;
+            std::size_t number = 0;
             bool hasLines = true;
-            try {
-                hasLines = read(block);
-                inputEnded = !hasLines;
-            } catch (...) {
-                block.failure = std::current_exception();
-                inputEnded = true;
+            {
+                const std::lock_guard readingLock(reading);
+                if (ReadEnded()) {
+                    GiveBack(*block);
+                    return;
+                }
+                number = nextRead++;
+                try {
+                    hasLines = read(*block);
+                    if (!hasLines)
+                        EndInput();
+                } catch (...) {
+                    block->failure = std::current_exception();
+                    EndInput();
+                }
             }
-            if (inputEnded)
-                freed.notify_all();  // the threads waiting for a block end
-            lock.unlock();
             if (hasLines)
                 try {
-                    compute(block);
+                    compute(*block);
                 } catch (...) {
-                    block.failure = std::current_exception();
+                    block->failure = std::current_exception();
                 }
-            lock.lock();
-            computed.emplace(number, &block);
+            std::unique_lock lock(mutex);
+            computed.emplace(number, block);
             if (number == nextWrite)
                 WriteInOrder(lock);
         }
+    }
+
+    // A free block, waiting for one while all are on their way; none once
+    // the input ended or a failure stopped the run.
+    RowBlock* TakeFree()
+    {
+        std::unique_lock lock(mutex);
+        freed.wait(lock, [&] { return stopped || inputEnded || !free.empty(); });
+        if (stopped || inputEnded)
+            return nullptr;
+        RowBlock* const block = free.back();
+        free.pop_back();
+        return block;
+    }
+
+    void GiveBack(RowBlock& block)
+    {
+        const std::lock_guard lock(mutex);
+        free.push_back(&block);
+    }
+
+    // Under `reading`: whether nothing more is read.
+    bool ReadEnded()
+    {
+        const std::lock_guard lock(mutex);
+        return inputEnded || stopped;
+    }
+
+    // Under `reading`: nothing more is read, and the threads waiting for a
+    // free block end.
+    void EndInput()
+    {
+        const std::lock_guard lock(mutex);
+        inputEnded = true;
+        freed.notify_all();
     }
 
     // Writes the computed blocks from nextWrite on, in order, while the
