@@ -22,6 +22,8 @@
 namespace {
 
 constexpr std::size_t kBlockSize = 64 * 1024;
+// The rows written in memory at a time, in one floating-point environment.
+constexpr std::size_t kMemoryStep = 16 * 1024;
 
 // The size of a fixed copy, more than the longest text of a layout (18
 // bytes).
@@ -194,8 +196,9 @@ public:
     {
         if (output_ == nullptr) {
             // A block that comes back from the writer keeps its size, so
-            // memory is not filled again.
-            limit_ = used_ + kBlockSize;
+            // memory is not filled again. It grows in small steps: a
+            // worker's block holds the output of a few thousand rows.
+            limit_ = used_ + kMemoryStep;
             if (block_.size() < limit_ + kGroupRoom)
                 block_.resize(limit_ + kGroupRoom);
             return;
@@ -624,10 +627,10 @@ private:
     std::size_t next_ = 0;  // the next of block_.overlong
 };
 
-// The input of a block for a worker: at least this many bytes of whole
-// lines, read in one go (a 1,000,000-row batch takes about four hundred
-// blocks). A small block's lines and output stay in the core's cache until
-// they are written; blocks of 128 KiB and more cost a tenth more time.
+// The input of a block for a thread: the whole lines of this many bytes,
+// read in one go (a 1,000,000-row batch takes about four hundred blocks). A
+// small block's lines and output stay in the core's cache until they are
+// written: blocks of 300 KiB took a quarter more processor time.
 constexpr std::size_t kReadBlock = 32 * 1024;
 // A read that continues a line past the block reads this much more.
 constexpr std::size_t kReadOn = 64 * 1024;
@@ -650,8 +653,8 @@ public:
     {
     }
 
-    // Fills the block with the next lines, at least kReadBlock bytes of them
-    // unless the inputs end. Returns false when no line is left. Throws
+    // Fills the block with the next lines, the whole lines of kReadBlock
+    // bytes, or the first line when it is longer, or those left. Returns false when no line is left. Throws
     // StreamError when reading failed, std::bad_alloc when memory ran out:
     // the block then holds the whole lines read before.
     bool Read(RowBlock& block)
@@ -663,7 +666,9 @@ public:
         try {
             if (reader_ != nullptr)
                 TakeRest(*reader_, block, lineStart);
-            while (lineStart < kReadBlock && failure_.empty()) {
+            // A full block ends at its last whole line; a line longer than
+            // the block is read on to its end.
+            while ((block.inputSize < kReadBlock || lineStart == 0) && failure_.empty()) {
                 if (file_ != nullptr)
                     ReadOn(block, lineStart);
                 else if (!OpenNext(block, lineStart))
@@ -826,6 +831,9 @@ std::optional<bool> WriteRowsOnWorkers(const BatchOptions& options, LineReader& 
         };
         const auto worker = std::make_shared<Worker>(options);
         return [worker](RowBlock& block) {
+            // The rows go into the block's own memory, which keeps its size
+            // from the block's last use.
+            worker->writer.TakeLines(block.written, block.writtenSize);
             BlockLines lines(block);
             try {
                 bool more = true;
@@ -851,7 +859,7 @@ bool RunBatch(const BatchOptions& options, const std::vector<BatchInput>& inputs
     try {
         if (options.output == OutputFormat::Tsv || options.output == OutputFormat::Csv)
             writer.Append(HeaderRow(options));
-        // The first block of output is computed here; workers start only
+        // The first block of output is computed here; other threads start only
         // when more rows follow it, so a short batch starts no thread.
         bool tryWorkers = options.jobs > 1;
         for (std::size_t i = 0; i < inputs.size(); ++i) {
