@@ -632,10 +632,8 @@ private:
 // small block's lines and output stay in the core's cache until they are
 // written: blocks of 300 KiB took a quarter more processor time.
 constexpr std::size_t kReadBlock = 32 * 1024;
-// A read that continues a line past the block reads this much more.
-constexpr std::size_t kReadOn = 64 * 1024;
-// Only a line that grows past the reads can be over-long.
-static_assert(kReadBlock <= kMaxBatchLine && kReadOn <= kMaxBatchLine);
+// Only a line that grows past a read can be over-long.
+static_assert(kReadBlock <= kMaxBatchLine);
 
 // Reads the rest of a batch's lines into blocks, from where a LineReader
 // stopped on and then the inputs after it, straight from the streams in
@@ -653,8 +651,9 @@ public:
     {
     }
 
-    // Fills the block with the next lines, the whole lines of kReadBlock
-    // bytes, or the first line when it is longer, or those left. Returns false when no line is left. Throws
+    // Fills the block with the next lines: the whole lines of what is
+    // carried over and kReadBlock bytes more, or the first line when it is
+    // longer, or those left. Returns false when no line is left. Throws
     // StreamError when reading failed, std::bad_alloc when memory ran out:
     // the block then holds the whole lines read before.
     bool Read(RowBlock& block)
@@ -741,13 +740,13 @@ private:
     // Reads on from the stream into the block.
     void ReadOn(RowBlock& block, std::size_t& lineStart)
     {
+        // Reads of the same size, which a stream can hand over without a
+        // copy; one more byte for the newline of a last line without one.
         const std::size_t from = block.inputSize;
-        const std::size_t want = std::max(kReadBlock - std::min(from, kReadBlock), kReadOn);
-        // One more byte for the newline of a last line without one.
-        if (block.input.size() < from + want + 1)
-            block.input.resize(from + want + 1);
-        block.inputSize += std::fread(block.input.data() + from, 1, want, file_);
-        Took(block, lineStart, from, block.inputSize - from < want);
+        if (block.input.size() < from + kReadBlock + 1)
+            block.input.resize(from + kReadBlock + 1);
+        block.inputSize += std::fread(block.input.data() + from, 1, kReadBlock, file_);
+        Took(block, lineStart, from, block.inputSize - from < kReadBlock);
     }
 
     // Takes in the bytes of the block from `from` on, just read; `stoppedShort`:
@@ -787,10 +786,10 @@ private:
     void SkipLongLine(RowBlock& block, std::size_t& lineStart)
     {
         char* const line = block.input.data() + lineStart;
-        std::size_t count = kReadOn;
+        std::size_t count = kReadBlock;
         const char* newline = nullptr;
-        while (newline == nullptr && count == kReadOn && !std::ferror(file_)) {
-            count = std::fread(line, 1, kReadOn, file_);
+        while (newline == nullptr && count == kReadBlock && !std::ferror(file_)) {
+            count = std::fread(line, 1, kReadBlock, file_);
             newline = static_cast<const char*>(std::memchr(line, '\n', count));
         }
         if (newline != nullptr || !std::ferror(file_)) {
@@ -803,7 +802,7 @@ private:
         } else {
             block.inputSize = lineStart;
         }
-        Took(block, lineStart, lineStart, count < kReadOn);
+        Took(block, lineStart, lineStart, count < kReadBlock);
     }
 
     const BatchOptions& options_;
