@@ -11,10 +11,10 @@
 #else
 #define CABLE_THREADS 1
 #include <condition_variable>
-#include <map>
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 #endif
 
 #if defined(__linux__)
@@ -51,8 +51,9 @@ struct OrderedRun {
     std::mutex mutex;  // every field below
     std::condition_variable freed;
     std::vector<RowBlock*> free;
-    // The computed blocks not yet written, by their number.
-    std::map<std::size_t, RowBlock*> computed;
+    // The computed blocks not yet written, block n at n % its size: the
+    // blocks on their way, from nextWrite on, are fewer than all blocks.
+    std::vector<RowBlock*> computed;
     std::size_t nextWrite = 0;  // the number of the next block written
     bool inputEnded = false;  // a read found the end, or failed; set under both locks
     bool stopped = false;  // a failure was met in order: nothing more is written
@@ -93,7 +94,7 @@ struct OrderedRun {
                     block->failure = std::current_exception();
                 }
             std::unique_lock lock(mutex);
-            computed.emplace(number, block);
+            computed[number % computed.size()] = block;
             if (number == nextWrite)
                 WriteInOrder(lock);
         }
@@ -138,10 +139,8 @@ struct OrderedRun {
     // next is computed; `lock` is released while a block is written.
     void WriteInOrder(std::unique_lock<std::mutex>& lock)
     {
-        for (auto next = computed.find(nextWrite); !stopped && next != computed.end();
-             next = computed.find(nextWrite)) {
-            RowBlock& block = *next->second;
-            computed.erase(next);
+        while (!stopped && computed[nextWrite % computed.size()] != nullptr) {
+            RowBlock& block = *std::exchange(computed[nextWrite % computed.size()], nullptr);
             lock.unlock();
             std::exception_ptr writeFailure;
             try {
@@ -195,7 +194,9 @@ std::optional<bool> OrderedWorkers::Run(unsigned threads, const Read& read, cons
     std::vector<RowBlock> blocks(2 * computes.size());
     for (RowBlock& block : blocks)
         run.free.push_back(&block);
+    run.computed.assign(blocks.size(), nullptr);
     std::vector<std::thread> started;
+    started.reserve(computes.size());
     // A system out of threads (or of memory for their stacks) runs fewer.
     try {
         for (std::size_t i = 1; i < computes.size(); ++i)
