@@ -22,6 +22,8 @@
 namespace {
 
 constexpr std::size_t kBlockSize = 64 * 1024;
+// The rows written in memory at a time, in one floating-point environment.
+constexpr std::size_t kMemoryStep = 16 * 1024;
 
 // The size of a fixed copy, more than the longest text of a layout (18
 // bytes).
@@ -60,23 +62,17 @@ public:
         return true;
     }
 
-    // The whole lines that follow in the block, up to `limit` bytes of them,
-    // or the first one when it is longer, each with its '\n': a run that
-    // Next would hand out line by line. Empty before the input's first line
-    // (Next drops its byte order mark) and where no whole line is left in
-    // the block (Next reads on).
-    std::string_view WholeLines(std::size_t limit)
+    // Hands over the bytes read and not yet handed out, for reading on from
+    // the stream itself. After a failed read they end at a line's end and
+    // `failure` is its message; else `failure` is empty. Call it after Next
+    // handed out a line, which dropped the byte order mark; the reader is not
+    // used after it.
+    std::string_view TakeRest(std::string& failure)
     {
-        if (first_)
-            return {};
+        failure = failure_;
         const std::string_view rest(block_ + position_, filled_ - position_);
-        std::size_t end = rest.substr(0, limit).rfind('\n');
-        if (end == std::string_view::npos)
-            end = rest.find('\n');
-        if (end == std::string_view::npos)
-            return {};
-        position_ += end + 1;
-        return rest.substr(0, end + 1);
+        position_ = filled_;
+        return rest;
     }
 
 private:
@@ -149,6 +145,13 @@ private:
     std::string failure_;  // the message of a failed read
 };
 
+// Writes `size` bytes to `output`. Throws StreamError when writing failed.
+void WriteOut(std::FILE* output, const char* data, std::size_t size)
+{
+    if (std::fwrite(data, 1, size, output) != size)
+        throw StreamError(std::string("cannot write stdout: ") + std::strerror(errno));
+}
+
 // The output in blocks: a row is written straight into the block. A writer
 // to a stream writes the block out whenever it is full; throws StreamError
 // when writing failed, and writes nothing more after that. A writer in memory
@@ -193,8 +196,9 @@ public:
     {
         if (output_ == nullptr) {
             // A block that comes back from the writer keeps its size, so
-            // memory is not filled again.
-            limit_ = used_ + kBlockSize;
+            // memory is not filled again. It grows in small steps: a
+            // worker's block holds the output of a few thousand rows.
+            limit_ = used_ + kMemoryStep;
             if (block_.size() < limit_ + kGroupRoom)
                 block_.resize(limit_ + kGroupRoom);
             return;
@@ -227,9 +231,11 @@ public:
 private:
     void Write(const char* data, std::size_t size)
     {
-        if (std::fwrite(data, 1, size, output_) != size) {
+        try {
+            WriteOut(output_, data, size);
+        } catch (const StreamError&) {
             failed_ = true;
-            throw StreamError(std::string("cannot write stdout: ") + std::strerror(errno));
+            throw;
         }
     }
 
@@ -599,20 +605,21 @@ bool SkipHeader(const BatchOptions& options, LineReader& reader)
     return !options.header || reader.Next(line, overlong);
 }
 
-// The lines of a RowBlock one by one, as the LineReader handed them out.
+// The lines of a RowBlock one by one, as a LineReader hands them out.
 class BlockLines {
 public:
     explicit BlockLines(const RowBlock& block) : block_(block) {}
 
     bool Next(std::string_view& line, bool& overlong)
     {
-        if (position_ == block_.lines.size())
+        if (position_ == block_.inputSize)
             return false;
         overlong = next_ < block_.overlong.size() && block_.overlong[next_] == position_;
         next_ += overlong ? 1 : 0;
-        const std::size_t newline = block_.lines.find('\n', position_);
-        line = std::string_view(block_.lines).substr(position_, newline - position_);
-        position_ = newline + 1;
+        const char* const start = block_.input.data() + position_;
+        const auto* const newline = static_cast<const char*>(std::memchr(start, '\n', block_.inputSize - position_));
+        line = std::string_view(start, static_cast<std::size_t>(newline - start));
+        position_ += line.size() + 1;
         return true;
     }
 
@@ -622,54 +629,201 @@ private:
     std::size_t next_ = 0;  // the next of block_.overlong
 };
 
-// The input read into a block before it goes to a worker: about this many
-// bytes of lines (a 1,000,000-row batch takes a few hundred blocks).
-constexpr std::size_t kRowBlockBytes = 32 * 1024;
+// The input of a block for a thread: the whole lines of this many bytes,
+// read in one go (a 1,000,000-row batch takes about four hundred blocks). A
+// small block's lines and output stay in the core's cache until they are
+// written: blocks of 300 KiB took a quarter more processor time.
+constexpr std::size_t kReadBlock = 32 * 1024;
+// Only a line that grows past a read can be over-long.
+static_assert(kReadBlock <= kMaxBatchLine);
 
-// Reads the rest of `reader`'s rows, then those of `inputs`, into blocks
-// and hands each, full, to the workers; `block` is the one being filled
-// (none: the workers stopped). Throws StreamError when reading failed.
-void ReadBlocks(const BatchOptions& options, LineReader& reader, std::span<const BatchInput> inputs,
-                OrderedWorkers& workers, RowBlock*& block)
-{
-    block = workers.Free();
-    std::unique_ptr<LineReader> next;
-    for (LineReader* current = &reader; current != nullptr && block != nullptr;) {
+// Reads the rest of a batch's lines into blocks, from where a LineReader
+// stopped on and then the inputs after it, straight from the streams in
+// large reads: a block holds the very lines that LineReaders would hand out,
+// over-long lines marked as such, each input's byte order mark and header
+// dropped. A partial line at a block's end is carried over to the next. Of a
+// line that reading failed in, nothing is kept, and the next Read throws
+// the failure.
+class BlockReader {
+public:
+    // Goes on from `reader`, which reads `input`, then reads `rest`.
+    BlockReader(const BatchOptions& options, LineReader& reader, const BatchInput& input,
+                std::span<const BatchInput> rest)
+        : options_(options), reader_(&reader), input_(&input), inputs_(rest)
+    {
+    }
+
+    // Fills the block with the next lines: the whole lines of what is
+    // carried over and kReadBlock bytes more, or the first line when it is
+    // longer, or those left. Returns false when no line is left. Throws
+    // StreamError when reading failed, std::bad_alloc when memory ran out:
+    // the block then holds the whole lines read before.
+    bool Read(RowBlock& block)
+    {
+        block.inputSize = 0;
+        Append(block, carry_);
+        carry_.clear();
+        std::size_t lineStart = 0;  // the bytes before it are whole lines
+        try {
+            if (reader_ != nullptr)
+                TakeRest(*reader_, block, lineStart);
+            // A full block ends at its last whole line; a line longer than
+            // the block is read on to its end.
+            while ((block.inputSize < kReadBlock || lineStart == 0) && failure_.empty()) {
+                if (file_ != nullptr)
+                    ReadOn(block, lineStart);
+                else if (!OpenNext(block, lineStart))
+                    break;
+            }
+        } catch (...) {
+            block.inputSize = lineStart;
+            throw;
+        }
+        carry_.assign(block.input, lineStart, block.inputSize - lineStart);
+        block.inputSize = lineStart;
+        if (!failure_.empty() && lineStart == 0)
+            throw StreamError(failure_);
+        return lineStart > 0;
+    }
+
+private:
+    static void Append(RowBlock& block, std::string_view bytes)
+    {
+        if (block.input.size() < block.inputSize + bytes.size())
+            block.input.resize(block.inputSize + bytes.size());
+        std::memcpy(block.input.data() + block.inputSize, bytes.data(), bytes.size());
+        block.inputSize += bytes.size();
+    }
+
+    // Moves `lineStart` past the last line end in the block from `from` on.
+    static void PassLines(const RowBlock& block, std::size_t from, std::size_t& lineStart)
+    {
+        const std::string_view bytes(block.input.data() + from, block.inputSize - from);
+        const std::size_t newline = bytes.rfind('\n');
+        if (newline != std::string_view::npos)
+            lineStart = from + newline + 1;
+    }
+
+    // Takes over what `reader` read and did not hand out; from here on, the
+    // stream is read directly.
+    void TakeRest(LineReader& reader, RowBlock& block, std::size_t& lineStart)
+    {
+        const std::size_t from = block.inputSize;
+        Append(block, reader.TakeRest(failure_));
+        PassLines(block, from, lineStart);
+        reader_ = nullptr;
+        file_ = input_->file;
+    }
+
+    // Opens the next input, drops its header and hands its first line to the
+    // block, through a LineReader, which drops the byte order mark. Returns
+    // false when no input is left.
+    bool OpenNext(RowBlock& block, std::size_t& lineStart)
+    {
+        if (inputs_.empty())
+            return false;
+        input_ = &inputs_.front();
+        inputs_ = inputs_.subspan(1);
+        opened_ = std::make_unique<LineReader>(input_->file, input_->name);
         std::string_view line;
         bool overlong = false;
-        const std::string_view lines =
-            current->WholeLines(kRowBlockBytes - std::min(block->lines.size(), kRowBlockBytes));
-        if (!lines.empty()) {
-            block->lines += lines;
-        } else if (current->Next(line, overlong)) {
-            if (overlong)
-                block->overlong.push_back(block->lines.size());
-            else
-                block->lines += line;
-            block->lines += '\n';
-        } else {
-            current = nullptr;
-            while (current == nullptr && !inputs.empty()) {
-                next = std::make_unique<LineReader>(inputs.front().file, inputs.front().name);
-                inputs = inputs.subspan(1);
-                if (SkipHeader(options, *next))
-                    current = next.get();
-            }
+        if (!SkipHeader(options_, *opened_) || !opened_->Next(line, overlong))
+            return true;
+        if (overlong)
+            block.overlong.push_back(block.inputSize);
+        else
+            Append(block, line);
+        Append(block, "\n");
+        lineStart = block.inputSize;
+        TakeRest(*opened_, block, lineStart);
+        return true;
+    }
+
+    // Reads on from the stream into the block.
+    void ReadOn(RowBlock& block, std::size_t& lineStart)
+    {
+        // Reads of the same size, which a stream can hand over without a
+        // copy; one more byte for the newline of a last line without one.
+        const std::size_t from = block.inputSize;
+        if (block.input.size() < from + kReadBlock + 1)
+            block.input.resize(from + kReadBlock + 1);
+        block.inputSize += std::fread(block.input.data() + from, 1, kReadBlock, file_);
+        Took(block, lineStart, from, block.inputSize - from < kReadBlock);
+    }
+
+    // Takes in the bytes of the block from `from` on, just read; `stoppedShort`:
+    // the read stopped short, at the input's end or at a failure.
+    void Took(RowBlock& block, std::size_t& lineStart, std::size_t from, bool stoppedShort)
+    {
+        std::size_t& size = block.inputSize;
+        char* const data = block.input.data();
+        if (std::ferror(file_))
+            failure_ = "cannot read " + input_->name + ": " + std::strerror(errno);
+        if (const void* const newline = std::memchr(data + from, '\n', size - from)) {
+            // The line that ends here may have grown past the longest line.
+            if (static_cast<std::size_t>(static_cast<const char*>(newline) - (data + lineStart)) > kMaxBatchLine)
+                block.overlong.push_back(lineStart);
+            PassLines(block, from, lineStart);
         }
-        if (block->lines.size() >= kRowBlockBytes) {
-            workers.Submit(block);
-            block = nullptr;  // handed in: a failure from here on does not hand it in again
-            block = workers.Free();
+        if (!failure_.empty()) {
+            size = lineStart;  // the line the failure cut off
+        } else if (stoppedShort) {
+            // The input's end ends its last line.
+            if (size > lineStart) {
+                if (size - lineStart > kMaxBatchLine)
+                    block.overlong.push_back(lineStart);
+                data[size++] = '\n';
+                lineStart = size;
+            }
+            file_ = nullptr;
+            opened_.reset();
+        } else if (size - lineStart > kMaxBatchLine) {
+            SkipLongLine(block, lineStart);
         }
     }
-}
 
-// The rest of the batch, from `reader` on, on the options' workers, the
-// output written to `writer` in order. Returns whether every row computed,
-// or nothing when no worker could start.
-std::optional<bool> WriteRowsOnWorkers(const BatchOptions& options, LineReader& reader,
-                                       std::span<const BatchInput> inputs, BlockWriter& writer)
+    // Reads past the rest of the over-long line at `lineStart`, which stays
+    // in the block as an empty line, marked over-long; the line that a
+    // failure cuts off is dropped.
+    void SkipLongLine(RowBlock& block, std::size_t& lineStart)
+    {
+        char* const line = block.input.data() + lineStart;
+        std::size_t count = kReadBlock;
+        const char* newline = nullptr;
+        while (newline == nullptr && count == kReadBlock && !std::ferror(file_)) {
+            count = std::fread(line, 1, kReadBlock, file_);
+            newline = static_cast<const char*>(std::memchr(line, '\n', count));
+        }
+        if (newline != nullptr || !std::ferror(file_)) {
+            block.overlong.push_back(lineStart);
+            const std::size_t rest = newline == nullptr ? 0 : count - static_cast<std::size_t>(newline - line);
+            if (newline != nullptr)
+                std::memmove(line, newline, rest);
+            line[0] = '\n';
+            block.inputSize = lineStart + std::max<std::size_t>(rest, 1);
+        } else {
+            block.inputSize = lineStart;
+        }
+        Took(block, lineStart, lineStart, count < kReadBlock);
+    }
+
+    const BatchOptions& options_;
+    LineReader* reader_;  // the reader to take over, until its rest is taken
+    const BatchInput* input_;  // the input read
+    std::span<const BatchInput> inputs_;  // the inputs after it
+    std::unique_ptr<LineReader> opened_;  // the reader of an input opened here
+    std::FILE* file_ = nullptr;  // the stream read on, none between inputs
+    std::string carry_;  // the partial line at the last block's end
+    std::string failure_;  // the message of a failed read
+};
+
+// The rest of the batch, from `reader` (which reads `input`) on, and then
+// `rest`, on the options' jobs, the output written to `writer` in order.
+// Returns whether every row computed, or nothing when no thread could start.
+std::optional<bool> WriteRowsOnWorkers(const BatchOptions& options, LineReader& reader, const BatchInput& input,
+                                       std::span<const BatchInput> rest, BlockWriter& writer)
 {
+    BlockReader blocks(options, reader, input, rest);
     const auto makeCompute = [&options]() -> OrderedWorkers::Compute {
         struct Worker {
             explicit Worker(const BatchOptions& options) : rows(options, writer) {}
@@ -678,6 +832,9 @@ std::optional<bool> WriteRowsOnWorkers(const BatchOptions& options, LineReader& 
         };
         const auto worker = std::make_shared<Worker>(options);
         return [worker](RowBlock& block) {
+            // The rows go into the block's own memory, which keeps its size
+            // from the block's last use.
+            worker->writer.TakeLines(block.written, block.writtenSize);
             BlockLines lines(block);
             try {
                 bool more = true;
@@ -689,23 +846,9 @@ std::optional<bool> WriteRowsOnWorkers(const BatchOptions& options, LineReader& 
             worker->writer.TakeLines(block.written, block.writtenSize);
         };
     };
-    OrderedWorkers workers(options.jobs, makeCompute, [&writer](std::string_view lines) { writer.Append(lines); });
-    if (!workers.Running())
-        return std::nullopt;
-    RowBlock* block = nullptr;
-    try {
-        ReadBlocks(options, reader, inputs, workers, block);
-    } catch (...) {
-        // The rows read before a failed read, or before memory ran out, are
-        // still computed and written, unless an earlier failure stopped them.
-        if (block != nullptr && !block->lines.empty())
-            workers.Submit(block);
-        workers.Finish();
-        throw;
-    }
-    if (block != nullptr && !block->lines.empty())
-        workers.Submit(block);
-    return workers.Finish();
+    return OrderedWorkers::Run(
+        options.jobs, [&blocks](RowBlock& block) { return blocks.Read(block); }, makeCompute,
+        [&writer](std::string_view lines) { writer.Append(lines); });
 }
 
 }  // namespace
@@ -717,7 +860,7 @@ bool RunBatch(const BatchOptions& options, const std::vector<BatchInput>& inputs
     try {
         if (options.output == OutputFormat::Tsv || options.output == OutputFormat::Csv)
             writer.Append(HeaderRow(options));
-        // The first block of output is computed here; workers start only
+        // The first block of output is computed here; other threads start only
         // when more rows follow it, so a short batch starts no thread.
         bool tryWorkers = options.jobs > 1;
         for (std::size_t i = 0; i < inputs.size(); ++i) {
@@ -728,7 +871,8 @@ bool RunBatch(const BatchOptions& options, const std::vector<BatchInput>& inputs
                 allComputed &= WriteLines(reader, rows, writer, tryWorkers, more);
             if (more && tryWorkers) {
                 const std::span<const BatchInput> rest = std::span(inputs).subspan(i + 1);
-                if (const std::optional<bool> onWorkers = WriteRowsOnWorkers(options, reader, rest, writer)) {
+                if (const std::optional<bool> onWorkers =
+                        WriteRowsOnWorkers(options, reader, inputs[i], rest, writer)) {
                     allComputed &= *onWorkers;
                     break;
                 }

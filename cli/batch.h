@@ -34,9 +34,9 @@ struct BatchOptions {
     // None: the first two columns; a TAB row then splits at its first TAB,
     // so the capacitance is the rest of the line.
     std::optional<Columns> columns;
-    // The rows are computed on this many worker threads, in blocks, and
-    // written in their order, the same bytes as on one thread; 1: on the
-    // calling thread, with no thread started. A build without threads, or a
+    // The rows are computed on this many threads, the calling one among
+    // them, in blocks, and written in their order, the same bytes as on one
+    // thread; 1: on the calling thread, with no thread started. A build without threads, or a
     // system that starts none, computes on the calling thread.
     unsigned jobs = 1;
 };
@@ -86,10 +86,11 @@ inline constexpr std::size_t kMaxBatchLine = 1024 * 1024;
 // other row through the command itself; the lines are the same. Memory stays
 // bounded, whatever the length of the stream or of its lines.
 // With more than one job, the calling thread computes the first block of
-// output itself; when more rows follow, it reads them into blocks, the
-// workers compute them (each in its own floating-point environment) and one
-// writer thread writes them in order. A failure ends the batch as it does on
-// one thread, with the rows before it written.
+// output itself; when more rows follow, it and the other threads each read
+// the next block of lines in turn, compute it (each in its own
+// floating-point environment) and write it once the blocks before it are
+// written. A failure ends the batch as it does on one thread, with the rows
+// before it written.
 // Returns true when every row computed, false when any failed (a failure,
 // an over-long line or the guarded command's division by zero). Throws
 // StreamError when reading or writing failed. After a failed read, and on

@@ -11,10 +11,10 @@
 #else
 #define CABLE_THREADS 1
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 #endif
 
 #if defined(__linux__)
@@ -37,81 +37,110 @@ unsigned UsableCores()
 
 #if CABLE_THREADS
 
-struct OrderedWorkers::State {
-    enum class Stage { Queued, Computing, Done };
-    struct Entry {
-        RowBlock* block;
-        Stage stage;
-    };
+namespace {
 
-    MakeCompute makeCompute;
-    Write write;
-    std::vector<std::unique_ptr<RowBlock>> blocks;
+// The blocks of one run and where each is. Reading has a lock of its own,
+// so a thread that reads keeps no other from handing in or writing a block.
+struct OrderedRun {
+    OrderedRun(const OrderedWorkers::Read& read, const OrderedWorkers::Write& write) : read(read), write(write) {}
+
+    const OrderedWorkers::Read& read;
+    const OrderedWorkers::Write& write;
+    std::mutex reading;  // held while a block is read
+    std::size_t nextRead = 0;  // the number of the next block read, under `reading`
+    std::mutex mutex;  // every field below
+    std::condition_variable freed;
     std::vector<RowBlock*> free;
-    std::deque<Entry> order;  // the blocks handed in and not yet written
-    std::mutex mutex;
-    std::condition_variable freed, queued, done;
-    bool ending = false;  // no more blocks come
-    bool stopped = false;  // a failure, or the destructor: the threads end
+    // The computed blocks not yet written, block n at n % its size: the
+    // blocks on their way, from nextWrite on, are fewer than all blocks.
+    std::vector<RowBlock*> computed;
+    std::size_t nextWrite = 0;  // the number of the next block written
+    bool inputEnded = false;  // a read found the end, or failed; set under both locks
+    bool stopped = false;  // a failure was met in order: nothing more is written
     bool allComputed = true;
     std::exception_ptr failure;
-    std::thread writer;
-    std::vector<std::thread> workers;
 
-    void Stop()
+    // A thread's part: blocks read, computed and written, until the input
+    // ends or a failure stops the run. Never throws: a failure goes with its
+    // block, or ends the run.
+    void Work(const OrderedWorkers::Compute& compute)
     {
-        stopped = true;
-        freed.notify_all();
-        queued.notify_all();
-        done.notify_all();
-    }
-
-    void Work()
-    {
-        Compute compute;
-        std::exception_ptr startFailure;
-        try {
-            compute = makeCompute();
-        } catch (...) {
-            startFailure = std::current_exception();
-        }
-        std::unique_lock lock(mutex);
         for (;;) {
-            auto next = order.end();
-            queued.wait(lock, [&] {
-                next = std::find_if(order.begin(), order.end(),
-                                    [](const Entry& entry) { return entry.stage == Stage::Queued; });
-                return stopped || next != order.end() || ending;
-            });
-            if (stopped || next == order.end())
+            RowBlock* const block = TakeFree();
+            if (block == nullptr)
                 return;
-            Entry& entry = *next;
-            entry.stage = Stage::Computing;
-            lock.unlock();
-            if (startFailure)
-                entry.block->failure = startFailure;
-            else
-                try {
-                    compute(*entry.block);
-                } catch (...) {
-                    entry.block->failure = std::current_exception();
+            std::size_t number = 0;
+            bool hasLines = true;
+            {
+                const std::lock_guard readingLock(reading);
+                if (ReadEnded()) {
+                    GiveBack(*block);
+                    return;
                 }
-            lock.lock();
-            entry.stage = Stage::Done;
-            done.notify_all();
+                number = nextRead++;
+                try {
+                    hasLines = read(*block);
+                    if (!hasLines)
+                        EndInput();
+                } catch (...) {
+                    block->failure = std::current_exception();
+                    EndInput();
+                }
+            }
+            if (hasLines)
+                try {
+                    compute(*block);
+                } catch (...) {
+                    block->failure = std::current_exception();
+                }
+            std::unique_lock lock(mutex);
+            computed[number % computed.size()] = block;
+            if (number == nextWrite)
+                WriteInOrder(lock);
         }
     }
 
-    void WriteInOrder()
+    // A free block, waiting for one while all are on their way; none once
+    // the input ended or a failure stopped the run.
+    RowBlock* TakeFree()
     {
         std::unique_lock lock(mutex);
-        for (;;) {
-            done.wait(lock, [&] {
-                return stopped || (order.empty() && ending) || (!order.empty() && order.front().stage == Stage::Done);
-            });
-            if (stopped || order.empty())
-                return;
-            RowBlock& block = *order.front().block;
+        freed.wait(lock, [&] { return stopped || inputEnded || !free.empty(); });
+        if (stopped || inputEnded)
+            return nullptr;
+        RowBlock* const block = free.back();
+        free.pop_back();
+        return block;
+    }
+
+    void GiveBack(RowBlock& block)
+    {
+        const std::lock_guard lock(mutex);
+        free.push_back(&block);
+    }
+
+    // Under `reading`: whether nothing more is read.
+    bool ReadEnded()
+    {
+        const std::lock_guard lock(mutex);
+        return inputEnded || stopped;
+    }
+
+    // Under `reading`: nothing more is read, and the threads waiting for a
+    // free block end.
+    void EndInput()
+    {
+        const std::lock_guard lock(mutex);
+        inputEnded = true;
+        freed.notify_all();
+    }
+
+    // Writes the computed blocks from nextWrite on, in order, while the
+    // next is computed; `lock` is released while a block is written.
+    void WriteInOrder(std::unique_lock<std::mutex>& lock)
+    {
+        while (!stopped && computed[nextWrite % computed.size()] != nullptr) {
+            RowBlock& block = *std::exchange(computed[nextWrite % computed.size()], nullptr);
             lock.unlock();
             std::exception_ptr writeFailure;
             try {
@@ -123,111 +152,73 @@ struct OrderedWorkers::State {
             allComputed &= block.allComputed;
             if (writeFailure || block.failure) {
                 failure = writeFailure ? writeFailure : block.failure;
-                Stop();
-                return;
+                stopped = true;
             }
-            order.pop_front();
-            // A block that held a long line gives its memory back.
-            constexpr std::size_t kKeptBytes = 1024 * 1024;
-            block.lines.clear();
-            if (block.lines.capacity() > kKeptBytes)
-                std::string().swap(block.lines);
-            if (block.written.size() > kKeptBytes)
-                std::string().swap(block.written);
-            block.overlong.clear();
-            block.writtenSize = 0;
-            block.allComputed = true;
-            free.push_back(&block);
+            Recycle(block);
+            ++nextWrite;
             freed.notify_one();
         }
+        if (stopped)
+            freed.notify_all();
     }
 
-    // Ends the threads, each after its current block when `stop`, else
-    // after every block handed in.
-    void Join(bool stop)
+    // Makes a written block free again; one that held a long line gives its
+    // memory back.
+    void Recycle(RowBlock& block)
     {
-        {
-            std::lock_guard lock(mutex);
-            ending = true;
-            if (stop)
-                Stop();
-            queued.notify_all();
-            done.notify_all();
-        }
-        for (std::thread& worker : workers)
-            worker.join();
-        workers.clear();
-        if (writer.joinable())
-            writer.join();
+        constexpr std::size_t kKeptBytes = 4 * 1024 * 1024;
+        if (block.input.size() > kKeptBytes)
+            std::string().swap(block.input);
+        if (block.written.size() > kKeptBytes)
+            std::string().swap(block.written);
+        block.inputSize = 0;
+        block.overlong.clear();
+        block.writtenSize = 0;
+        block.allComputed = true;
+        block.failure = nullptr;
+        free.push_back(&block);
     }
 };
 
-OrderedWorkers::OrderedWorkers(unsigned workers, MakeCompute makeCompute, Write write)
-    : state_(std::make_unique<State>())
+}  // namespace
+
+std::optional<bool> OrderedWorkers::Run(unsigned threads, const Read& read, const MakeCompute& makeCompute,
+                                        const Write& write)
 {
-    State& state = *state_;
-    state.makeCompute = std::move(makeCompute);
-    state.write = std::move(write);
-    // Two blocks for each worker (one computing, one waiting) and two for
-    // the reader and the writer.
-    for (unsigned i = 0; i < 2 * workers + 2; ++i) {
-        state.blocks.push_back(std::make_unique<RowBlock>());
-        state.free.push_back(state.blocks.back().get());
-    }
+    std::vector<Compute> computes;
+    for (unsigned i = 0; i < std::max(threads, 1u); ++i)
+        computes.push_back(makeCompute());
+    OrderedRun run(read, write);
+    // Two blocks for each thread: one computing, one computed and waiting
+    // for the blocks before it.
+    std::vector<RowBlock> blocks(2 * computes.size());
+    for (RowBlock& block : blocks)
+        run.free.push_back(&block);
+    run.computed.assign(blocks.size(), nullptr);
+    std::vector<std::thread> started;
+    started.reserve(computes.size());
     // A system out of threads (or of memory for their stacks) runs fewer.
     try {
-        state.writer = std::thread([&state] { state.WriteInOrder(); });
-        for (unsigned i = 0; i < workers; ++i)
-            state.workers.emplace_back([&state] { state.Work(); });
+        for (std::size_t i = 1; i < computes.size(); ++i)
+            started.emplace_back([&run, &compute = computes[i]] { run.Work(compute); });
     } catch (const std::system_error&) {
     }
-    if (state.workers.empty())
-        state.Join(true);
-}
-
-OrderedWorkers::~OrderedWorkers() { state_->Join(true); }
-
-bool OrderedWorkers::Running() const { return !state_->workers.empty(); }
-
-RowBlock* OrderedWorkers::Free()
-{
-    State& state = *state_;
-    std::unique_lock lock(state.mutex);
-    state.freed.wait(lock, [&] { return state.stopped || !state.free.empty(); });
-    if (state.stopped)
-        return nullptr;
-    RowBlock* const block = state.free.back();
-    state.free.pop_back();
-    return block;
-}
-
-void OrderedWorkers::Submit(RowBlock* block)
-{
-    State& state = *state_;
-    std::lock_guard lock(state.mutex);
-    state.order.push_back({block, State::Stage::Queued});
-    state.queued.notify_one();
-}
-
-bool OrderedWorkers::Finish()
-{
-    State& state = *state_;
-    state.Join(false);
-    if (state.failure)
-        std::rethrow_exception(state.failure);
-    return state.allComputed;
+    if (started.empty())
+        return std::nullopt;
+    run.Work(computes[0]);
+    for (std::thread& thread : started)
+        thread.join();
+    if (run.failure)
+        std::rethrow_exception(run.failure);
+    return run.allComputed;
 }
 
 #else
 
-// No thread starts: Running() is false, and the caller computes itself.
-struct OrderedWorkers::State {};
-
-OrderedWorkers::OrderedWorkers(unsigned, MakeCompute, Write) {}
-OrderedWorkers::~OrderedWorkers() = default;
-bool OrderedWorkers::Running() const { return false; }
-RowBlock* OrderedWorkers::Free() { return nullptr; }
-void OrderedWorkers::Submit(RowBlock*) {}
-bool OrderedWorkers::Finish() { return true; }
+// No thread starts: the caller computes itself.
+std::optional<bool> OrderedWorkers::Run(unsigned, const Read&, const MakeCompute&, const Write&)
+{
+    return std::nullopt;
+}
 
 #endif

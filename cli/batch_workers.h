@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <exception>
 #include <functional>
-#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,59 +13,55 @@
 // (the Windows and WebAssembly builds).
 unsigned UsableCores();
 
-// A block of batch rows on its way from the reader through a worker to the
-// writer: the lines read, and the output lines of their rows.
+// A block of batch rows: the lines read, which the rows are computed from in
+// place, and the output lines of their rows, which are written from where
+// they were computed.
 struct RowBlock {
-    std::string lines;  // whole lines, each with its '\n'
-    // Where in `lines` an over-long line stands, as an empty line.
+    std::string input;  // the first inputSize bytes: whole lines, each with its '\n'
+    std::size_t inputSize = 0;
+    // Where in `input` an over-long line stands, as an empty line.
     std::vector<std::size_t> overlong;
     std::string written;  // the first writtenSize bytes
     std::size_t writtenSize = 0;
     bool allComputed = true;
-    // What stopped the rows part way; `written` holds the rows before it.
+    // What stopped the rows part way: a failed read after the block's
+    // lines, or a failure while computing them, after the rows in `written`.
     std::exception_ptr failure;
 };
 
-// Computes blocks of rows on worker threads and writes their output in the
-// order the blocks were handed in, on one writer thread. It holds a fixed
-// number of blocks, so memory stays bounded: Free waits while every block is
-// on its way. It does not read: the caller fills the blocks on its own
-// thread. It knows nothing of rows: the caller says how a block is computed
-// and how output is written.
+// Runs a batch on several threads, the calling one among them, and writes
+// the output in the order of the input. Each thread in turn takes the next
+// block number and reads that block itself (one thread reads at a time),
+// computes it, and then writes it when every block before it is written;
+// the thread that writes a block goes on with the blocks after it that are
+// already computed, so no thread only waits to write. A fixed number of
+// blocks exists, so memory stays bounded: a thread waits for a free block
+// while every block is on its way. It knows nothing of rows: the caller says
+// how a block is read, computed and written.
 class OrderedWorkers {
 public:
-    // Computes one block on a worker: fills `written`, `writtenSize` and
-    // `allComputed`.
+    // Fills `input`, `inputSize` and `overlong` of a block with the next
+    // lines; called on one thread at a time, in the blocks' order. Returns
+    // false when the input ended and the block holds no line. Throws when
+    // reading failed: the block holds the lines before the failure, which
+    // are computed and written, and nothing more is read.
+    using Read = std::function<bool(RowBlock&)>;
+    // Computes a block: fills `written`, `writtenSize` and `allComputed`.
     // May throw; the rows before the failure must be in `written`.
     using Compute = std::function<void(RowBlock&)>;
-    // Called once on each worker, on its own thread: that worker's Compute.
+    // A thread's Compute, made on the calling thread, one for each thread.
     using MakeCompute = std::function<Compute()>;
     // Writes one block's output; throws when writing failed.
     using Write = std::function<void(std::string_view)>;
 
-    // Starts the writer and up to `workers` workers. A thread that cannot be
-    // started is left out; when no worker runs, Running() is false and the
-    // caller computes on its own thread.
-    OrderedWorkers(unsigned workers, MakeCompute makeCompute, Write write);
-    // Stops and joins the threads; blocks not yet written are dropped.
-    ~OrderedWorkers();
-    OrderedWorkers(const OrderedWorkers&) = delete;
-    OrderedWorkers& operator=(const OrderedWorkers&) = delete;
-
-    bool Running() const;
-
-    // An empty block to fill, waiting for one while all are on their way.
-    // Returns nullptr once a failure stopped the batch: read no more.
-    RowBlock* Free();
-    // Hands a block from Free, filled, to the workers.
-    void Submit(RowBlock* block);
-    // Waits until every block handed in is written, then stops the threads.
-    // Returns whether every row computed. Throws the first failure in the
+    // Runs the batch on `threads` threads, counting the calling one, until
+    // the input ends or a failure stops it. Returns whether every row
+    // computed, or nothing when no other thread could start (a build
+    // without threads, or a system out of them): then nothing was read and
+    // the caller computes on its own thread. Throws the first failure in the
     // blocks' order: a block's (after writing the rows before it), or a
-    // write's (nothing after it is written).
-    bool Finish();
-
-private:
-    struct State;
-    std::unique_ptr<State> state_;
+    // write's (nothing after it is written); throws what MakeCompute throws
+    // before anything is read.
+    static std::optional<bool> Run(unsigned threads, const Read& read, const MakeCompute& makeCompute,
+                                   const Write& write);
 };

@@ -2,7 +2,7 @@
 # Runs the batch with --jobs=2 (and once 3) against --jobs=1 on 200,000 rows with
 # failures mixed in (texts that are no numbers, zero capacitances, overflows,
 # lines that run past a read block or past the longest line read), in every
-# output format, and fails when the output, the messages or the exit status
+# output format, on several inputs with lines about the longest line read, and fails when the output, the messages or the exit status
 # differ in any byte; then when writing fails (a full disk, a closed pipe) or
 # reading fails.
 # Usage: same_output_on_threads.sh [EMULATOR...] TOOL
@@ -45,6 +45,8 @@ sink="" input="$work/rows" jobs_list=2
 same() {
   name="$1"
   shift
+  : >"$work/want"
+  : >"$work/got"
   $tool --batch --separator=. --jobs=1 "$@" <"$input" >"${sink:-$work/want}" 2>"$work/want-err"
   echo $? >>"$work/want-err"
   for jobs in $jobs_list; do
@@ -70,6 +72,33 @@ done
 same "--guarded" --guarded
 same "--delimiter=, --output=csv" --delimiter=, --output=csv
 same "two files with a byte order mark, --header" --header "$work/rows-bom" - "$work/rows-bom"
+# Lines about as long as the longest line read, among good rows: one byte
+# short of it, as long, one byte and some more bytes over; then an over-long
+# last line without its newline. Then an input whose header is over-long and
+# whose last line has no newline, and a short one; each input with a byte
+# order mark.
+awk -v longest=1048576 'BEGIN {
+    digits = "7"
+    while (length(digits) < longest + 70000) digits = digits digits
+    printf "\357\273\277"
+    split("-1 0 1 2 1000 40000 65537", over, " ")
+    for (i = 1; i in over; i++) {
+      for (n = 0; n < 9000; n++) printf "%d.%d\t%d\n", 150 + n % 500, n % 10, 40 + n % 70
+      print substr(digits, 1, longest + over[i] - 2) "\t1"
+    }
+    printf "%s", substr(digits, 1, longest + 5)
+  }' >"$work/long-lines"
+{
+  printf '\357\273\277'
+  head -c 1100000 "$work/long-lines" | tr -d '\n'
+  echo
+  head -n 30000 "$work/rows"
+  printf '207\t68.1'
+} >"$work/long-header"
+printf '\357\273\277header\n207\t68.1\n' >"$work/short"
+same "lines about the longest, inputs without a last newline" "$work/long-lines" "$work/long-header" "$work/short"
+same "the same with --header" --header "$work/long-lines" "$work/long-header" "$work/short"
+
 sink=/dev/full
 same "to a full disk"
 sink="" input="$work"
