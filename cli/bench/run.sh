@@ -7,7 +7,9 @@
 #  - the tool against the machine's limit, batch_limit: reading the rows and
 #    writing the tool's output bytes with nothing computed, to /dev/null and
 #    to a file;
-#  - each output format's time against that of the default, "lines".
+#  - each output format's time against that of the default, "lines";
+#  - where the build has it, the tool over the software arithmetic
+#    (cable-impedance-soft) on one thread against the x87 tool on one thread.
 # Usage: cli/bench/run.sh [BUILD_DIR] [ROUNDS]
 set -eu
 build="${1:-build/default}"
@@ -17,6 +19,8 @@ trap 'rm -rf "$work"' EXIT
 
 cmake --build "$build" --target cable-impedance batch_floor batch_limit make_cable_lines >/dev/null
 tool="$build/cli/cable-impedance"
+soft="$build/cli/cable-impedance-soft"
+cmake --build "$build" --target cable-impedance-soft >/dev/null 2>&1 || soft=""
 "$build/cli/bench/make_cable_lines" 1000000 >"$work/lines"
 # The tool's output, which the limit program writes again.
 "$tool" --batch --separator=. --jobs=1 <"$work/lines" >"$work/expected"
@@ -35,6 +39,9 @@ run() {
 i=0
 while [ "$i" -lt "$rounds" ]; do
   run one out "$tool" --batch --separator=. --jobs=1
+  if [ -n "$soft" ]; then
+    run soft out "$soft" --batch --separator=. --jobs=1
+  fi
   run all out "$tool" --batch --separator=.
   run floor out "$build/cli/bench/batch_floor"
   run limit out "$build/cli/bench/batch_limit" "$work/expected"
@@ -51,14 +58,14 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 ms() { cut -d' ' -f1 "$work/$1" | median; }
 kb() { cut -d' ' -f2 "$work/$1" | median; }
 same=identical
-for name in one all limit; do
+for name in one all limit ${soft:+soft}; do
   cmp -s "$work/expected" "$work/out.$name" || same=DIFFERENT
 done
 cmp -s "$work/out.one" "$work/out.floor" && floor_same="identical" || floor_same="different"
 cores=$(nproc)
 
 echo "1,000,000 lines, median of $rounds rounds; $cores usable cores"
-echo "  outputs of --jobs=1, the default jobs and the limit program: $same; the floor's: $floor_same"
+echo "  outputs of --jobs=1, the default jobs, the limit program${soft:+ and the software arithmetic}: $same; the floor's: $floor_same"
 echo "  floor (strtod+snprintf): $(ms floor) ms, $(kb floor) KiB peak"
 echo "  limit (read, write the output's bytes): $(ms limit) ms to a file, $(ms limit-null) ms to /dev/null, $(kb limit) KiB peak"
 awk -v t="$(ms one)" -v n="$(ms one-null)" -v f="$(ms floor)" -v l="$(ms limit)" -v ln="$(ms limit-null)" \
@@ -73,3 +80,7 @@ for format in tsv csv json; do
   awk -v n="$format" -v t="$(ms "$format")" -v l="$(ms all)" -v k="$(kb "$format")" \
     'BEGIN { printf "  --output=%s: %d ms, %d KiB peak, time ratio to lines: %.2f\n", n, t, k, t / l }'
 done
+if [ -n "$soft" ]; then
+  awk -v s="$(ms soft)" -v t="$(ms one)" 'BEGIN {
+    printf "  software arithmetic, --jobs=1: %d ms, %.2f x the x87 tool on one thread (goal <= 1.5)\n", s, s / t }'
+fi
