@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -252,13 +254,36 @@ struct RowTexts {
     std::string_view capacitance;
 };
 
+// The position of the first TAB in `line`, or npos. A line of a few short
+// numbers has its TAB among its first eight bytes, which are tested at once
+// as one word, without a call.
+//   "207\t68.1" -> 3   "1\t2" -> 1   "12345678\t9" -> 8
+std::size_t FindTab(std::string_view line)
+{
+    constexpr std::size_t kWord = sizeof(std::uint64_t);
+    if constexpr (std::endian::native == std::endian::little) {
+        if (line.size() >= kWord) {
+            std::uint64_t word;
+            std::memcpy(&word, line.data(), kWord);
+            // A TAB byte is zero here; the lowest byte marked is the first
+            // zero byte (a false mark lies only above a true one).
+            const std::uint64_t tabs = word ^ 0x0909090909090909;
+            const std::uint64_t marks = (tabs - 0x0101010101010101) & ~tabs & 0x8080808080808080;
+            if (marks != 0)
+                return static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+            return line.find('\t', kWord);
+        }
+    }
+    return line.find('\t');
+}
+
 // Splits a line (its CR dropped) into the row's two texts by the delimiter
 // and columns of `options`; `inductance` and `capacitance` hold a text that
 // unquoting changed.
 RowTexts SplitRow(std::string_view line, const BatchOptions& options, std::string& inductance, std::string& capacitance)
 {
     if (options.delimiter == '\t' && !options.columns) {
-        const std::size_t tab = line.find('\t');
+        const std::size_t tab = FindTab(line);
         return {line.substr(0, tab), tab == std::string_view::npos ? std::string_view() : line.substr(tab + 1)};
     }
     const BatchOptions::Columns columns = options.columns.value_or(BatchOptions::Columns{0, 1});

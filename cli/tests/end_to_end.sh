@@ -122,6 +122,12 @@ check "batch: TAB, CR, backslash and NUL inside a field are escaped" 1 "error: '
 error: '2\\r07' is not a valid floating point value.
 error: '\\\\' is not a valid floating point value.
 error: '2\\03' is not a valid floating point value." "" -- --batch --separator=.
+printf '1234567\t8\n12345678\t9\n   207.5000\t68\n2070000000\n1234567\t8\t9\n' >"$work/in"
+check "batch: a TAB at the eighth byte, past it, none in a long line, a second one" 1 "12422.595340749${tab}Round - 12423 Ohm
+37037.0355185185${tab}Round - 37037 Ohm
+55.240117561744${tab}Round - 55 Ohm
+error: '' is not a valid floating point value.
+error: '8\\t9' is not a valid floating point value." "" -- --batch --separator=.
 printf '\357\273\277207\t68.1\n207\t68.1\302\240\n\342\200\2135\t1\n1\t\001\302\205\357\273\277\n' >"$work/in"
 check "batch: a byte order mark at the start is dropped, invisible characters in messages escaped" 1 \
 "55.1329989851134${tab}Round - 55 Ohm
