@@ -19,6 +19,7 @@
 
 #include "core/exception.h"
 #include "memo_lines.h"
+#include "title_bar.h"
 #include "utf8.h"
 
 namespace backend::qt {
@@ -146,8 +147,9 @@ QtForm::QtForm(const FormDefinition& definition, const FormLayout& layout) : lay
     window_.setWindowTitle(FromUtf8(definition.caption));
     // No minimise or maximise box; with a fixed size the window manager
     // offers no resizing either.
-    window_.setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    window_.setFixedSize(layout.clientWidth, layout.clientHeight);
+    window_.setWindowFlags(DrawsOwnTitleBar() ? Qt::Window | Qt::FramelessWindowHint
+                                              : Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                                    Qt::WindowCloseButtonHint);
 
     QPalette palette = window_.palette();
     palette.setColor(QPalette::Window, SystemColour(definition.color));
@@ -156,6 +158,12 @@ QtForm::QtForm(const FormDefinition& definition, const FormLayout& layout) : lay
     window_.setPalette(palette);
     window_.setAutoFillBackground(true);
     window_.setFont(FormFont(layout.font));
+    if (DrawsOwnTitleBar()) {
+        auto* titleBar = new TitleBar(window_.windowTitle(), window_);
+        clientTop_ = titleBar->sizeHint().height();
+        titleBar->setGeometry(0, 0, layout.clientWidth, clientTop_);
+    }
+    window_.setFixedSize(layout.clientWidth, clientTop_ + layout.clientHeight);
 
     SetPosition(definition.position);
     // A window manager tells the frame it puts around the window only once
@@ -223,7 +231,7 @@ void QtForm::Place(QWidget* widget, const ControlDefinition& control, const Cont
     widget->setObjectName(FromUtf8(control.name));
     if (!control.accessibleName.empty())
         widget->setAccessibleName(FromUtf8(control.accessibleName));
-    widget->setGeometry(place.bounds.left, place.bounds.top, place.bounds.width, place.bounds.height);
+    widget->setGeometry(place.bounds.left, clientTop_ + place.bounds.top, place.bounds.width, place.bounds.height);
     widget->setVisible(control.visible);
     if (!place.tabStop)
         widget->setFocusPolicy(Qt::NoFocus);

@@ -43,7 +43,8 @@ bool HasFontFamily(const QString& family);
 QFont FormFont(const FontDefinition& font);
 
 // A form as a Qt widget: a fixed-size normal top-level window with a title
-// bar, a system menu and a close box, in the definition's colours and font,
+// bar, a system menu and a close box (under Wayland a frameless one with a
+// title bar of its own, title_bar.h), in the definition's colours and font,
 // its controls where the layout puts them (in logical pixels: Qt's device
 // pixel ratio adds its scale factor on top). It does not show itself:
 // Backend::Run does that. Centred, it centres again when the window
@@ -71,6 +72,7 @@ private:
     FormLayout layout_;
     TPosition position_ = poDesigned;
     QMargins placedWith_;  // the frame the last SetPosition reckoned with
+    int clientTop_ = 0;  // the height of the window's own title bar above the controls
     std::vector<QWidget*> widgets_;  // the controls', in creation order
 };
 

@@ -1,0 +1,175 @@
+#!/bin/sh
+# wayland_window_test.sh PROGRAM SCREENSHOT_TOOL [input]
+# Runs the calculator under the weston of with-weston.sh with Qt's Wayland
+# plugin and checks, from the compositor's screenshots and from what the
+# program tells the compositor (WAYLAND_DEBUG):
+# - the title bar shows the whole caption (found in the screenshot as it
+#   renders in the window's font);
+# - the window says it is of fixed size (minimum = maximum = its geometry,
+#   nothing of Qt's own decoration around it), so the compositor offers no
+#   resizing or maximising.
+# With "input" (a compositor with a seat, weston on X11 driven by xdotool):
+# - resizing (Super + right-button drag) and maximising (Super+Shift+M)
+#   through the compositor leave the window as it was;
+# - while the error box is open, clicks and keys on the window do nothing;
+#   after OK the same click opens the box again.
+set -eu
+
+program="$1"
+tool="$2"
+mode="${3:-}"
+caption=" cable impedance calculator"
+tahoma=/usr/share/wine/fonts/tahoma.ttf
+client_width=191
+client_height=126
+failures=0
+work="$(mktemp -d)"
+pid=""
+trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null || true; [ -z "${WAYLAND_TEST_KEEP:-}" ] || cp -r "$work" "$WAYLAND_TEST_KEEP"; rm -rf "$work"' EXIT
+
+check() {
+    if [ "$2" = "$3" ]; then
+        echo "ok: $1"
+    else
+        printf 'FAIL: %s\n  got:      %s\n  expected: %s\n' "$1" "$2" "$3"
+        failures=$((failures + 1))
+    fi
+}
+
+# shot FILE: the compositor's screenshot of its output.
+shot() {
+    rm -f "$work"/wayland-screenshot-*.png
+    (cd "$work" && timeout 10 weston-screenshooter) || return 1
+    mv "$work"/wayland-screenshot-*.png "$1"
+}
+
+# window_box: "X Y WIDTH HEIGHT" of what the screen shows over the
+# background, once two screenshots in a row agree and the background is
+# drawn (something narrower than the output shows); empty after 10 s.
+window_box() {
+    previous=""
+    tries=0
+    while [ "$tries" -lt 50 ]; do
+        shot "$work/box.png"
+        current="$("$tool" box "$work/box.png" "$WESTON_BACKGROUND" || true)"
+        if [ -n "$current" ] && [ "$current" = "$previous" ] && [ "$(echo "$current" | cut -d ' ' -f 3)" -lt 800 ]; then
+            echo "$current"
+            return 0
+        fi
+        previous="$current"
+        tries=$((tries + 1))
+        sleep 0.2
+    done
+}
+
+# requests NAME: the arguments of each request NAME the main window's
+# toplevel (the first one) made, one line each.
+requests() {
+    toplevel="$(sed -n 's/.*-> \(xdg_toplevel@[0-9]*\)\.set_title(.*/\1/p' "$work/protocol.log" | head -n 1)"
+    surface="$(sed -n "s/.*\(xdg_surface@[0-9]*\)\.get_toplevel(new id $toplevel).*/\1/p" "$work/protocol.log" | head -n 1)"
+    case "$1" in
+        set_window_geometry) object="$surface" ;;
+        *) object="$toplevel" ;;
+    esac
+    sed -n "s/.*-> $object\.$1(\(.*\))\$/\1/p" "$work/protocol.log"
+}
+
+# events NAME: the arguments of each event NAME the main window's toplevel
+# received, one line each.
+events() {
+    toplevel="$(sed -n 's/.*-> \(xdg_toplevel@[0-9]*\)\.set_title(.*/\1/p' "$work/protocol.log" | head -n 1)"
+    grep -v -- '->' "$work/protocol.log" | sed -n "s/.*] $toplevel\.$1(\(.*\))\$/\1/p"
+}
+
+if [ "$mode" = input ]; then
+    # pointer X Y ...: xdotool at screen position X Y of the compositor's
+    # output, which is its X window's top-left; then parks the pointer in
+    # a corner.
+    output="$(xdotool search --class '^Weston Compositor$' | head -n 1)"
+    eval "$(xdotool getwindowgeometry --shell "$output")"
+    pointer() {
+        x="$1" y="$2"
+        shift 2
+        timeout 10 xdotool mousemove $((X + x)) $((Y + y)) "$@"
+        sleep 0.5
+        timeout 10 xdotool mousemove $((X + 790)) $((Y + 590))
+        sleep 0.5
+    }
+    pointer 790 590
+fi
+[ -f "$tahoma" ] || { echo "the window's font $tahoma is missing (fonts-wine)"; exit 1; }
+LC_ALL=C.UTF-8 WAYLAND_DEBUG=client "$program" 2>"$work/protocol.log" &
+pid=$!
+box="$(window_box)"
+[ -n "$box" ] || { echo "FAIL: no window on the screen"; exit 1; }
+set -- $box
+left="$1" top="$2" width="$3" height="$4"
+echo "the window: ${width}x$height at $left,$top"
+cp "$work/box.png" "$work/window.png"
+
+# The caption, whole, in the window's top rows.
+found="$("$tool" caption "$work/window.png" "$tahoma" 11 "$caption" || true)"
+in_title_bar=no
+if [ -n "$found" ]; then
+    set -- $found
+    [ "$1" -ge "$left" ] && [ "$2" -ge "$top" ] && [ "$2" -lt $((top + height - client_height)) ] && in_title_bar=yes
+fi
+check "the title bar shows the whole caption" "$in_title_bar" yes
+
+check "client area below the title bar" "$width $((height > client_height))" "$client_width 1"
+check "minimum sizes asked for" "$(requests set_min_size | sort -u)" "$width, $height"
+check "maximum sizes asked for" "$(requests set_max_size | sort -u)" "$width, $height"
+check "window geometries (nothing drawn around the window)" "$(requests set_window_geometry | sort -u)" \
+    "0, 0, $width, $height"
+
+if [ "$mode" = input ]; then
+    # A click on the title bar activates the window for the compositor's keys.
+    pointer $((left + 40)) $((top + 5)) click 1
+    pointer $((left + width - 3)) $((top + height - 3)) keydown super mousedown 3 \
+        mousemove $((X + left + width + 60)) $((Y + top + height + 60)) sleep 0.3 \
+        mousemove $((X + left + width + 120)) $((Y + top + height + 120)) sleep 0.3 mouseup 3 keyup super
+    asked="$(events configure | awk -F ', ' -v w="$width" '$1 > w' | head -n 1)"
+    check "the compositor asked for a larger size" "$([ -n "$asked" ] && echo yes)" yes
+    check "after a resize through the compositor" "$(window_box)" "$left $top $width $height"
+    title_bar=$((height - client_height))
+    calculate="$((left + 30)) $((top + title_bar + 109))"
+    inductance="$((left + 138)) $((top + title_bar + 109))"
+    # 68,1 is no number in the C locale: the box opens.
+    pointer $calculate click 1
+    opened="$(window_box)"
+    cp "$work/box.png" "$work/box-open.png"
+    check "a click on calculate opens the error box (the windows' extent grows)" \
+        "$([ -n "$opened" ] && [ "$opened" != "$left $top $width $height" ] && echo yes)" yes
+    pointer $calculate click 1
+    pointer $inductance click 1 type 9
+    shot "$work/box-clicked.png"
+    check "while the box is open, clicks and keys on the window change nothing (pixels differing)" \
+        "$(compare -metric AE "$work/box-open.png" "$work/box-clicked.png" null: 2>&1)" 0
+    timeout 10 xdotool key Return
+    sleep 0.5
+    after_ok="$(window_box)"
+    check "OK closes the box" "$after_ok" "$left $top $width $height"
+    pointer $calculate click 1
+    reopened="$(window_box)"
+    check "after OK the same click opens the box again" \
+        "$([ -n "$reopened" ] && [ "$reopened" != "$left $top $width $height" ] && echo yes)" yes
+fi
+
+if [ "$mode" = maximise ]; then
+    pointer $((left + 40)) $((top + 5)) click 1
+    pointer $((left + 40)) $((top + 5)) key super+shift+m
+    check "the compositor asked for maximising" "$(events configure | grep -c '^800, 600' || true)" 1
+    check "after maximising through the compositor: the program runs" "$(kill -0 "$pid" 2>/dev/null && echo yes)" yes
+    check "after maximising through the compositor: the same size" "$(window_box | cut -d ' ' -f 3-)" \
+        "$width $height"
+fi
+
+kill "$pid" 2>/dev/null || true
+wait "$pid" 2>/dev/null || true
+pid=""
+if [ "$failures" -ne 0 ]; then
+    echo "wayland-window: $failures check(s) failed; the protocol log:"
+    grep -E 'set_(min|max)_size|set_window_geometry|configure\(' "$work/protocol.log" | head -n 40
+    exit 1
+fi
+echo "wayland-window: all checks passed"
