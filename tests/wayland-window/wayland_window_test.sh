@@ -1,5 +1,5 @@
 #!/bin/sh
-# wayland_window_test.sh PROGRAM SCREENSHOT_TOOL [input]
+# wayland_window_test.sh PROGRAM SCREENSHOT_TOOL [input|maximise]
 # Runs the calculator under the weston of with-weston.sh with Qt's Wayland
 # plugin and checks, from the compositor's screenshots and from what the
 # program tells the compositor (WAYLAND_DEBUG):
@@ -9,10 +9,12 @@
 #   nothing of Qt's own decoration around it), so the compositor offers no
 #   resizing or maximising.
 # With "input" (a compositor with a seat, weston on X11 driven by xdotool):
-# - resizing (Super + right-button drag) and maximising (Super+Shift+M)
-#   through the compositor leave the window as it was;
+# - resizing through the compositor (Super + right-button drag) leaves the
+#   window as it was;
 # - while the error box is open, clicks and keys on the window do nothing;
 #   after OK the same click opens the box again.
+# With "maximise" (the same compositor): maximising through it
+# (Super+Shift+M) leaves the program running and the window as it was.
 set -eu
 
 program="$1"
@@ -81,7 +83,7 @@ events() {
     grep -v -- '->' "$work/protocol.log" | sed -n "s/.*] $toplevel\.$1(\(.*\))\$/\1/p"
 }
 
-if [ "$mode" = input ]; then
+if [ -n "$mode" ]; then
     # pointer X Y ...: xdotool at screen position X Y of the compositor's
     # output, which is its X window's top-left; then parks the pointer in
     # a corner.
@@ -119,7 +121,7 @@ check "the title bar shows the whole caption" "$in_title_bar" yes
 check "client area below the title bar" "$width $((height > client_height))" "$client_width 1"
 check "minimum sizes asked for" "$(requests set_min_size | sort -u)" "$width, $height"
 check "maximum sizes asked for" "$(requests set_max_size | sort -u)" "$width, $height"
-check "window geometries (nothing drawn around the window)" "$(requests set_window_geometry | sort -u)" \
+check "window geometries: what the screen shows" "$(requests set_window_geometry | sort -u)" \
     "0, 0, $width, $height"
 
 if [ "$mode" = input ]; then
@@ -169,7 +171,7 @@ wait "$pid" 2>/dev/null || true
 pid=""
 if [ "$failures" -ne 0 ]; then
     echo "wayland-window: $failures check(s) failed; the protocol log:"
-    grep -E 'set_(min|max)_size|set_window_geometry|configure\(' "$work/protocol.log" | head -n 40
+    grep -E 'set_(min|max)_size|set_window_geometry|configure\(|error' "$work/protocol.log" | head -n 40
     exit 1
 fi
 echo "wayland-window: all checks passed"
