@@ -122,6 +122,13 @@ void FormWindow::changeEvent(QEvent* event)
     constexpr Qt::WindowStates stretched = Qt::WindowFullScreen | Qt::WindowMaximized;
     if (event->type() == QEvent::WindowStateChange && (windowState() & stretched)) {
         setWindowState(windowState() & ~stretched);
+        // A Wayland compositor may require a maximised window to take the
+        // size it was given, and end the connection of one that keeps its
+        // own: the window is shown anew, before it draws at its old size.
+        if (DrawsOwnTitleBar()) {
+            hide();
+            show();
+        }
     }
 }
 

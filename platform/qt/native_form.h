@@ -15,7 +15,8 @@ namespace backend::qt {
 // The top-level widget of a form. It reports its showing, moving (a window
 // manager's frame arrives with a move) and closing, and turns down full
 // screen and maximising, which a window manager may offer a fixed window
-// all the same; it lays out and decides nothing else itself.
+// all the same (under Wayland by showing the window anew); it lays out and
+// decides nothing else itself.
 class FormWindow final : public QWidget {
 public:
     std::function<void()> shownOrMoved;  // empty: nothing to tell

@@ -1,5 +1,5 @@
 #!/bin/sh
-# wayland_window_test.sh PROGRAM SCREENSHOT_TOOL [input|maximise]
+# wayland_window_test.sh PROGRAM SCREENSHOT_TOOL [input]
 # Runs the calculator under the weston of with-weston.sh with Qt's Wayland
 # plugin and checks, from the compositor's screenshots and from what the
 # program tells the compositor (WAYLAND_DEBUG):
@@ -10,11 +10,10 @@
 #   resizing or maximising.
 # With "input" (a compositor with a seat, weston on X11 driven by xdotool):
 # - resizing through the compositor (Super + right-button drag) leaves the
-#   window as it was;
+#   window as it was; maximising through it (Super+Shift+M) leaves the
+#   program running and the window's size as it was;
 # - while the error box is open, clicks and keys on the window do nothing;
 #   after OK the same click opens the box again.
-# With "maximise" (the same compositor): maximising through it
-# (Super+Shift+M) leaves the program running and the window as it was.
 set -eu
 
 program="$1"
@@ -36,6 +35,11 @@ check() {
         printf 'FAIL: %s\n  got:      %s\n  expected: %s\n' "$1" "$2" "$3"
         failures=$((failures + 1))
     fi
+}
+
+# running PID: whether the child PID runs (a zombie has ended).
+running() {
+    [ -e "/proc/$1" ] && [ "$(cut -d ' ' -f 3 "/proc/$1/stat")" != Z ]
 }
 
 # shot FILE: the compositor's screenshot of its output.
@@ -83,7 +87,7 @@ events() {
     grep -v -- '->' "$work/protocol.log" | sed -n "s/.*] $toplevel\.$1(\(.*\))\$/\1/p"
 }
 
-if [ -n "$mode" ]; then
+if [ "$mode" = input ]; then
     # pointer X Y ...: xdotool at screen position X Y of the compositor's
     # output, which is its X window's top-left; then parks the pointer in
     # a corner.
@@ -97,6 +101,10 @@ if [ -n "$mode" ]; then
         timeout 10 xdotool mousemove $((X + 790)) $((Y + 590))
         sleep 0.5
     }
+    # Into the output from outside it: the compositor's seat takes the
+    # pointer on entering (Xvfb starts with it over the output's window).
+    timeout 10 xdotool mousemove $((X + WIDTH + 10)) $((Y + HEIGHT + 10))
+    sleep 0.2
     pointer 790 590
 fi
 [ -f "$tahoma" ] || { echo "the window's font $tahoma is missing (fonts-wine)"; exit 1; }
@@ -125,15 +133,28 @@ check "window geometries: what the screen shows" "$(requests set_window_geometry
     "0, 0, $width, $height"
 
 if [ "$mode" = input ]; then
-    # A click on the title bar activates the window for the compositor's keys.
-    pointer $((left + 40)) $((top + 5)) click 1
+    title_bar=$((height - client_height))
+    # A click on the label activates the window for the compositor's keys
+    # (one on the title bar would start a move).
+    label="$((left + 89)) $((top + title_bar + 108))"
+    pointer $label click 1
     pointer $((left + width - 3)) $((top + height - 3)) keydown super mousedown 3 \
         mousemove $((X + left + width + 60)) $((Y + top + height + 60)) sleep 0.3 \
         mousemove $((X + left + width + 120)) $((Y + top + height + 120)) sleep 0.3 mouseup 3 keyup super
     asked="$(events configure | awk -F ', ' -v w="$width" '$1 > w' | head -n 1)"
     check "the compositor asked for a larger size" "$([ -n "$asked" ] && echo yes)" yes
     check "after a resize through the compositor" "$(window_box)" "$left $top $width $height"
-    title_bar=$((height - client_height))
+    pointer $label key super+shift+m
+    check "the compositor asked for maximising" "$(events configure | grep -c '^800, 600' || true)" 1
+    check "after maximising through the compositor: the program runs" "$(running "$pid" && echo yes)" yes
+    # The window comes back as a new one, wherever the compositor puts it.
+    after="$(window_box)"
+    check "after maximising through the compositor: the same size" "$(echo "$after" | cut -d ' ' -f 3-)" \
+        "$width $height"
+    set -- $after
+    left="${1:-$left}" top="${2:-$top}"
+    echo "the window anew: at $left,$top"
+
     calculate="$((left + 30)) $((top + title_bar + 109))"
     inductance="$((left + 138)) $((top + title_bar + 109))"
     # 68,1 is no number in the C locale: the box opens.
@@ -155,15 +176,6 @@ if [ "$mode" = input ]; then
     reopened="$(window_box)"
     check "after OK the same click opens the box again" \
         "$([ -n "$reopened" ] && [ "$reopened" != "$left $top $width $height" ] && echo yes)" yes
-fi
-
-if [ "$mode" = maximise ]; then
-    pointer $((left + 40)) $((top + 5)) click 1
-    pointer $((left + 40)) $((top + 5)) key super+shift+m
-    check "the compositor asked for maximising" "$(events configure | grep -c '^800, 600' || true)" 1
-    check "after maximising through the compositor: the program runs" "$(kill -0 "$pid" 2>/dev/null && echo yes)" yes
-    check "after maximising through the compositor: the same size" "$(window_box | cut -d ' ' -f 3-)" \
-        "$width $height"
 fi
 
 kill "$pid" 2>/dev/null || true
