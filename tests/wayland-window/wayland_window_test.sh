@@ -68,10 +68,15 @@ window_box() {
     done
 }
 
+# main_toplevel: the main window's toplevel, the first one given a title.
+main_toplevel() {
+    sed -n 's/.*-> \(xdg_toplevel@[0-9]*\)\.set_title(.*/\1/p' "$work/protocol.log" | head -n 1
+}
+
 # requests NAME: the arguments of each request NAME the main window's
-# toplevel (the first one) made, one line each.
+# toplevel made, one line each.
 requests() {
-    toplevel="$(sed -n 's/.*-> \(xdg_toplevel@[0-9]*\)\.set_title(.*/\1/p' "$work/protocol.log" | head -n 1)"
+    toplevel="$(main_toplevel)"
     surface="$(sed -n "s/.*\(xdg_surface@[0-9]*\)\.get_toplevel(new id $toplevel).*/\1/p" "$work/protocol.log" | head -n 1)"
     case "$1" in
         set_window_geometry) object="$surface" ;;
@@ -83,7 +88,7 @@ requests() {
 # events NAME: the arguments of each event NAME the main window's toplevel
 # received, one line each.
 events() {
-    toplevel="$(sed -n 's/.*-> \(xdg_toplevel@[0-9]*\)\.set_title(.*/\1/p' "$work/protocol.log" | head -n 1)"
+    toplevel="$(main_toplevel)"
     grep -v -- '->' "$work/protocol.log" | sed -n "s/.*] $toplevel\.$1(\(.*\))\$/\1/p"
 }
 
