@@ -119,9 +119,8 @@ void FormWindow::closeEvent(QCloseEvent* event)
 void FormWindow::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    constexpr Qt::WindowStates stretched = Qt::WindowFullScreen | Qt::WindowMaximized;
-    if (event->type() == QEvent::WindowStateChange && (windowState() & stretched)) {
-        setWindowState(windowState() & ~stretched);
+    if (Stretched(*this, *event)) {
+        setWindowState(windowState() & ~(Qt::WindowFullScreen | Qt::WindowMaximized));
         // A Wayland compositor may require a maximised window to take the
         // size it was given, and end the connection of one that keeps its
         // own: the window is shown anew, before it draws at its old size.
@@ -154,9 +153,7 @@ QtForm::QtForm(const FormDefinition& definition, const FormLayout& layout) : lay
     window_.setWindowTitle(FromUtf8(definition.caption));
     // No minimise or maximise box; with a fixed size the window manager
     // offers no resizing either.
-    window_.setWindowFlags(DrawsOwnTitleBar() ? Qt::Window | Qt::FramelessWindowHint
-                                              : Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                                    Qt::WindowCloseButtonHint);
+    window_.setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
     QPalette palette = window_.palette();
     palette.setColor(QPalette::Window, SystemColour(definition.color));
@@ -165,11 +162,8 @@ QtForm::QtForm(const FormDefinition& definition, const FormLayout& layout) : lay
     window_.setPalette(palette);
     window_.setAutoFillBackground(true);
     window_.setFont(FormFont(layout.font));
-    if (DrawsOwnTitleBar()) {
-        auto* titleBar = new TitleBar(window_.windowTitle(), window_);
-        clientTop_ = titleBar->sizeHint().height();
-        titleBar->setGeometry(0, 0, layout.clientWidth, clientTop_);
-    }
+    if (DrawsOwnTitleBar())
+        clientTop_ = AddOwnTitleBar(window_);
     window_.setFixedSize(layout.clientWidth, clientTop_ + layout.clientHeight);
 
     SetPosition(definition.position);

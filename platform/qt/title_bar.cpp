@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QStyle>
 #include <QToolButton>
 #include <QWindow>
@@ -11,6 +12,19 @@
 namespace backend::qt {
 
 bool DrawsOwnTitleBar() { return QGuiApplication::platformName().startsWith(QStringLiteral("wayland")); }
+
+bool Stretched(const QWidget& window, const QEvent& event)
+{
+    return event.type() == QEvent::WindowStateChange &&
+           (window.windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized));
+}
+
+int AddOwnTitleBar(QWidget& window)
+{
+    window.setWindowFlags(window.windowFlags() | Qt::FramelessWindowHint);
+    const auto* bar = new TitleBar(window.windowTitle(), window);
+    return bar->height();
+}
 
 TitleBar::TitleBar(const QString& caption, QWidget& window) : QWidget(&window)
 {
@@ -34,6 +48,15 @@ TitleBar::TitleBar(const QString& caption, QWidget& window) : QWidget(&window)
     row->setSpacing(2);
     row->addWidget(label, 1);
     row->addWidget(close);
+    setGeometry(0, 0, window.width(), sizeHint().height());
+    window.installEventFilter(this);
+}
+
+bool TitleBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parent() && event->type() == QEvent::Resize)
+        resize(parentWidget()->width(), height());
+    return QWidget::eventFilter(watched, event);
 }
 
 void TitleBar::mousePressEvent(QMouseEvent* event)

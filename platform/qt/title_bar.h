@@ -5,22 +5,33 @@
 namespace backend::qt {
 
 // True when the window system draws no title bar that suits a fixed
-// window, so that a form's window draws its own: under Wayland, where Qt's
-// client-side decoration cuts a short window's caption and offers
-// minimising, maximising and resizing whatever the window's flags and size.
+// window, so that the program's windows draw their own: under Wayland,
+// where Qt's client-side decoration cuts a short window's caption and
+// offers minimising, maximising and resizing whatever the window's flags
+// and size.
 bool DrawsOwnTitleBar();
 
-// The title bar a frameless form's window draws at its top: the caption in
-// the window's font, bold, and a close box, in the window's colours.
-// Pressing on it moves the window through the compositor; it offers no
-// minimising, maximising or resizing, and takes no keyboard focus. It does
-// not place itself: the form puts it above its client area, as high as its
-// size hint.
+// True when `event` tells that `window` has been maximised or made full
+// screen, which a window manager may do to a fixed window all the same.
+bool Stretched(const QWidget& window, const QEvent& event);
+
+// Makes `window`, a top-level widget not shown yet, frameless with a title
+// bar of its own across its top (TitleBar, captioned with the window's
+// title); returns the bar's height, which the window keeps free of its
+// contents.
+int AddOwnTitleBar(QWidget& window);
+
+// The title bar a frameless window draws at its top: the caption in the
+// window's font, bold, and a close box, in the window's colours. Pressing
+// on it moves the window through the compositor; it offers no minimising,
+// maximising or resizing, and takes no keyboard focus. It keeps itself as
+// wide as the window, and as high as its size hint.
 class TitleBar final : public QWidget {
 public:
     TitleBar(const QString& caption, QWidget& window);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 };
 

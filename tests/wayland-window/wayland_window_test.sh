@@ -13,7 +13,8 @@
 #   window as it was; maximising through it (Super+Shift+M) leaves the
 #   program running and the window's size as it was;
 # - while the error box is open, clicks and keys on the window do nothing;
-#   after OK the same click opens the box again.
+#   after OK the same click opens the box again; maximising the box through
+#   the compositor closes it, and the program runs on.
 set -eu
 
 program="$1"
@@ -181,6 +182,13 @@ if [ "$mode" = input ]; then
     reopened="$(window_box)"
     check "after OK the same click opens the box again" \
         "$([ -n "$reopened" ] && [ "$reopened" != "$left $top $width $height" ] && echo yes)" yes
+    timeout 10 xdotool key super+shift+m
+    sleep 0.5
+    check "the compositor asked for maximising the box" \
+        "$(grep -v -- '->' "$work/protocol.log" | grep -c 'xdg_toplevel@[0-9]*\.configure(800, 600' || true)" 2
+    check "after maximising the box through the compositor: the program runs" "$(running "$pid" && echo yes)" yes
+    check "after maximising the box through the compositor: the box is closed" "$(window_box)" \
+        "$left $top $width $height"
 fi
 
 kill "$pid" 2>/dev/null || true
