@@ -50,23 +50,32 @@ shot() {
     mv "$work"/wayland-screenshot-*.png "$1"
 }
 
-# window_box: "X Y WIDTH HEIGHT" of what the screen shows over the
-# background, once two screenshots in a row agree and the background is
-# drawn (something narrower than the output shows); empty after 10 s.
+# window_box [=BOX | !BOX]: "X Y WIDTH HEIGHT" of what the screen shows
+# over the background, once two screenshots in a row agree and the
+# background is drawn (something narrower than the output shows). With
+# =BOX it waits for BOX and with !BOX for anything else, printing after
+# 10 s what it saw last; empty when nothing settled.
 window_box() {
     previous=""
+    settled=""
     tries=0
     while [ "$tries" -lt 50 ]; do
         shot "$work/box.png"
         current="$("$tool" box "$work/box.png" "$WESTON_BACKGROUND" || true)"
         if [ -n "$current" ] && [ "$current" = "$previous" ] && [ "$(echo "$current" | cut -d ' ' -f 3)" -lt 800 ]; then
-            echo "$current"
-            return 0
+            settled="$current"
+            case "${1:-}" in
+                "") break ;;
+                "=$current") break ;;
+                "!$current") ;;
+                !*) break ;;
+            esac
         fi
         previous="$current"
         tries=$((tries + 1))
         sleep 0.2
     done
+    echo "$settled"
 }
 
 # main_toplevel: the main window's toplevel, the first one given a title.
@@ -165,7 +174,7 @@ if [ "$mode" = input ]; then
     inductance="$((left + 138)) $((top + title_bar + 109))"
     # 68,1 is no number in the C locale: the box opens.
     pointer $calculate click 1
-    opened="$(window_box)"
+    opened="$(window_box "!$left $top $width $height")"
     cp "$work/box.png" "$work/box-open.png"
     check "a click on calculate opens the error box (the windows' extent grows)" \
         "$([ -n "$opened" ] && [ "$opened" != "$left $top $width $height" ] && echo yes)" yes
@@ -176,19 +185,19 @@ if [ "$mode" = input ]; then
         "$(compare -metric AE "$work/box-open.png" "$work/box-clicked.png" null: 2>&1)" 0
     timeout 10 xdotool key Return
     sleep 0.5
-    after_ok="$(window_box)"
+    after_ok="$(window_box "=$left $top $width $height")"
     check "OK closes the box" "$after_ok" "$left $top $width $height"
     pointer $calculate click 1
-    reopened="$(window_box)"
+    reopened="$(window_box "!$left $top $width $height")"
     check "after OK the same click opens the box again" \
         "$([ -n "$reopened" ] && [ "$reopened" != "$left $top $width $height" ] && echo yes)" yes
     timeout 10 xdotool key super+shift+m
     sleep 0.5
     check "the compositor asked for maximising the box" \
         "$(grep -v -- '->' "$work/protocol.log" | grep -c 'xdg_toplevel@[0-9]*\.configure(800, 600' || true)" 2
+    check "after maximising the box through the compositor: the box is closed" \
+        "$(window_box "=$left $top $width $height")" "$left $top $width $height"
     check "after maximising the box through the compositor: the program runs" "$(running "$pid" && echo yes)" yes
-    check "after maximising the box through the compositor: the box is closed" "$(window_box)" \
-        "$left $top $width $height"
 fi
 
 kill "$pid" 2>/dev/null || true
