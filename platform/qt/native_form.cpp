@@ -121,10 +121,9 @@ void FormWindow::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (Stretched(*this, *event)) {
         setWindowState(windowState() & ~(Qt::WindowFullScreen | Qt::WindowMaximized));
-        // A Wayland compositor may require a maximised window to take the
-        // size it was given, and end the connection of one that keeps its
-        // own: the window is shown anew, before it draws at its old size.
-        if (DrawsOwnTitleBar()) {
+        // Shown anew under Wayland, before it draws at its old size in the
+        // maximised state (title_bar.h).
+        if (UnderWayland()) {
             hide();
             show();
         }
@@ -162,7 +161,7 @@ QtForm::QtForm(const FormDefinition& definition, const FormLayout& layout) : lay
     window_.setPalette(palette);
     window_.setAutoFillBackground(true);
     window_.setFont(FormFont(layout.font));
-    if (DrawsOwnTitleBar())
+    if (UnderWayland())
         clientTop_ = AddOwnTitleBar(window_);
     window_.setFixedSize(layout.clientWidth, clientTop_ + layout.clientHeight);
 

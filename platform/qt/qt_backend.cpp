@@ -92,7 +92,7 @@ public:
     ErrorBox(const QString& caption, QWidget* owner)
         : QMessageBox(QMessageBox::Critical, caption, QString(), QMessageBox::Ok, owner)
     {
-        if (DrawsOwnTitleBar()) {
+        if (UnderWayland()) {
             QMargins margins = layout()->contentsMargins();
             margins.setTop(margins.top() + AddOwnTitleBar(*this));
             layout()->setContentsMargins(margins);
@@ -105,13 +105,12 @@ public:
     }
 
 protected:
-    // Under Wayland the compositor may then require the box to take the
-    // size it gives, and end the connection of one that keeps its own: the
-    // box closes instead, as OK would.
+    // Maximised under Wayland, the box would have to take the compositor's
+    // size (title_bar.h): it closes instead, as OK would.
     void changeEvent(QEvent* event) override
     {
         QMessageBox::changeEvent(event);
-        if (DrawsOwnTitleBar() && Stretched(*this, *event))
+        if (UnderWayland() && Stretched(*this, *event))
             hide();
     }
 

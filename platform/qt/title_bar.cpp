@@ -4,14 +4,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QResizeEvent>
 #include <QStyle>
 #include <QToolButton>
 #include <QWindow>
 
 namespace backend::qt {
 
-bool DrawsOwnTitleBar() { return QGuiApplication::platformName().startsWith(QStringLiteral("wayland")); }
+bool UnderWayland() { return QGuiApplication::platformName().startsWith(QStringLiteral("wayland")); }
 
 bool Stretched(const QWidget& window, const QEvent& event)
 {

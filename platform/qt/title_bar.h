@@ -4,12 +4,12 @@
 
 namespace backend::qt {
 
-// True when the window system draws no title bar that suits a fixed
-// window, so that the program's windows draw their own: under Wayland,
-// where Qt's client-side decoration cuts a short window's caption and
-// offers minimising, maximising and resizing whatever the window's flags
-// and size.
-bool DrawsOwnTitleBar();
+// True under Wayland, where the program's windows draw their own title
+// bar: Qt's client-side decoration cuts a short window's caption and offers
+// minimising, maximising and resizing whatever the window's flags and size.
+// A compositor there may also maximise a fixed window all the same, and end
+// the connection of one that keeps its size.
+bool UnderWayland();
 
 // True when `event` tells that `window` has been maximised or made full
 // screen, which a window manager may do to a fixed window all the same.

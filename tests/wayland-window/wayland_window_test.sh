@@ -14,7 +14,9 @@
 #   program running and the window's size as it was;
 # - while the error box is open, clicks and keys on the window do nothing;
 #   after OK the same click opens the box again; maximising the box through
-#   the compositor closes it, and the program runs on.
+#   the compositor closes it, and the program runs on;
+# - a drag on the title bar moves the window, and its close box ends the
+#   program with exit code 0.
 set -eu
 
 program="$1"
@@ -198,11 +200,35 @@ if [ "$mode" = input ]; then
     check "after maximising the box through the compositor: the box is closed" \
         "$(window_box "=$left $top $width $height")" "$left $top $width $height"
     check "after maximising the box through the compositor: the program runs" "$(running "$pid" && echo yes)" yes
+
+    # A drag on the title bar moves the window; its close box ends the program.
+    timeout 10 xdotool mousemove $((X + left + 60)) $((Y + top + 8)) mousedown 1 \
+        mousemove $((X + left + 80)) $((Y + top + 20)) sleep 0.2 \
+        mousemove $((X + left + 100)) $((Y + top + 38)) sleep 0.2 mouseup 1
+    pointer 790 590
+    check "after a drag on the title bar" "$(window_box "!$left $top $width $height")" \
+        "$((left + 40)) $((top + 30)) $width $height"
+    pointer $((left + 40 + width - 8)) $((top + 30 + title_bar / 2)) click 1
+    waited=0
+    while running "$pid" && [ "$waited" -lt 50 ]; do
+        waited=$((waited + 1))
+        sleep 0.2
+    done
+    exit_code=0
+    if running "$pid"; then
+        exit_code="still running"
+    else
+        wait "$pid" || exit_code=$?
+    fi
+    pid=""
+    check "exit code after the close box" "$exit_code" 0
 fi
 
-kill "$pid" 2>/dev/null || true
-wait "$pid" 2>/dev/null || true
-pid=""
+if [ -n "$pid" ]; then
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    pid=""
+fi
 if [ "$failures" -ne 0 ]; then
     echo "wayland-window: $failures check(s) failed; the protocol log:"
     grep -E 'set_(min|max)_size|set_window_geometry|configure\(|error' "$work/protocol.log" | head -n 40
