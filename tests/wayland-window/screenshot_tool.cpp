@@ -7,7 +7,10 @@
 //   wayland-screenshot caption SHOT FONT PIXELS TEXT
 //     renders TEXT on one line in bold FONT (a font file) of PIXELS pixels,
 //     dark on the background of SHOT's window, and prints "X Y" where
-//     SHOT shows that rendering whole; exits 1 when it is nowhere.
+//     SHOT shows that rendering whole, and its width and height; exits 1
+//     when it is nowhere.
+//   wayland-screenshot blank SHOT X Y WIDTH HEIGHT
+//     exits 0 when that rectangle of SHOT is all of one colour, else 1.
 // Runs on Qt's offscreen platform: it needs no display.
 
 #include <cstdio>
@@ -93,7 +96,8 @@ int Usage()
 {
     std::fprintf(stderr,
                  "usage: wayland-screenshot box SHOT BACKGROUND\n"
-                 "       wayland-screenshot caption SHOT FONT PIXELS TEXT\n");
+                 "       wayland-screenshot caption SHOT FONT PIXELS TEXT\n"
+                 "       wayland-screenshot blank SHOT X Y WIDTH HEIGHT\n");
     return 2;
 }
 
@@ -125,8 +129,15 @@ int main(int argc, char** argv)
         const std::optional<QPoint> found = Find(shot, part);
         if (!found)
             return 1;
-        std::printf("%d %d\n", found->x(), found->y());
+        std::printf("%d %d %d %d\n", found->x(), found->y(), part.width(), part.height());
         return 0;
+    }
+    if (args[1] == "blank" && args.size() == 7) {
+        const QRect area(args[3].toInt(), args[4].toInt(), args[5].toInt(), args[6].toInt());
+        if (area.isEmpty() || !shot.rect().contains(area))
+            return 2;
+        const QImage part = shot.copy(area);
+        return Box(part, part.pixel(0, 0), 1).isEmpty() ? 0 : 1;
     }
     return Usage();
 }

@@ -4,7 +4,7 @@
 # plugin and checks, from the compositor's screenshots and from what the
 # program tells the compositor (WAYLAND_DEBUG):
 # - the title bar shows the whole caption (found in the screenshot as it
-#   renders in the window's font);
+#   renders in the window's font) and after it nothing but the close box;
 # - the window says it is of fixed size (minimum = maximum = its geometry,
 #   nothing of Qt's own decoration around it), so the compositor offers no
 #   resizing or maximising.
@@ -137,11 +137,18 @@ cp "$work/box.png" "$work/window.png"
 # The caption, whole, in the window's top rows.
 found="$("$tool" caption "$work/window.png" "$tahoma" 11 "$caption" || true)"
 in_title_bar=no
+nothing_after=no
 if [ -n "$found" ]; then
     set -- $found
     [ "$1" -ge "$left" ] && [ "$2" -ge "$top" ] && [ "$2" -lt $((top + height - client_height)) ] && in_title_bar=yes
+    # Between the caption and the close box (the bar's last 24 pixels)
+    # the bar shows nothing: no minimise or maximise box.
+    gap_left=$(($1 + $3 + 1))
+    gap_width=$((left + width - 24 - gap_left))
+    "$tool" blank "$work/window.png" "$gap_left" "$2" "$gap_width" "$4" && nothing_after=yes
 fi
 check "the title bar shows the whole caption" "$in_title_bar" yes
+check "the title bar shows nothing between the caption and the close box" "$nothing_after" yes
 
 check "client area below the title bar" "$width $((height > client_height))" "$client_width 1"
 check "minimum sizes asked for" "$(requests set_min_size | sort -u)" "$width, $height"
