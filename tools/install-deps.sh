@@ -27,6 +27,7 @@ test    g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-riscv64-linux-gnu
 test    g++-powerpc64le-linux-gnu g++-s390x-linux-gnu
 test    xvfb x11-utils x11-apps xdotool imagemagick
 test    icewm openbox
+test    weston qt6-wayland
 test    at-spi2-core python3-pyatspi dbus-daemon
 test    wine64
 test    file time locales

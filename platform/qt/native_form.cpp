@@ -19,6 +19,7 @@
 
 #include "core/exception.h"
 #include "memo_lines.h"
+#include "title_bar.h"
 #include "utf8.h"
 
 namespace backend::qt {
@@ -118,9 +119,14 @@ void FormWindow::closeEvent(QCloseEvent* event)
 void FormWindow::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    constexpr Qt::WindowStates stretched = Qt::WindowFullScreen | Qt::WindowMaximized;
-    if (event->type() == QEvent::WindowStateChange && (windowState() & stretched)) {
-        setWindowState(windowState() & ~stretched);
+    if (Stretched(*this, *event)) {
+        setWindowState(windowState() & ~(Qt::WindowFullScreen | Qt::WindowMaximized));
+        // Shown anew under Wayland, before it draws at its old size in the
+        // maximised state (title_bar.h).
+        if (UnderWayland()) {
+            hide();
+            show();
+        }
     }
 }
 
@@ -147,7 +153,6 @@ QtForm::QtForm(const FormDefinition& definition, const FormLayout& layout) : lay
     // No minimise or maximise box; with a fixed size the window manager
     // offers no resizing either.
     window_.setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    window_.setFixedSize(layout.clientWidth, layout.clientHeight);
 
     QPalette palette = window_.palette();
     palette.setColor(QPalette::Window, SystemColour(definition.color));
@@ -156,6 +161,9 @@ QtForm::QtForm(const FormDefinition& definition, const FormLayout& layout) : lay
     window_.setPalette(palette);
     window_.setAutoFillBackground(true);
     window_.setFont(FormFont(layout.font));
+    if (UnderWayland())
+        clientTop_ = AddOwnTitleBar(window_);
+    window_.setFixedSize(layout.clientWidth, clientTop_ + layout.clientHeight);
 
     SetPosition(definition.position);
     // A window manager tells the frame it puts around the window only once
@@ -223,7 +231,7 @@ void QtForm::Place(QWidget* widget, const ControlDefinition& control, const Cont
     widget->setObjectName(FromUtf8(control.name));
     if (!control.accessibleName.empty())
         widget->setAccessibleName(FromUtf8(control.accessibleName));
-    widget->setGeometry(place.bounds.left, place.bounds.top, place.bounds.width, place.bounds.height);
+    widget->setGeometry(place.bounds.left, clientTop_ + place.bounds.top, place.bounds.width, place.bounds.height);
     widget->setVisible(control.visible);
     if (!place.tabStop)
         widget->setFocusPolicy(Qt::NoFocus);

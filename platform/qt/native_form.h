@@ -15,7 +15,8 @@ namespace backend::qt {
 // The top-level widget of a form. It reports its showing, moving (a window
 // manager's frame arrives with a move) and closing, and turns down full
 // screen and maximising, which a window manager may offer a fixed window
-// all the same; it lays out and decides nothing else itself.
+// all the same (under Wayland by showing the window anew); it lays out and
+// decides nothing else itself.
 class FormWindow final : public QWidget {
 public:
     std::function<void()> shownOrMoved;  // empty: nothing to tell
@@ -43,7 +44,8 @@ bool HasFontFamily(const QString& family);
 QFont FormFont(const FontDefinition& font);
 
 // A form as a Qt widget: a fixed-size normal top-level window with a title
-// bar, a system menu and a close box, in the definition's colours and font,
+// bar, a system menu and a close box (under Wayland a frameless one with a
+// title bar of its own, title_bar.h), in the definition's colours and font,
 // its controls where the layout puts them (in logical pixels: Qt's device
 // pixel ratio adds its scale factor on top). It does not show itself:
 // Backend::Run does that. Centred, it centres again when the window
@@ -71,6 +73,7 @@ private:
     FormLayout layout_;
     TPosition position_ = poDesigned;
     QMargins placedWith_;  // the frame the last SetPosition reckoned with
+    int clientTop_ = 0;  // the height of the window's own title bar above the controls
     std::vector<QWidget*> widgets_;  // the controls', in creation order
 };
 

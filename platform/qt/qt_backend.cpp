@@ -31,6 +31,7 @@
 #include "core/exception.h"
 #include "native_form.h"
 #include "platform/box_text.h"
+#include "title_bar.h"
 #include "utf8.h"
 #include "x11_hints.h"
 
@@ -80,7 +81,8 @@ private:
     mutable std::map<std::pair<StandardPixmap, Qt::LayoutDirection>, QIcon> icons_;
 };
 
-// The error box: a modal message box with the stop icon and OK, without a
+// The error box: a modal message box with the stop icon and OK (under
+// Wayland with a title bar of its own, title_bar.h), without a
 // taskbar entry of its own (its owner has one), whose frame,
 // not only its client area, lies on the work area of its owner's screen,
 // centred over the owner as far as that allows. The box is not framed yet
@@ -90,6 +92,11 @@ public:
     ErrorBox(const QString& caption, QWidget* owner)
         : QMessageBox(QMessageBox::Critical, caption, QString(), QMessageBox::Ok, owner)
     {
+        if (UnderWayland()) {
+            QMargins margins = layout()->contentsMargins();
+            margins.setTop(margins.top() + AddOwnTitleBar(*this));
+            layout()->setContentsMargins(margins);
+        }
         winId();  // the native window, for the hint below
         LeaveOffTaskbar(*this);
         // Polished now, as showing would, the box takes the font of its
@@ -98,6 +105,15 @@ public:
     }
 
 protected:
+    // Maximised under Wayland, the box would have to take the compositor's
+    // size (title_bar.h): it closes instead, as OK would.
+    void changeEvent(QEvent* event) override
+    {
+        QMessageBox::changeEvent(event);
+        if (UnderWayland() && Stretched(*this, *event))
+            hide();
+    }
+
     // Here the box has its final size and is not on the screen yet.
     void showEvent(QShowEvent* event) override
     {
