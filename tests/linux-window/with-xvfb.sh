@@ -28,6 +28,9 @@ done
 DISPLAY=":$(head -n 1 "$work/display")"
 XVFB_PID="$server"
 export DISPLAY XVFB_PID
+# The programs run on this display, not on a Wayland desktop the caller
+# may be in, whichever platform Qt would pick there.
+unset WAYLAND_DISPLAY
 # A session directory of its own, as a desktop session would provide.
 mkdir -m 700 "$work/runtime"
 XDG_RUNTIME_DIR="$work/runtime"
