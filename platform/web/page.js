@@ -397,7 +397,9 @@ mergeInto(LibraryManager.library, {
 
   web_remove_form__deps: ['$webPage'],
   web_remove_form: function(form) {
-    webPage.forms[form].window.remove();
+    var frame = webPage.forms[form].window;
+    frame.remove();
+    if (frame === webPage.mainFrame) webPage.mainFrame = null;
     webPage.forms[form] = null;
   },
 
