@@ -23,6 +23,7 @@ mergeInto(LibraryManager.library, {
     fingerHeight: 44,  // CSS pixels a control needs to be touched with a finger
 
     start: function() {
+      webPage.fitZoom();
       window.addEventListener('languagechange', function() { webPage.call(_web_settings_changed); });
       window.addEventListener('resize', function() {
         webPage.fitZoom();
@@ -74,8 +75,16 @@ mergeInto(LibraryManager.library, {
     // phone's, widens it to its width, margins kept, where its height
     // allows; any other shows it at its own size.
     fitZoom: function() {
-      var frame = webPage.mainFrame;
-      if (!frame) return;
+      webPage.zoom = webPage.mainFrame ? webPage.zoomFor(webPage.mainFrame) : 1;
+      var desktop = document.getElementById('desktop');
+      desktop.style.scale = String(webPage.zoom);
+      desktop.style.width = window.innerWidth / webPage.zoom + 'px';
+      desktop.style.height = window.innerHeight / webPage.zoom + 'px';
+      document.documentElement.style.setProperty('--zoom', String(webPage.zoom));
+    },
+
+    // The zoom of fitZoom for the window `frame`.
+    zoomFor: function(frame) {
       var wasHidden = frame.hidden;
       frame.hidden = false;  // a hidden element has no size to measure
       var width = frame.offsetWidth, height = frame.offsetHeight, smallest = Infinity;
@@ -86,18 +95,9 @@ mergeInto(LibraryManager.library, {
       var roomWidth = window.innerWidth - 2 * webPage.margin, roomHeight = window.innerHeight - 2 * webPage.margin;
       var toWidth = roomWidth / width, toHeight = roomHeight / height;
       var fingerZoom = smallest < Infinity ? webPage.fingerHeight / smallest : 1;
-      var zoom = 1;
-      if (toWidth < 1 || toHeight < 1) {
-        zoom = Math.min(toWidth, toHeight);
-      } else if (width * fingerZoom + 2 * webPage.margin > window.innerWidth && toWidth <= toHeight) {
-        zoom = toWidth;
-      }
-      webPage.zoom = zoom;
-      var desktop = document.getElementById('desktop');
-      desktop.style.scale = String(zoom);
-      desktop.style.width = window.innerWidth / zoom + 'px';
-      desktop.style.height = window.innerHeight / zoom + 'px';
-      document.documentElement.style.setProperty('--zoom', String(zoom));
+      if (toWidth < 1 || toHeight < 1) return Math.min(toWidth, toHeight);
+      if (width * fingerZoom + 2 * webPage.margin > window.innerWidth && toWidth <= toHeight) return toWidth;
+      return 1;
     },
 
     // Lets the pointer (mouse, pen or touch) drag `target` by `handle`,
