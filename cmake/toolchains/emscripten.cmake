@@ -5,7 +5,11 @@
 # (platform/web) links with options of its own on top of these.
 include(/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
 
-# Failures are exceptions throughout; emscripten only catches them when told.
+# Failures are exceptions throughout; emscripten only catches them when
+# told. Its JavaScript-based exceptions, not WebAssembly's own: those, as
+# this emscripten emits them, end in std::terminate in WebKitGTK (2.50) when
+# a failure leaves the computation, though Chromium, Firefox and node run
+# them.
 set(CMAKE_CXX_FLAGS_INIT "-fexceptions")
 set(CMAKE_EXE_LINKER_FLAGS_INIT
     "-fexceptions -sSINGLE_FILE=1 -sNODERAWFS=1 -sENVIRONMENT=node -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 \
