@@ -269,13 +269,18 @@ function freePort() {
   });
 }
 
-// A process that lives as long as the engine: killed by close, and a
-// failure when it ends before.
+// A process that lives as long as the engine: stopped by close (which waits
+// for its end), and a failure when it ends before.
 function child(command, args, options) {
-  const process = spawn(command, args, { stdio: ['ignore', 'ignore', 'inherit', 'pipe'], ...options });
-  process.on('exit', code => { if (!process.stopping) console.error(`${command} ended (${code})`); });
-  process.stop = () => { process.stopping = true; process.kill(); };
-  return process;
+  const started = spawn(command, args, { stdio: ['ignore', 'ignore', 'inherit', 'pipe'], ...options });
+  const ended = new Promise(resolve => started.once('exit', resolve));
+  started.on('exit', code => { if (!started.stopping) console.error(`${command} ended (${code})`); });
+  started.stop = () => {
+    started.stopping = true;
+    started.kill();
+    return ended;
+  };
+  return started;
 }
 
 // An X server of its own, on the display it picks; a screen room for the
@@ -309,7 +314,8 @@ const webkit = {
     const port = await freePort();
     const driverProcess = child('WebKitWebDriver', [`--port=${port}`], {
       env: { ...process.env, DISPLAY: display, GDK_SCALE: String(ratio), LOCPATH: home, LANG: localeName,
-             LANGUAGE: '', LC_ALL: '', XDG_CONFIG_HOME: home, XDG_DATA_HOME: home, XDG_CACHE_HOME: home },
+             LANGUAGE: '', LC_ALL: '', XDG_CONFIG_HOME: home, XDG_DATA_HOME: home, XDG_CACHE_HOME: home,
+             MESA_SHADER_CACHE_DISABLE: 'true' },
     });
     const driver = `http://127.0.0.1:${port}`;
     for (let tries = 0; ; ++tries) {
@@ -343,9 +349,10 @@ const webkit = {
         for (const tab of tabs.splice(0)) await tab.command('DELETE', '');
       },
       async close() {
-        driverProcess.stop();
-        server.stop();
-        rmSync(home, { recursive: true, force: true });
+        await driverProcess.stop();
+        await server.stop();
+        // The browser's last processes may still be writing their caches.
+        rmSync(home, { recursive: true, force: true, maxRetries: 20 });
       },
     };
   },
