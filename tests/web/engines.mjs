@@ -82,25 +82,18 @@ class PuppeteerTab extends Tab {
     super();
     this.page = page;
     this.cdp = cdp;
-    this.requests = [];
+    this.requests = [];  // every URL the page asked for, its own among them
     this.errors = [];
-    page.on('request', request => {
-      const url = request.url();
-      if (url !== this.url && !url.startsWith('data:')) this.requests.push(url);
-    });
+    page.on('request', request => this.requests.push(request.url()));
     page.on('pageerror', error => this.errors.push(error.message));
   }
 
-  async navigate(url) {
-    this.url = url;
-    await this.page.goto(url);
-  }
+  async navigate(url) { await this.page.goto(url); }
 
   evaluate(fn, arg) { return this.page.evaluate(fn, arg); }
 
   async pointer(kind, points) {
     const [first, ...rest] = points;
-    const last = points[points.length - 1];
     if (kind === 'touch') {
       await this.page.touchscreen.touchStart(...first);
       for (const point of rest) await this.page.touchscreen.touchMove(...point);
@@ -110,7 +103,6 @@ class PuppeteerTab extends Tab {
     await this.page.mouse.move(...first);
     await this.page.mouse.down();
     for (const point of rest) await this.page.mouse.move(...point);
-    if (rest.length === 0) await this.page.mouse.move(...last);
     await this.page.mouse.up();
   }
 
@@ -337,12 +329,18 @@ const webkit = {
         if (value.error) throw new Error(`WebKitWebDriver: ${value.message}`);
         const tab = new WebDriverTab(driver, value.sessionId);
         tabs.push(tab);
-        // The window's rect is the outer size: the toolbar's height is added.
-        await tab.command('POST', '/window/rect', { width, height });
-        const [innerWidth, innerHeight] = await tab.evaluate(() => [innerWidth, innerHeight]);
-        await tab.command('POST', '/window/rect', { width: 2 * width - innerWidth, height: 2 * height - innerHeight });
-        const inner = await tab.evaluate(() => [innerWidth, innerHeight]);
-        if (inner[0] !== width || inner[1] !== height) throw new Error(`WebKit's viewport is ${inner}`);
+        // The window's rect is its outer size: the toolbar is added, as
+        // measured, until the viewport has the size asked (GTK resizes in
+        // its own time).
+        for (let tries = 0; ; ++tries) {
+          const inner = await tab.evaluate(() => [innerWidth, innerHeight]);
+          if (inner[0] === width && inner[1] === height) break;
+          if (tries === 40) throw new Error(`WebKit's viewport stays ${inner[0]} x ${inner[1]}`);
+          const outer = await tab.command('GET', '/window/rect');
+          await tab.command('POST', '/window/rect',
+                            { width: outer.width + width - inner[0], height: outer.height + height - inner[1] });
+          await new Promise(resolve => setTimeout(resolve, 25));
+        }
         return tab;
       },
       async closeTabs() {

@@ -11,6 +11,7 @@ import assert from 'node:assert/strict';
 import { copyFileSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
 import { parseArgs } from 'node:util';
 import { engines } from './engines.mjs';
 
@@ -231,7 +232,12 @@ scenario('no request leaves the page, and no script error', async open => {
   const tab = await open(pageFile);
   if (tab.requests === null) skip(`${engine.name}'s driver shows no requests or script errors`);
   await calculate(tab, '207', '68,1');
-  assert.deepEqual(tab.requests, []);
+  // The page's own requests (of its file, or its data: URLs) are seen, so
+  // the requests are watched.
+  const url = pathToFileURL(pageFile).href;
+  const own = request => request === url || request.startsWith('data:');
+  assert.ok(tab.requests.some(own), 'no request of the page is seen');
+  assert.deepEqual(tab.requests.filter(request => !own(request)), []);
   assert.deepEqual(tab.errors, []);
 });
 
