@@ -12,7 +12,8 @@
 
 // What a window toolkit backend provides to the form classes of forms.h.
 // Exactly one backend is linked into a program (platform/qt on Linux,
-// platform/win32 on Windows); it defines Backend::Instance(). Nothing here
+// platform/win32 on Windows, platform/web in the browser); it defines
+// Backend::Instance(). Nothing here
 // names a toolkit type, and no exception may leave a callback into the
 // toolkit: the form layer hands backends callbacks that catch everything.
 namespace backend {
@@ -94,8 +95,11 @@ public:
     virtual std::unique_ptr<NativeForm> CreateForm(const FormDefinition& form, const FormLayout& layout,
                                                    bool ownTaskbarButton) = 0;
 
-    // Shows `mainForm` and processes messages until it is closed.
-    virtual void Run(NativeForm& mainForm) = 0;
+    // Shows `mainForm`, processes messages until it is closed, then runs
+    // `closed`. A backend whose message loop blocks (Qt, Win32) returns
+    // after `closed`; the web backend returns at once, leaving the page to
+    // deliver the events, and runs `closed` when the form is closed.
+    virtual void Run(NativeForm& mainForm, std::function<void()> closed) = 0;
 
     // Stops the toolkit, once every form is freed; nothing of the backend is
     // used afterwards. It runs before the process's exit, while the
@@ -103,7 +107,11 @@ public:
     virtual void Shutdown() {}
 
     // A modal message box owned by the active form, with the stop icon and
-    // a single OK button; `text` is shown as plain text. Returns after OK.
+    // a single OK button; `text` is shown as plain text. Returns after OK,
+    // except on the web, which returns with the box open: there the forms
+    // take no input until OK, and what the program does next that the user
+    // would see (Run showing the main form, the program's end at exit)
+    // waits until the box is closed.
     virtual void ShowErrorBox(std::string_view caption, std::string_view text) = 0;
 
     // The full path of this program's executable file.

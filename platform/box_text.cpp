@@ -140,6 +140,36 @@ Fitted FitLines(std::basic_string_view<Char> message, const Measure<Char>& measu
 }
 
 template <class Char>
+std::vector<Piece> Pieces(std::basic_string_view<Char> message, const Line& line)
+{
+    constexpr Char quote = '\'';
+    const std::size_t first = message.find(quote), last = message.rfind(quote);
+    const bool quoted = first != std::basic_string_view<Char>::npos && last > first;
+    // The quoted part within the line, empty where the line has none of it.
+    const std::size_t quoteStart = std::clamp(quoted ? first + 1 : line.end, line.start, line.end);
+    const std::size_t quoteEnd = std::clamp(quoted ? last : line.end, quoteStart, line.end);
+    std::vector<Piece> pieces;
+    for (const Piece& piece : {Piece{line.start, quoteStart, false}, Piece{quoteStart, quoteEnd, true},
+                               Piece{quoteEnd, line.end, false}})
+        if (piece.start < piece.end)
+            pieces.push_back(piece);
+    return pieces;
+}
+
+std::string WithVisibleNul(std::string_view message)
+{
+    std::string shown;
+    shown.reserve(message.size());
+    for (char c : message) {
+        if (c == '\0')
+            shown += "\\0";
+        else
+            shown += c;
+    }
+    return shown;
+}
+
+template <class Char>
 std::basic_string<Char> Joined(std::basic_string_view<Char> message, const Fitted& fitted)
 {
     std::basic_string<Char> text;
@@ -156,6 +186,9 @@ std::basic_string<Char> Joined(std::basic_string_view<Char> message, const Fitte
 template Fitted FitLines(std::basic_string_view<char>, const Measure<char>&, int, std::size_t);
 template Fitted FitLines(std::basic_string_view<char16_t>, const Measure<char16_t>&, int, std::size_t);
 template Fitted FitLines(std::basic_string_view<wchar_t>, const Measure<wchar_t>&, int, std::size_t);
+template std::vector<Piece> Pieces(std::basic_string_view<char>, const Line&);
+template std::vector<Piece> Pieces(std::basic_string_view<char16_t>, const Line&);
+template std::vector<Piece> Pieces(std::basic_string_view<wchar_t>, const Line&);
 template std::basic_string<char> Joined(std::basic_string_view<char>, const Fitted&);
 template std::basic_string<char16_t> Joined(std::basic_string_view<char16_t>, const Fitted&);
 template std::basic_string<wchar_t> Joined(std::basic_string_view<wchar_t>, const Fitted&);

@@ -6,10 +6,11 @@
 #include <string_view>
 #include <vector>
 
-// How an error box's message is cut into lines that fit the box: the rule
-// every backend's error box follows. It measures text only through the
+// How an error box shows a message: the rule every backend's error box
+// follows for making a NUL visible, cutting the text into lines that fit the
+// box and marking its quoted part. It measures text only through the
 // callback it is given and knows no toolkit; it shows nothing and adds no
-// marks (a backend adds its own, such as reading-order marks, line by line).
+// marks (a backend shows the quoted part in its own way, line by line).
 //
 // The text is in code units of Char: UTF-8 for char, UTF-16 for char16_t
 // (and for wchar_t where it is 16 bits wide). A line never ends inside a
@@ -50,6 +51,31 @@ struct Fitted {
 // Never throws but what `measure` throws, or std::bad_alloc.
 template <class Char>
 Fitted FitLines(std::basic_string_view<Char> message, const Measure<Char>& measure, int width, std::size_t maxLines);
+
+// One piece of a fitted line: the code units [start, end) of the message,
+// and whether they lie in its quoted part (from after its first "'" to
+// before its last). A backend shows a quoted piece as an isolate of its own
+// reading direction, so that a right-to-left text typed into an edit keeps
+// the left-to-right message around it in order.
+struct Piece {
+    std::size_t start = 0, end = 0;
+    bool quoted = false;
+    bool operator==(const Piece&) const = default;
+};
+
+// The non-empty pieces of `line` of `message`, in order: the whole line as
+// one piece when the message has fewer than two "'" or the line lies
+// outside the quoted part. Examples:
+//   "'a b' is bad", the line "'a b' is bad" -> "'" "a b"(quoted) "' is bad"
+//   "'a b' is bad", the lines "'a" and "b' is bad" -> "'" "a"(quoted), "b"(quoted) "' is bad"
+// Never throws but std::bad_alloc.
+template <class Char>
+std::vector<Piece> Pieces(std::basic_string_view<Char> message, const Line& line);
+
+// The text a box shows for `message`: the message with each NUL written as
+// the two characters "\0", since a box's text would end at a NUL (Windows)
+// or hide it. Never throws but std::bad_alloc.
+std::string WithVisibleNul(std::string_view message);
 
 // "…" in code units of Char.
 template <class Char>

@@ -5,17 +5,21 @@
 #include <cstdlib>
 
 #include "backend.h"
+#include "box_text.h"
 #include "core/exception.h"
 
 namespace {
 
 // The message of the exception being handled, valid while it is handled:
-// its what(), or "Unknown exception" for one of no standard class. Called
-// only inside a handler.
-const char* CurrentExceptionMessage() noexcept
+// the whole message of an Exception (a NUL in it included), the what() of
+// another standard exception, or "Unknown exception" for one of no
+// standard class. Called only inside a handler.
+std::string_view CurrentExceptionMessage() noexcept
 {
     try {
         throw;
+    } catch (const Exception& failure) {
+        return failure.Message();
     } catch (const std::exception& failure) {
         return failure.what();
     } catch (...) {
@@ -206,8 +210,9 @@ void TApplication::Initialize()
 void TApplication::Run()
 {
     if (mainForm_)
-        backend::Backend::Instance().Run(mainForm_->Native());
-    Shutdown();
+        backend::Backend::Instance().Run(mainForm_->Native(), [this] { Shutdown(); });
+    else
+        Shutdown();
 }
 
 void TApplication::Shutdown()
@@ -229,15 +234,17 @@ void TApplication::Dispatch(const std::function<void()>& event) noexcept
 void TApplication::ShowCurrentException() noexcept
 {
     try {
-        backend::Backend::Instance().ShowErrorBox(title_, DisplayedMessage(CurrentExceptionMessage()));
+        const std::string message = DisplayedMessage(std::string(CurrentExceptionMessage()));
+        backend::Backend::Instance().ShowErrorBox(title_, box_text::WithVisibleNul(message));
     } catch (...) {
         // The error box itself failed (no memory left): nothing remains to show it with.
     }
 }
 
-void TApplication::EndAfterFailedStart() noexcept
+void TApplication::EndAfterFailedStart()
 {
-    std::fprintf(stderr, "%s: %s\n", title_.c_str(), CurrentExceptionMessage());
+    const std::string message = box_text::WithVisibleNul(CurrentExceptionMessage());
+    std::fprintf(stderr, "%s: %s\n", title_.c_str(), message.c_str());
     ShowCurrentException();
     Shutdown();
     std::exit(EXIT_FAILURE);

@@ -201,7 +201,8 @@ public:
     }
 
     // Shows the main form and processes messages until it is closed; then
-    // Shutdown.
+    // Shutdown. On the web it returns at once, the page running the
+    // messages, and Shutdown runs when the main form closes.
     void Run();
 
     // The end of the program: frees the forms, then stops the toolkit.
@@ -223,11 +224,16 @@ private:
     void Adopt(std::unique_ptr<TForm> form);
     // The central error box for the exception being handled: caption
     // Title(), text its message with "." appended as DisplayedMessage
-    // (core/exception.h) says, "Unknown exception." for one of no standard
-    // class. Swallows a failure of the box itself.
+    // (core/exception.h) says and a NUL made visible
+    // (box_text::WithVisibleNul), "Unknown exception." for one of no
+    // standard class. Swallows a failure of the box itself.
     void ShowCurrentException() noexcept;
-    // Reports the exception being handled and ends the process.
-    [[noreturn]] void EndAfterFailedStart() noexcept;
+    // Reports the exception being handled and ends the process once its
+    // box is closed. Not noexcept: where the box does not block (the web),
+    // exit halts the program by unwinding this stack with a script
+    // exception, which a noexcept frame would turn into std::terminate; the
+    // page then ends it with this status when the box is closed.
+    [[noreturn]] void EndAfterFailedStart();
 
     std::string title_;
     TForm* mainForm_ = nullptr;

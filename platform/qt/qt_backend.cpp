@@ -131,9 +131,8 @@ constexpr QChar ellipsis(0x2026);
 
 // The text an error box shows for `message`: its lines as box_text fits
 // them `width` pixels wide in `font`, at most `maxLines` of them. Each line
-// starts with a left-to-right mark, and the quoted part of the message (from
-// its first "'" to its last) is a directional isolate on each line it spans.
-// The message itself is not changed.
+// starts with a left-to-right mark, and each quoted piece (box_text::Pieces)
+// is a directional isolate. The message itself is not changed.
 QString FittedBoxText(const QString& message, const QFont& font, int width, int maxLines)
 {
     const QFontMetrics metrics(font);
@@ -144,18 +143,16 @@ QString FittedBoxText(const QString& message, const QFont& font, int width, int 
     const std::u16string_view units(reinterpret_cast<const char16_t*>(message.utf16()),
                                     static_cast<std::size_t>(message.size()));
     const box_text::Fitted fitted = box_text::FitLines(units, measure, width, static_cast<std::size_t>(maxLines));
-    const qsizetype quoteStart = message.indexOf('\''), quoteEnd = message.lastIndexOf('\'');
-    const bool quoted = quoteStart >= 0 && quoteEnd > quoteStart;
 
     QStringList lines;
     for (const box_text::Line& line : fitted.lines) {
-        const qsizetype start = static_cast<qsizetype>(line.start), end = static_cast<qsizetype>(line.end);
-        QString text = message.mid(start, end - start);
-        if (quoted && quoteStart < end && quoteEnd > start) {
-            text.insert(std::min(quoteEnd, end) - start, popDirectionalIsolate);
-            text.insert(std::max(quoteStart + 1, start) - start, firstStrongIsolate);
+        QString text = leftToRightMark;
+        for (const box_text::Piece& piece : box_text::Pieces(units, line)) {
+            const QString part = message.mid(static_cast<qsizetype>(piece.start),
+                                             static_cast<qsizetype>(piece.end - piece.start));
+            text += piece.quoted ? firstStrongIsolate + part + popDirectionalIsolate : part;
         }
-        lines << leftToRightMark + text;
+        lines << text;
     }
     if (fitted.cut)
         lines.last() += ellipsis;
@@ -227,13 +224,14 @@ public:
         return std::make_unique<QtForm>(form, layout);
     }
 
-    void Run(NativeForm& mainForm) override
+    void Run(NativeForm& mainForm, std::function<void()> closed) override
     {
         FormWindow& window = static_cast<QtForm&>(mainForm).Window();
         window.closed = [] { QCoreApplication::quit(); };
         mainWindow_ = &window;
         window.show();
         QApplication::exec();
+        closed();
     }
 
     void Shutdown() override { application_.reset(); }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/box_text.h"
 
@@ -93,6 +94,51 @@ TEST(BoxText, MeasuresNoMoreThanTheLinesHold)
     ASSERT_EQ(fitted.lines.size(), 3u);
     EXPECT_EQ(fitted.lines[2], (box_text::Line{80, 119}));
     EXPECT_LT(measured, 3u * 41 * 10);
+}
+
+// Each line's pieces, written as their texts with the quoted ones in [].
+TEST(BoxText, PiecesMarkTheQuotedPartOnEachLine)
+{
+    const struct {
+        const char* message;
+        std::vector<box_text::Line> lines;
+        const char* pieces;
+    } cases[] = {
+        {"'68,1' is not a valid floating point value.", {{0, 44}}, "'[68,1]' is not a valid floating point value."},
+        {"'a b' is bad", {{0, 2}, {3, 12}}, "'[a]|[b]' is bad"},
+        {"'abc' is bad", {{0, 1}, {1, 12}}, "'|[abc]' is bad"},
+        {"'a'b'c'", {{0, 7}}, "'[a'b'c]'"},  // from the first "'" to the last
+        {"''", {{0, 2}}, "''"},  // an empty quoted part is no piece
+        {"'abc", {{0, 4}}, "'abc"},  // one "'" quotes nothing
+        {"no quotes", {{0, 2}, {3, 9}}, "no|quotes"},
+        {"'x' and", {{4, 7}}, "and"},  // a line after the quoted part
+        {"'xxxxxxxx' is bad", {{0, 3}, {3, 6}}, "'[xx]|[xxx]"},  // a cut inside the quotes
+    };
+    for (const auto& c : cases) {
+        const std::string_view message = c.message;
+        std::string shown;
+        for (const box_text::Line& line : c.lines) {
+            if (!shown.empty())
+                shown += '|';
+            for (const box_text::Piece& piece : box_text::Pieces(message, line)) {
+                const std::string_view text = message.substr(piece.start, piece.end - piece.start);
+                shown += piece.quoted ? "[" + std::string(text) + "]" : std::string(text);
+            }
+        }
+        EXPECT_EQ(shown, c.pieces) << c.message;
+    }
+    // In UTF-16 code units as in bytes.
+    EXPECT_EQ(box_text::Pieces<char16_t>(u"'\u05E9' x", {0, 5}),
+              (std::vector<box_text::Piece>{{0, 1, false}, {1, 2, true}, {2, 5, false}}));
+}
+
+TEST(BoxText, ANulShowsAsBackslashZero)
+{
+    using namespace std::string_literals;
+    EXPECT_EQ(box_text::WithVisibleNul("'207\0x' is not a valid floating point value."s),
+              "'207\\0x' is not a valid floating point value.");
+    EXPECT_EQ(box_text::WithVisibleNul("\0\0"s), "\\0\\0");
+    EXPECT_EQ(box_text::WithVisibleNul("a\\0"), "a\\0");  // a typed backslash and zero stay as they are
 }
 
 }  // namespace

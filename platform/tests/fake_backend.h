@@ -25,7 +25,7 @@ public:
     int TextWidth(const FontDefinition& font, std::string_view text) const override { return textWidth(font, text); }
     std::unique_ptr<backend::NativeForm> CreateForm(const FormDefinition& form, const FormLayout& layout,
                                                     bool ownTaskbarButton) override;
-    void Run(backend::NativeForm&) override {}
+    void Run(backend::NativeForm&, std::function<void()> closed) override { closed(); }
     void ShowErrorBox(std::string_view caption, std::string_view text) override;
     std::string ExecutablePath() const override { return "/opt/calc/PROJECT1.EXE"; }
     std::string ResourceText(std::string_view name) const override;

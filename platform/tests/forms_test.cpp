@@ -113,6 +113,9 @@ TEST_F(Forms, AFailureInAHandlerGoesToOneErrorBoxCaptionedWithTheTitle)
         {[] { throw Exception("ends with a stop."); }, "ends with a stop."},
         {[] { throw Exception("ends with a dash-"); }, "ends with a dash-"},
         {[] { throw std::runtime_error("<b>x</b>"); }, "<b>x</b>."},
+        // The whole message past a NUL, the NUL written visibly.
+        {[] { throw Exception(std::string("'207\0x' is not a valid floating point value", 43)); },
+         "'207\\0x' is not a valid floating point value."},
         {[] { throw 42; }, "Unknown exception."},
     };
     for (const Case& c : cases) {

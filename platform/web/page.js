@@ -1,41 +1,56 @@
 // The page side of the web backend (web_backend.cpp): it makes the page
 // elements of forms and controls where the C++ layout puts them, measures
-// text, queues the user's events for the program's message loop and shows
-// the modal error box. It decides no layout and runs no handler itself:
-// every event goes through the queue to the C++ side.
+// text, shows the modal error box, and hands each of the user's events to
+// the C++ function exported for it. It decides no layout and runs no
+// handler itself. Two things are the page's own, as a window manager's
+// are: the zoom that fits the main window to a phone's narrow viewport, and
+// dragging a window or the box by its title bar.
 //
 // Coordinates passed in and out are device pixels (CSS pixels times
 // devicePixelRatio), as the layout computes them for 96 x devicePixelRatio
-// DPI; elements are placed in CSS pixels.
+// DPI; elements are placed in CSS pixels of the desktop, which the zoom
+// scales.
 
 mergeInto(LibraryManager.library, {
+  $webPage__deps: ['$callUserCallback', 'malloc'],
   $webPage__postset: 'webPage.start();',
   $webPage: {
     elements: [],   // by element id; null once removed
-    forms: [],      // by form id: {window, client, stops, closed}
-    queue: [],      // events for the message loop: [kind, target]
-    waiter: null,   // the message loop's resolve, while it waits
-    families: '',   // the CSS font families of the forms' font
-    // The event kinds of web_backend.cpp's PageEvent.
-    kind: {click: 1, settingsChange: 2, viewportChange: 3, close: 4},
+    forms: [],      // by form id: {window, client, stops}
+    mainFrame: null,  // the frame of the form that owns the page, which the zoom fits
+    zoom: 1,        // the desktop's and the error box's scale
+    margin: 8,      // CSS pixels kept free around a window fitted to the viewport
+    fingerHeight: 44,  // CSS pixels a control needs to be touched with a finger
 
     start: function() {
-      window.addEventListener('languagechange', function() { webPage.post(webPage.kind.settingsChange, 0); });
-      window.addEventListener('resize', function() { webPage.post(webPage.kind.viewportChange, 0); });
+      window.addEventListener('languagechange', function() { webPage.call(_web_settings_changed); });
+      window.addEventListener('resize', function() {
+        webPage.fitZoom();
+        webPage.call(_web_viewport_changed);
+      });
     },
 
-    post: function(kind, target) {
-      webPage.queue.push([kind, target]);
-      if (webPage.waiter) {
-        var resolve = webPage.waiter;
-        webPage.waiter = null;
-        resolve();
-      }
+    // Calls the exported C++ function `handler` for an event, as the
+    // runtime calls back into the program (the program ends there when
+    // nothing holds it any longer).
+    call: function(handler, argument) {
+      callUserCallback(function() { handler(argument); });
     },
 
     add: function(element) {
       webPage.elements.push(element);
       return webPage.elements.length - 1;
+    },
+
+    // A malloc'ed UTF-8 copy of `text`, NULs included; its length in bytes
+    // goes to `length` when given. 0 when out of memory.
+    copyText: function(text, length) {
+      var size = lengthBytesUTF8(text) + 1;
+      var bytes = _malloc(size);
+      if (bytes === 0) return 0;
+      stringToUTF8(text, bytes, size);
+      if (length) HEAP32[length >> 2] = size - 1;
+      return bytes;
     },
 
     // The width of `text` on one line in the CSS `font`, rounded up.
@@ -53,18 +68,63 @@ mergeInto(LibraryManager.library, {
       return '"' + name.replace(/["\\]/g, '') + '", "DejaVu Sans Condensed", "DejaVu Sans", sans-serif';
     },
 
-    // A text with its quoted part (from its first "'" to its last) in an
-    // isolate of its own, so that a right-to-left text inside the quotes
-    // keeps the message's reading order.
-    isolateQuoted: function(element, text) {
-      var first = text.indexOf("'"), last = text.lastIndexOf("'");
-      if (first < 0 || last <= first) {
-        element.textContent = text;
-        return;
+    // The desktop's scale for the main window in this viewport. A viewport
+    // that cannot hold the window shrinks it to fit; one narrower than the
+    // window at finger size (its smallest control fingerHeight tall), a
+    // phone's, widens it to its width, margins kept, where its height
+    // allows; any other shows it at its own size.
+    fitZoom: function() {
+      var frame = webPage.mainFrame;
+      if (!frame) return;
+      var wasHidden = frame.hidden;
+      frame.hidden = false;  // a hidden element has no size to measure
+      var width = frame.offsetWidth, height = frame.offsetHeight, smallest = Infinity;
+      frame.querySelectorAll('.client > *').forEach(function(control) {
+        if (control.tabIndex >= 0 && control.offsetHeight > 0) smallest = Math.min(smallest, control.offsetHeight);
+      });
+      frame.hidden = wasHidden;
+      var roomWidth = window.innerWidth - 2 * webPage.margin, roomHeight = window.innerHeight - 2 * webPage.margin;
+      var toWidth = roomWidth / width, toHeight = roomHeight / height;
+      var fingerZoom = smallest < Infinity ? webPage.fingerHeight / smallest : 1;
+      var zoom = 1;
+      if (toWidth < 1 || toHeight < 1) {
+        zoom = Math.min(toWidth, toHeight);
+      } else if (width * fingerZoom + 2 * webPage.margin > window.innerWidth && toWidth <= toHeight) {
+        zoom = toWidth;
       }
-      var quoted = document.createElement('bdi');
-      quoted.textContent = text.slice(first + 1, last);
-      element.append(text.slice(0, first + 1), quoted, text.slice(last));
+      webPage.zoom = zoom;
+      var desktop = document.getElementById('desktop');
+      desktop.style.scale = String(zoom);
+      desktop.style.width = window.innerWidth / zoom + 'px';
+      desktop.style.height = window.innerHeight / zoom + 'px';
+      document.documentElement.style.setProperty('--zoom', String(zoom));
+    },
+
+    // Lets the pointer (mouse, pen or touch) drag `target` by `handle`,
+    // within the viewport. At a press, `begin()` gives the function that
+    // moves the target by the pointer's offset from the press in CSS pixels
+    // of the viewport; a press on a button of the handle is the button's.
+    draggable: function(handle, target, begin) {
+      handle.addEventListener('pointerdown', function(down) {
+        if (down.button !== 0 || down.target.closest('button')) return;
+        down.preventDefault();  // the focus stays where it is, and no text is selected
+        handle.setPointerCapture(down.pointerId);
+        var start = target.getBoundingClientRect(), moveBy = begin();
+        // Left and top win where the target is larger than the viewport.
+        var clamp = function(offset, low, high) { return Math.max(Math.min(offset, high), low); };
+        var follow = function(move) {
+          moveBy(clamp(move.clientX - down.clientX, -start.left, window.innerWidth - start.right),
+                 clamp(move.clientY - down.clientY, -start.top, window.innerHeight - start.bottom));
+        };
+        var end = function() {
+          handle.removeEventListener('pointermove', follow);
+          handle.removeEventListener('pointerup', end);
+          handle.removeEventListener('pointercancel', end);
+        };
+        handle.addEventListener('pointermove', follow);
+        handle.addEventListener('pointerup', end);
+        handle.addEventListener('pointercancel', end);
+      });
     },
 
     // A single-line edit keeps only the first line of a pasted or dropped
@@ -79,37 +139,38 @@ mergeInto(LibraryManager.library, {
       document.execCommand('insertText', false, text.slice(0, lineBreak));
     },
 
-    // The room of the open error box's message, in CSS pixels: [width,
-    // lines]. The width is the message's at the box's widest (a block wider
-    // than any box stretches it there); the lines are as many as leave room
-    // for the rest of the box in the viewport, at least 1.
+    // A new control element of `tag` and `className` on the client area of
+    // `form`, out of the tab order until it is given a stop. Returns its id.
+    control: function(form, tag, className) {
+      var element = document.createElement(tag);
+      element.className = className;
+      element.tabIndex = -1;
+      webPage.forms[form].client.append(element);
+      return webPage.add(element);
+    },
+
+    // The room of the open error box's message, in CSS pixels of the box:
+    // [width, lines]. The width is the message's at the box's widest (a
+    // block wider than any box stretches it there); the lines are as many
+    // as leave room for the rest of the box in the zoomed viewport, at
+    // least 1.
     boxRoom: function(box, message) {
+      var size = function(element) {
+        var bounds = element.getBoundingClientRect();
+        return {width: bounds.width / webPage.zoom, height: bounds.height / webPage.zoom};
+      };
       var wide = document.createElement('div');
       wide.style.width = '100000px';
       message.replaceChildren(wide);
-      var width = Math.floor(message.getBoundingClientRect().width);
+      var width = Math.floor(size(message).width);
       message.textContent = 'x';
-      var oneLine = box.getBoundingClientRect().height, messageHeight = message.getBoundingClientRect().height;
+      var oneLine = size(box).height, messageHeight = size(message).height;
       message.textContent = 'x\nx';
-      var lineHeight = message.getBoundingClientRect().height - messageHeight;
+      var lineHeight = size(message).height - messageHeight;
       message.textContent = '';
-      var lines = Math.floor((window.innerHeight - 16 - oneLine + lineHeight) / lineHeight);
+      var viewportHeight = window.innerHeight / webPage.zoom;
+      var lines = Math.floor((viewportHeight - 2 * webPage.margin - oneLine + lineHeight) / lineHeight);
       return [width, Math.max(1, lines)];
-    },
-
-    // The program's end: main returns once the message loop has ended,
-    // after a suspension, so the runtime's own call of exit never comes;
-    // this makes it when main's last resumption returns its status.
-    watchMainReturn: function() {
-      if (webPage.watching) return;
-      webPage.watching = true;
-      Asyncify.whenDone().then(function(status) {
-        try {
-          exit(status);
-        } catch (e) {
-          if (!(e instanceof ExitStatus)) throw e;  // exit ends by throwing ExitStatus
-        }
-      });
     },
   },
 
@@ -127,7 +188,7 @@ mergeInto(LibraryManager.library, {
     } catch (e) {
       symbol = '';  // not a language tag
     }
-    return allocateUTF8(symbol);
+    return webPage.copyText(symbol);
   },
 
   web_screen_dpi__deps: ['$webPage'],
@@ -146,7 +207,7 @@ mergeInto(LibraryManager.library, {
     } catch (e) {
       // not percent-encoded UTF-8: the path as it stands
     }
-    return allocateUTF8(path.slice(path.lastIndexOf('/') + 1));
+    return webPage.copyText(path.slice(path.lastIndexOf('/') + 1));
   },
 
   web_set_icon__deps: ['$webPage'],
@@ -194,11 +255,21 @@ mergeInto(LibraryManager.library, {
     client.style.color = UTF8ToString(foreground);
     frame.append(title, client);
     document.getElementById('desktop').append(frame);
-    if (ownsPage) document.title = text;
+    if (ownsPage) {
+      document.title = text;
+      webPage.mainFrame = frame;
+    }
 
-    var form = {window: frame, client: client, stops: [], closed: false};
+    var form = {window: frame, client: client, stops: []};
     var id = webPage.forms.push(form) - 1;
-    close.addEventListener('click', function() { webPage.post(webPage.kind.close, id); });
+    close.addEventListener('click', function() { webPage.call(_web_close_requested, id); });
+    webPage.draggable(title, frame, function() {
+      var left = parseFloat(frame.style.left) || 0, top = parseFloat(frame.style.top) || 0, zoom = webPage.zoom;
+      return function(x, y) {
+        frame.style.left = left + x / zoom + 'px';
+        frame.style.top = top + y / zoom + 'px';
+      };
+    });
     // Tab and Shift+Tab go round the form's tab stops that are shown, and
     // never leave the form.
     client.addEventListener('keydown', function(event) {
@@ -214,43 +285,60 @@ mergeInto(LibraryManager.library, {
     return id;
   },
 
-  // A control of `kind` (0 button, 1 edit, 2 label, 3 memo, as web_backend.cpp
-  // numbers them) at the given client pixels. Returns the element id.
-  web_create_control__deps: ['$webPage'],
-  web_create_control: function(form, kind, name, text, accessibleName, left, top, width, height, visible,
-                               wordWrap) {
-    var element = document.createElement(['button', 'input', 'span', 'textarea'][kind]);
-    element.className = ['button', 'edit', 'label', 'memo'][kind];
+  // The controls, one function a kind, each returning the element id;
+  // web_place_control puts them in place.
+  web_create_button__deps: ['$webPage'],
+  web_create_button: function(form, caption) {
+    var id = webPage.control(form, 'button', 'button');
+    var element = webPage.elements[id];
+    element.type = 'button';
+    element.textContent = UTF8ToString(caption);
+    element.addEventListener('click', function() { webPage.call(_web_clicked, id); });
+    return id;
+  },
+
+  web_create_edit__deps: ['$webPage'],
+  web_create_edit: function(form, text) {
+    var id = webPage.control(form, 'input', 'edit');
+    var element = webPage.elements[id];
+    element.type = 'text';
+    element.spellcheck = false;
+    element.autocomplete = 'off';
+    element.value = UTF8ToString(text);
+    element.addEventListener('paste', function(event) { webPage.keepFirstLine(event, event.clipboardData); });
+    element.addEventListener('drop', function(event) { webPage.keepFirstLine(event, event.dataTransfer); });
+    return id;
+  },
+
+  web_create_label__deps: ['$webPage'],
+  web_create_label: function(form, caption) {
+    var id = webPage.control(form, 'span', 'label');
+    webPage.elements[id].textContent = UTF8ToString(caption);
+    return id;
+  },
+
+  web_create_memo__deps: ['$webPage'],
+  web_create_memo: function(form, wordWrap) {
+    var id = webPage.control(form, 'textarea', 'memo');
+    var element = webPage.elements[id];
+    element.spellcheck = false;
+    element.wrap = wordWrap ? 'soft' : 'off';
+    return id;
+  },
+
+  // Names the control (data-name, and its accessible name when given),
+  // shows or hides it and puts it at the given client pixels.
+  web_place_control__deps: ['$webPage'],
+  web_place_control: function(id, name, accessibleName, left, top, width, height, visible) {
+    var element = webPage.elements[id];
     element.dataset.name = UTF8ToString(name);
     var label = UTF8ToString(accessibleName);
     if (label) element.setAttribute('aria-label', label);
-    var content = UTF8ToString(text);
-    if (kind === 0) {
-      element.type = 'button';
-      element.textContent = content;
-    } else if (kind === 1) {
-      element.type = 'text';
-      element.spellcheck = false;
-      element.autocomplete = 'off';
-      element.value = content;
-      element.addEventListener('paste', function(event) { webPage.keepFirstLine(event, event.clipboardData); });
-      element.addEventListener('drop', function(event) { webPage.keepFirstLine(event, event.dataTransfer); });
-    } else if (kind === 2) {
-      element.textContent = content;
-    } else {
-      element.spellcheck = false;
-      element.wrap = wordWrap ? 'soft' : 'off';
-    }
-    element.tabIndex = -1;  // until the tab order makes it a stop
     element.hidden = !visible;
     element.style.left = webPage.css(left);
     element.style.top = webPage.css(top);
     element.style.width = webPage.css(width);
     element.style.height = webPage.css(height);
-    webPage.forms[form].client.append(element);
-    var id = webPage.add(element);
-    if (kind === 0) element.addEventListener('click', function() { webPage.post(webPage.kind.click, id); });
-    return id;
   },
 
   web_remove_element__deps: ['$webPage'],
@@ -270,18 +358,20 @@ mergeInto(LibraryManager.library, {
     webPage.forms[form].stops = stops;
   },
 
-  // Writes the frame's extents (left, top, right, bottom) and the viewport's
-  // size (width, height), in device pixels, to `out`.
+  // Fits the zoom to the viewport, then writes the frame's extents (left,
+  // top, right, bottom) and the zoomed viewport's size (width, height), in
+  // device pixels of the desktop, to `out`.
   web_frame_and_viewport__deps: ['$webPage'],
   web_frame_and_viewport: function(form, out) {
-    var ratio = window.devicePixelRatio;
+    webPage.fitZoom();
+    var ratio = window.devicePixelRatio, zoom = webPage.zoom;
     var frame = webPage.forms[form].window;
     var wasHidden = frame.hidden;
     frame.hidden = false;  // a hidden element has no size to measure
     var outer = frame.getBoundingClientRect(), inner = webPage.forms[form].client.getBoundingClientRect();
     frame.hidden = wasHidden;
-    var values = [inner.left - outer.left, inner.top - outer.top, outer.right - inner.right,
-                  outer.bottom - inner.bottom, window.innerWidth, window.innerHeight];
+    var values = [(inner.left - outer.left) / zoom, (inner.top - outer.top) / zoom, (outer.right - inner.right) / zoom,
+                  (outer.bottom - inner.bottom) / zoom, window.innerWidth / zoom, window.innerHeight / zoom];
     for (var i = 0; i < values.length; ++i) HEAP32[(out >> 2) + i] = Math.round(values[i] * ratio);
   },
 
@@ -309,9 +399,10 @@ mergeInto(LibraryManager.library, {
     webPage.forms[form] = null;
   },
 
-  // The value of an edit or memo, as a malloc'ed UTF-8 text.
+  // The whole value of an edit or memo, NULs included, as a malloc'ed
+  // UTF-8 text; its length in bytes goes to `length`.
   web_value__deps: ['$webPage'],
-  web_value: function(id) { return allocateUTF8(webPage.elements[id].value); },
+  web_value: function(id, length) { return webPage.copyText(webPage.elements[id].value, length); },
 
   web_set_value__deps: ['$webPage'],
   // A memo's new text shows from its first line, the caret before it: its
@@ -326,29 +417,19 @@ mergeInto(LibraryManager.library, {
     }
   },
 
-  // Waits for the next event of the queue and writes its kind and target
-  // to `out`.
-  web_wait_event__deps: ['$webPage'],
-  web_wait_event: function(out) {
-    return Asyncify.handleSleep(function(wakeUp) {
-      webPage.watchMainReturn();
-      var deliver = function() {
-        var event = webPage.queue.shift();
-        HEAP32[out >> 2] = event[0];
-        HEAP32[(out >> 2) + 1] = event[1];
-        wakeUp();
-      };
-      if (webPage.queue.length > 0) {
-        deliver();
-      } else {
-        webPage.waiter = deliver;
-      }
-    });
-  },
+  // The program is kept running (its runtime alive) from each hold to its
+  // release; when the last is released, the program ends with the status
+  // main returned or exit gave.
+  web_hold_program__deps: ['$runtimeKeepalivePush'],
+  web_hold_program: function() { runtimeKeepalivePush(); },
+  web_release_program__deps: ['$runtimeKeepalivePop'],
+  web_release_program: function() { runtimeKeepalivePop(); },
 
   // Opens the modal error box: stop icon, caption, an empty message, OK.
-  // Writes the message's room (webPage.boxRoom) to `out`; web_run_error_box
-  // fills in the message.
+  // Writes the message's room (webPage.boxRoom) to `out`; the message goes
+  // in by web_error_box_add. OK (or Escape, which closes a box with a
+  // single button) closes the box, and the program hears of it by
+  // web_error_box_closed.
   web_open_error_box__deps: ['$webPage'],
   web_open_error_box: function(caption, out) {
     var box = document.createElement('dialog');
@@ -383,7 +464,28 @@ mergeInto(LibraryManager.library, {
     var room = webPage.boxRoom(box, message);
     HEAP32[out >> 2] = room[0];
     HEAP32[(out >> 2) + 1] = room[1];
-    webPage.errorBox = {box: box, message: message, ok: ok, font: getComputedStyle(message).font};
+    webPage.errorBox = {message: message, font: getComputedStyle(message).font};
+
+    ok.addEventListener('click', function() { box.close(); });
+    // OK is the box's one control: Tab keeps the focus there.
+    box.addEventListener('keydown', function(event) {
+      if (event.key !== 'Tab') return;
+      event.preventDefault();
+      ok.focus();
+    });
+    box.addEventListener('close', function() {
+      box.remove();
+      webPage.call(_web_error_box_closed);
+    });
+    var offset = [0, 0];  // where the box was dragged from its centred place
+    webPage.draggable(title, box, function() {
+      var from = offset;
+      return function(x, y) {
+        offset = [from[0] + x, from[1] + y];
+        box.style.translate = offset[0] + 'px ' + offset[1] + 'px';
+      };
+    });
+    ok.focus();
   },
 
   // The width in CSS pixels of one line of `text` in the open error box's
@@ -391,28 +493,17 @@ mergeInto(LibraryManager.library, {
   web_error_box_text_width__deps: ['$webPage'],
   web_error_box_text_width: function(text) { return webPage.textWidth(webPage.errorBox.font, UTF8ToString(text)); },
 
-  // Shows `lines` (joined by line breaks) as the open error box's message
-  // and returns once the box is closed by OK (or Escape, which closes a box
-  // with a single button).
-  web_run_error_box__deps: ['$webPage'],
-  web_run_error_box: function(lines) {
-    var shown = webPage.errorBox, text = UTF8ToString(lines);
-    webPage.errorBox = null;
-    return Asyncify.handleSleep(function(wakeUp) {
-      webPage.watchMainReturn();
-      webPage.isolateQuoted(shown.message, text);
-      shown.ok.addEventListener('click', function() { shown.box.close(); });
-      // OK is the box's one control: Tab keeps the focus there.
-      shown.box.addEventListener('keydown', function(event) {
-        if (event.key !== 'Tab') return;
-        event.preventDefault();
-        shown.ok.focus();
-      });
-      shown.box.addEventListener('close', function() {
-        shown.box.remove();
-        wakeUp();
-      });
-      shown.ok.focus();
-    });
+  // Adds `text` to the open error box's message; a quoted text goes in an
+  // isolate of its own reading direction (a bdi).
+  web_error_box_add__deps: ['$webPage'],
+  web_error_box_add: function(text, quoted) {
+    var content = UTF8ToString(text);
+    if (quoted) {
+      var isolate = document.createElement('bdi');
+      isolate.textContent = content;
+      webPage.errorBox.message.append(isolate);
+    } else {
+      webPage.errorBox.message.append(content);
+    }
   },
 });

@@ -1,8 +1,10 @@
 // The web backend of the window classes: forms and controls as elements of
-// the page (page.js), its message loop waiting on the page's event queue,
-// the modal error box, and the resources cable_add_application embeds
-// (resources.h). The program runs on the page's one thread; the loop and
-// the error box wait without blocking it (Asyncify suspends the program).
+// the page (page.js), the modal error box, and the resources
+// cable_add_application embeds (resources.h). The program runs on the
+// page's one thread and never waits: Run and ShowErrorBox return to the
+// browser, which calls the web_* functions exported at the end of this file
+// for each event. What follows a box in the program's order and would show
+// (the main form appearing, the program's end) waits for the box to close.
 
 #include <emscripten.h>
 
@@ -26,8 +28,12 @@ char* web_page_file_name();
 void web_set_icon(const void* bytes, int size);
 int web_create_form(const char* caption, int width, int height, const char* fontName, int fontHeight, int lineHeight,
                     const char* background, const char* foreground, int ownsPage);
-int web_create_control(int form, int kind, const char* name, const char* text, const char* accessibleName, int left,
-                       int top, int width, int height, int visible, int wordWrap);
+int web_create_button(int form, const char* caption);
+int web_create_edit(int form, const char* text);
+int web_create_label(int form, const char* caption);
+int web_create_memo(int form, int wordWrap);
+void web_place_control(int id, const char* name, const char* accessibleName, int left, int top, int width, int height,
+                       int visible);
 void web_remove_element(int id);
 void web_set_tab_order(int form, const int* ids, int count);
 void web_frame_and_viewport(int form, int* out);
@@ -35,33 +41,33 @@ void web_move_form(int form, int x, int y);
 void web_show_form(int form);
 void web_hide_form(int form);
 void web_remove_form(int form);
-char* web_value(int id);
+char* web_value(int id, int* length);
 void web_set_value(int id, const char* text);
-void web_wait_event(int* out);
+void web_hold_program();
+void web_release_program();
 void web_open_error_box(const char* caption, int* out);
 int web_error_box_text_width(const char* text);
-void web_run_error_box(const char* lines);
+void web_error_box_add(const char* text, int quoted);
 }
 
 namespace backend::web {
 namespace {
 
-// What page.js queues for the message loop: its kind, and the element (a
-// click) or form (a close) it concerns.
-struct PageEvent {
-    enum Kind : int { Click = 1, SettingsChange = 2, ViewportChange = 3, Close = 4 };
-    int kind = 0;
-    int target = 0;
-};
-
-// A text the page side allocated with malloc, taken over and freed.
-std::string TakeText(char* text)
+// A text of `length` bytes the page side allocated with malloc, taken over
+// and freed.
+std::string TakeText(char* text, std::size_t length)
 {
     if (text == nullptr)
         throw Exception("The page gave no text (out of memory)");
-    std::string result(text);
+    std::string result(text, length);
     std::free(text);
     return result;
+}
+
+// A NUL-terminated text the page side allocated with malloc, as TakeText.
+std::string TakeText(char* text)
+{
+    return TakeText(text, text == nullptr ? 0 : std::char_traits<char>::length(text));
 }
 
 // The CSS colour of a system colour, as a classic light desktop draws it.
@@ -78,20 +84,34 @@ const char* CssColour(TColor colour)
     throw Exception("unknown system colour " + std::to_string(colour));
 }
 
-// The numbers page.js gives the kinds of control.
-int ElementKind(ControlKind kind)
+class WebForm;
+
+// What the page's events reach and what waits for an error box: the
+// buttons' click handlers, the settings handler, the forms, the main
+// form's end, and the steps held back while a box is open.
+struct PageState {
+    std::map<int, std::function<void()>> clicks;  // by element id
+    std::function<void()> settingsChanged;
+    std::map<int, WebForm*> forms;  // by form id
+    int mainForm = -1;  // its id, once Run has it
+    std::function<void()> mainFormClosed;  // Run's `closed`
+    int openBoxes = 0;
+    std::vector<std::function<void()>> afterBoxes;  // in order, once no box is open
+};
+
+PageState& Page()
 {
-    switch (kind) {
-    case ControlKind::Button:
-        return 0;
-    case ControlKind::Edit:
-        return 1;
-    case ControlKind::Label:
-        return 2;
-    case ControlKind::Memo:
-        return 3;
-    }
-    throw Exception("unknown control kind");
+    static PageState state;
+    return state;
+}
+
+// Runs `step` now when no error box is open, else once the last one closes.
+void AfterBoxes(std::function<void()> step)
+{
+    if (Page().openBoxes == 0)
+        step();
+    else
+        Page().afterBoxes.push_back(std::move(step));
 }
 
 // A control's page element, which it removes with itself.
@@ -108,7 +128,13 @@ protected:
 class WebEdit final : public WebControl<NativeEdit> {
 public:
     using WebControl::WebControl;
-    std::string Text() const override { return TakeText(web_value(element_)); }
+    // The whole value, a NUL in it included.
+    std::string Text() const override
+    {
+        int length = 0;
+        char* text = web_value(element_, &length);
+        return TakeText(text, static_cast<std::size_t>(length));
+    }
 };
 
 // The lines of a memo's text, each line followed by a line break, so that
@@ -132,7 +158,12 @@ public:
     std::string Get(int index) const override { return Split().at(static_cast<std::size_t>(index)); }
 
 private:
-    std::string Value() const { return TakeText(web_value(element_)); }
+    std::string Value() const
+    {
+        int length = 0;
+        char* text = web_value(element_, &length);
+        return TakeText(text, static_cast<std::size_t>(length));
+    }
     std::vector<std::string> Split() const
     {
         const std::string text = Value();
@@ -157,22 +188,6 @@ private:
     MemoLines lines_;
 };
 
-class WebForm;
-
-// Where the message loop delivers the page's events: the buttons' click
-// handlers, the settings handler and the forms.
-struct EventTargets {
-    std::map<int, std::function<void()>> clicks;  // by element id
-    std::function<void()> settingsChanged;
-    std::map<int, WebForm*> forms;  // by form id
-};
-
-EventTargets& Targets()
-{
-    static EventTargets targets;
-    return targets;
-}
-
 // A form as a window on the page: a fixed dialog frame with a title bar and
 // a close box, its client area and controls at the layout's places. It
 // does not show itself (Backend::Run does). Centred, it centres again when
@@ -184,38 +199,39 @@ public:
         id_ = web_create_form(definition.caption.c_str(), layout.clientWidth, layout.clientHeight,
                               layout.font.name.c_str(), layout.font.height, layout.scale(definition.textHeight),
                               CssColour(definition.color), CssColour(definition.font.color), ownsPage ? 1 : 0);
-        Targets().forms[id_] = this;
+        Page().forms[id_] = this;
         SetPosition(definition.position);
     }
 
     ~WebForm() override
     {
         elements_.clear();
-        Targets().forms.erase(id_);
+        Page().forms.erase(id_);
         web_remove_form(id_);
     }
 
     std::unique_ptr<NativeControl> CreateButton(const ControlDefinition& control, const ControlLayout& place,
                                                 std::function<void()> clicked) override
     {
-        const int element = Place(control, place);
-        Targets().clicks[element] = std::move(clicked);
+        const int element = Place(web_create_button(id_, control.text.c_str()), control, place);
+        Page().clicks[element] = std::move(clicked);
         return std::make_unique<Button>(element);
     }
 
     std::unique_ptr<NativeControl> CreateLabel(const ControlDefinition& control, const ControlLayout& place) override
     {
-        return std::make_unique<WebControl<NativeControl>>(Place(control, place));
+        return std::make_unique<WebControl<NativeControl>>(
+            Place(web_create_label(id_, control.text.c_str()), control, place));
     }
 
     std::unique_ptr<NativeEdit> CreateEdit(const ControlDefinition& control, const ControlLayout& place) override
     {
-        return std::make_unique<WebEdit>(Place(control, place));
+        return std::make_unique<WebEdit>(Place(web_create_edit(id_, control.text.c_str()), control, place));
     }
 
     std::unique_ptr<NativeMemo> CreateMemo(const ControlDefinition& control, const ControlLayout& place) override
     {
-        auto memo = std::make_unique<WebMemo>(Place(control, place));
+        auto memo = std::make_unique<WebMemo>(Place(web_create_memo(id_, control.wordWrap ? 1 : 0), control, place));
         for (const std::string& line : control.lines)
             memo->Lines().Add(line);
         return memo;
@@ -239,13 +255,6 @@ public:
         web_move_form(id_, corner.x, corner.y);
     }
 
-    // Hides the window; the message loop ends when it was the main form's.
-    void Close()
-    {
-        web_hide_form(id_);
-        closed_ = true;
-    }
-
     void ViewportChanged()
     {
         if (position_ == poScreenCenter)
@@ -253,22 +262,21 @@ public:
     }
 
     int Id() const { return id_; }
-    bool Closed() const { return closed_; }
 
 private:
     // A button also leaves the click table when it goes.
     class Button final : public WebControl<NativeControl> {
     public:
         using WebControl::WebControl;
-        ~Button() override { Targets().clicks.erase(element_); }
+        ~Button() override { Page().clicks.erase(element_); }
     };
 
-    int Place(const ControlDefinition& control, const ControlLayout& place)
+    // Puts the control `element` just made at its place; returns it.
+    int Place(int element, const ControlDefinition& control, const ControlLayout& place)
     {
         const Rect& bounds = place.bounds;
-        const int element = web_create_control(
-            id_, ElementKind(control.kind), control.name.c_str(), control.text.c_str(), control.accessibleName.c_str(),
-            bounds.left, bounds.top, bounds.width, bounds.height, control.visible ? 1 : 0, control.wordWrap ? 1 : 0);
+        web_place_control(element, control.name.c_str(), control.accessibleName.c_str(), bounds.left, bounds.top,
+                          bounds.width, bounds.height, control.visible ? 1 : 0);
         elements_.push_back(element);
         return element;
     }
@@ -276,7 +284,6 @@ private:
     int id_ = 0;
     FormLayout layout_;
     TPosition position_ = poDesigned;
-    bool closed_ = false;
     std::vector<int> elements_;  // the controls', in creation order
 };
 
@@ -284,7 +291,7 @@ class WebBackend final : public Backend {
 public:
     void Initialize(std::function<void()> settingsChanged) override
     {
-        Targets().settingsChanged = std::move(settingsChanged);
+        Page().settingsChanged = std::move(settingsChanged);
         if (const auto icon = EmbeddedResource("MAINICON"))
             web_set_icon(icon->data(), static_cast<int>(icon->size()));
     }
@@ -294,9 +301,7 @@ public:
         char* symbol = web_decimal_symbol();
         if (symbol == nullptr)
             return {};
-        std::string text = symbol;
-        std::free(symbol);
-        return text;
+        return TakeText(symbol);
     }
 
     int ScreenDpi() const override { return web_screen_dpi(); }
@@ -313,28 +318,40 @@ public:
         return std::make_unique<WebForm>(form, layout, ownTaskbarButton);
     }
 
-    void Run(NativeForm& mainForm) override
+    // The page holds the program while the main form is open: main returns,
+    // and its status is the program's once the form closes.
+    void Run(NativeForm& mainForm, std::function<void()> closed) override
     {
-        auto& main = static_cast<WebForm&>(mainForm);
-        web_show_form(main.Id());
-        while (!main.Closed()) {
-            PageEvent event;
-            web_wait_event(&event.kind);
-            Deliver(event);
-        }
+        const int id = static_cast<WebForm&>(mainForm).Id();
+        Page().mainForm = id;
+        Page().mainFormClosed = std::move(closed);
+        web_hold_program();
+        AfterBoxes([id] { web_show_form(id); });
     }
 
     // The page opens the box and gives the message's room (its width in
-    // pixels and its number of lines); the lines box_text fits there go in.
+    // pixels and its number of lines); the lines box_text fits there go in
+    // piece by piece. The box holds the program until it is closed, so that
+    // an exit meanwhile ends the program only then.
     void ShowErrorBox(std::string_view caption, std::string_view text) override
     {
         int room[2] = {};
         web_open_error_box(std::string(caption).c_str(), room);
+        ++Page().openBoxes;
+        web_hold_program();
         const box_text::Measure<char> measure = [](std::string_view line) {
             return web_error_box_text_width(std::string(line).c_str());
         };
         const box_text::Fitted fitted = box_text::FitLines(text, measure, room[0], static_cast<std::size_t>(room[1]));
-        web_run_error_box(box_text::Joined(text, fitted).c_str());
+        for (const box_text::Line& line : fitted.lines) {
+            if (&line != &fitted.lines.front())
+                web_error_box_add("\n", 0);
+            for (const box_text::Piece& piece : box_text::Pieces(text, line))
+                web_error_box_add(std::string(text.substr(piece.start, piece.end - piece.start)).c_str(),
+                                  piece.quoted ? 1 : 0);
+        }
+        if (fitted.cut)
+            web_error_box_add(std::string(box_text::Ellipsis<char>()).c_str(), 0);
     }
 
     // The page's file name: its address's last part, decoded.
@@ -347,30 +364,6 @@ public:
             throw Exception("The program carries no resource " + std::string(name));
         return std::string(*text);
     }
-
-private:
-    static void Deliver(const PageEvent& event)
-    {
-        EventTargets& targets = Targets();
-        switch (event.kind) {
-        case PageEvent::Click:
-            if (const auto click = targets.clicks.find(event.target); click != targets.clicks.end())
-                click->second();
-            break;
-        case PageEvent::SettingsChange:
-            if (targets.settingsChanged)
-                targets.settingsChanged();
-            break;
-        case PageEvent::ViewportChange:
-            for (const auto& [id, form] : targets.forms)
-                form->ViewportChanged();
-            break;
-        case PageEvent::Close:
-            if (const auto form = targets.forms.find(event.target); form != targets.forms.end())
-                form->second->Close();
-            break;
-        }
-    }
 };
 
 }  // namespace
@@ -380,4 +373,57 @@ backend::Backend& backend::Backend::Instance()
 {
     static web::WebBackend instance;
     return instance;
+}
+
+// The page's events, each called by page.js from the browser's event loop.
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void web_clicked(int element)
+{
+    auto& clicks = backend::web::Page().clicks;
+    if (const auto click = clicks.find(element); click != clicks.end())
+        click->second();
+}
+
+EMSCRIPTEN_KEEPALIVE void web_settings_changed()
+{
+    if (backend::web::Page().settingsChanged)
+        backend::web::Page().settingsChanged();
+}
+
+EMSCRIPTEN_KEEPALIVE void web_viewport_changed()
+{
+    for (const auto& [id, form] : backend::web::Page().forms)
+        form->ViewportChanged();
+}
+
+// A form's close box: the form hides; the main form's closing ends Run,
+// whose `closed` frees the forms, and then the page's hold on the program.
+EMSCRIPTEN_KEEPALIVE void web_close_requested(int form)
+{
+    backend::web::PageState& page = backend::web::Page();
+    if (page.forms.count(form) == 0)
+        return;
+    web_hide_form(form);
+    if (form != page.mainForm)
+        return;
+    page.mainForm = -1;
+    const std::function<void()> closed = std::move(page.mainFormClosed);
+    closed();
+    web_release_program();
+}
+
+// The open error box was closed (OK, or Escape): once no box is open, the
+// steps held back run.
+EMSCRIPTEN_KEEPALIVE void web_error_box_closed()
+{
+    backend::web::PageState& page = backend::web::Page();
+    if (--page.openBoxes == 0) {
+        const std::vector<std::function<void()>> steps = std::move(page.afterBoxes);
+        page.afterBoxes.clear();
+        for (const auto& step : steps)
+            step();
+    }
+    web_release_program();
+}
 }

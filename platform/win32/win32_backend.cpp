@@ -130,7 +130,7 @@ public:
         return std::make_unique<Win32Form>(form, layout, ownTaskbarButton, settingsChanged_);
     }
 
-    void Run(backend::NativeForm& mainForm) override
+    void Run(backend::NativeForm& mainForm, std::function<void()> closed) override
     {
         auto& form = static_cast<Win32Form&>(mainForm);
         form.EndLoopOnDestroy();
@@ -152,6 +152,7 @@ public:
             DispatchMessageA(&message);
         }
         mainWindow_ = nullptr;
+        closed();
     }
 
     void ShowErrorBox(std::string_view caption, std::string_view text) override

@@ -385,13 +385,24 @@ private slots:
         QVERIFY(bare(message).startsWith(bare(shown)));
     }
 
-    // Right-to-left input stays in its own reading order inside the quotes,
-    // and the message reads left to right around it.
-    void errorBoxIsolatesTheQuotedText()
+    // The typed text shows in the quotes: right-to-left input in its own
+    // reading order, the message left to right around it; a NUL written
+    // visibly, with the whole message after it.
+    void errorBoxShowsTheTypedTextInItsQuotes_data()
     {
-        QVERIFY(Activate(Window(*Form1)));
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("quoted");
         const QString hebrew = QString::fromUtf8("\u05E9\u05DC\u05D5\u05DD 12");
-        Control<QLineEdit>("Edit1").setText(hebrew);
+        QTest::newRow("right to left") << hebrew << hebrew;
+        QTest::newRow("NUL") << QString("207") + QChar(0) + "x" << QString("207\\0x");
+    }
+
+    void errorBoxShowsTheTypedTextInItsQuotes()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, quoted);
+        QVERIFY(Activate(Window(*Form1)));
+        Control<QLineEdit>("Edit1").setText(typed);
         Control<QLineEdit>("Edit2").setText("1");
         SeenBox box;
         {
@@ -400,7 +411,7 @@ private slots:
             box = closer.Seen();
         }
         QCOMPARE(box.text,
-                 QString(u'\u200E') + "'" + QChar(0x2068) + hebrew + QChar(0x2069) +
+                 QString(u'\u200E') + "'" + QChar(0x2068) + quoted + QChar(0x2069) +
                      "' is not a valid floating point value.");
     }
 
