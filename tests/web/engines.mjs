@@ -39,21 +39,24 @@ const webDriverKeys = { Tab: '\uE004', Enter: '\uE007', Shift: '\uE008', Control
 // pointer (a press at the first point, moves, a release at the last), keys,
 // type, screenshot.
 class Tab {
-  // The centre of the first element that matches `selector`, in CSS pixels.
+  // The centre of the first element that matches `selector`, in CSS pixels;
+  // a failure when it is outside the viewport, where no pointer reaches.
   async centre(selector) {
     const centre = await this.evaluate(s => {
       const element = document.querySelector(s);
       if (!element) return null;
       const r = element.getBoundingClientRect();
-      return [r.left + r.width / 2, r.top + r.height / 2];
+      return [r.left + r.width / 2, r.top + r.height / 2, innerWidth, innerHeight];
     }, selector);
     if (!centre) throw new Error(`no element ${selector}`);
-    return centre;
+    const [x, y, width, height] = centre;
+    if (x < 0 || y < 0 || x >= width || y >= height)
+      throw new Error(`${selector} at (${x}, ${y}) is outside the ${width} x ${height} viewport`);
+    return [x, y];
   }
 
-  async click(selector) { await this.pointer('mouse', [await this.centre(selector)]); }
-
-  async tap(selector) { await this.pointer('touch', [await this.centre(selector)]); }
+  // A click with the mouse, or a tap with `pointer` 'touch'.
+  async click(selector, pointer = 'mouse') { await this.pointer(pointer, [await this.centre(selector)]); }
 
   // Waits until `predicate` (run in the page) is true; a page that is being
   // loaded afresh is asked again.

@@ -8,6 +8,7 @@
 // when none ran.
 
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { copyFileSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -98,6 +99,20 @@ async function calculate(tab, inductanceText, capacitanceText) {
   return { error, lines: await memoLines(tab) };
 }
 
+// The native tool's failure message for the two texts, with its escapes.
+function referenceMessage(inductanceText, capacitanceText) {
+  let output;
+  try {
+    output = execFileSync(options.reference, ['--batch', '--separator=.'],
+                          { input: `${inductanceText}\t${capacitanceText}\n` });
+  } catch (error) {
+    output = error.stdout;  // exit status 1: a row failed
+  }
+  const line = String(output).replace(/\n$/, '');
+  assert.match(line, /^error: /);
+  return line.slice('error: '.length);
+}
+
 // The rectangles of the window's frame, its client area and each control
 // (by name, relative to the client area), in CSS pixels.
 function windowBoxes(tab) {
@@ -163,6 +178,18 @@ for (const [locale, inductanceText, capacitanceText, errorText, lines] of calcul
     assert.deepEqual(result.lines, lines);
     assert.equal(result.error && result.error.text, errorText);
     if (errorText) assert.equal(result.error.caption, 'Project1');
+  });
+}
+
+// A NUL reaches the computation: the native tool's failure, the box showing
+// the message as the tool escapes it.
+for (const [inductanceText, capacitanceText] of [['207\u0000x', '68.1'], ['207', '\u0000']]) {
+  scenario(`a NUL: ${JSON.stringify(inductanceText)} and ${JSON.stringify(capacitanceText)} fail as natively`,
+           async open => {
+    const tab = await open(pageFile);
+    const result = await calculate(tab, inductanceText, capacitanceText);
+    assert.deepEqual(result.lines, []);
+    assert.equal(result.error && result.error.text, referenceMessage(inductanceText, capacitanceText));
   });
 }
 
@@ -261,6 +288,53 @@ for (const ratio of [1, 2]) {
     const [left, top, width, height] = device(boxes.frame);
     assert.equal(left, Math.floor((801 * ratio - width) / 2));
     assert.equal(top, Math.floor((601 * ratio - height) / 2));
+  });
+}
+
+// Window and box follow a drag of their title bars, and stay within the
+// page however far the drag goes.
+for (const [what, pointer] of [['window', 'mouse'], ['error box', 'mouse']]) {
+  scenario(`the ${what} is dragged by its title bar with ${pointer === 'mouse' ? 'the mouse' : 'touch'}`,
+           async open => {
+    if (pointer === 'touch' && !engine.touch) skip(`${engine.name}'s driver gives no touch`);
+    const viewport = pointer === 'touch' ? phone : { width: 800, height: 600 };
+    const tab = await open(pageFile, viewport);
+    const frame = what === 'window' ? '.window' : box;
+    if (what === 'error box') {
+      await tab.click(calculateButton, pointer);
+      await tab.waitFor(s => document.querySelector(s) !== null, box);
+    }
+    // The title bar is held a third along, clear of the close box.
+    const grip = async () => {
+      const [left, top, width] = await boxRect(tab, `${frame} .title`);
+      return [left + width / 3, top + 5];
+    };
+    // From the grip to `to`, in four steps.
+    const drag = async to => {
+      const start = await grip();
+      const steps = [1, 2, 3, 4].map(i => start.map((v, axis) => v + (to[axis] - v) * i / 4));
+      await tab.pointer(pointer, [start, ...steps]);
+    };
+    const before = await boxRect(tab, frame);
+    assertInside(before, viewport, `the ${what}`);
+    const [dx, dy] = [-30, 40];
+    const start = await grip();
+    await drag([start[0] + dx, start[1] + dy]);
+    // Where the drag takes it, held within the page.
+    const within = (start, move, size, room) => Math.min(Math.max(start + move, 0), room - size);
+    const want = [within(before[0], dx, before[2], viewport.width), within(before[1], dy, before[3], viewport.height)];
+    const after = await boxRect(tab, frame);
+    assert.ok(Math.abs(after[0] - want[0]) <= 1 && Math.abs(after[1] - want[1]) <= 1,
+              `moved from ${before} to ${after}, not to ${want}`);
+    // The pointer to the page's corners, which would take it past them.
+    for (const corner of [[0, 0], [viewport.width - 1, viewport.height - 1]]) {
+      await drag(corner);
+      assertInside(await boxRect(tab, frame), viewport, `the ${what}`);
+    }
+    if (what === 'error box') {
+      await tab.click(`${box} .buttons button`, pointer);
+      await tab.waitFor(s => document.querySelector(s) === null, box);
+    }
   });
 }
 
