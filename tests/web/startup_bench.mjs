@@ -2,7 +2,8 @@
 // its size as one file and gzipped, and its start-up in headless Chromium,
 // from navigation to the form shown, against a bare page with the same six
 // controls written by hand, as a ratio measured in this run. With the tools
-// given, also the Node.js tool's batch time against the native tool's.
+// given, also the Node.js tool's batch time against the native tool's on
+// one thread (the Node.js tool runs one).
 // Usage: node startup_bench.mjs PAGE.html [LINE_MAKER NATIVE_TOOL TOOL.js]
 
 import { execFileSync } from 'node:child_process';
@@ -19,7 +20,7 @@ const rounds = 15;
 const bytes = readFileSync(pageFile);
 const gzipped = gzipSync(bytes, { level: 9 }).length;
 console.log(`page size: ${bytes.length} bytes (${(bytes.length / 1024).toFixed(1)} KiB), ` +
-            `gzipped ${gzipped} bytes (${(gzipped / 1024).toFixed(1)} KiB); goal at most 300 KiB`);
+            `gzipped ${gzipped} bytes (${(gzipped / 1024).toFixed(1)} KiB); goal at most 240 KiB`);
 
 const barePage = `<!doctype html><html><head><meta charset="utf-8"><title>cable impedance calculator</title>
 <style>body{margin:0;background:#3a6ea5}.window{position:absolute;left:300px;top:220px;background:#f0f0f0;
@@ -68,19 +69,25 @@ try {
   await browser.close();
   const pageTime = median(pageTimes), bareTime = median(bareTimes);
   console.log(`start-up, median of ${rounds}: page ${pageTime.toFixed(1)} ms, bare page ${bareTime.toFixed(1)} ms, ` +
-              `ratio ${(pageTime / bareTime).toFixed(2)}`);
+              `ratio ${(pageTime / bareTime).toFixed(2)}; goal at most 1.5`);
 
   if (nodeTool) {
     const lines = join(directory, 'lines');
     writeFileSync(lines, execFileSync(maker, ['1000000'], { maxBuffer: 1 << 30 }));
     const batchTime = command => {
       const started = performance.now();
-      execFileSync('sh', ['-c', `${command} --batch --separator=. <"${lines}" >/dev/null`]);
+      execFileSync('sh', ['-c', `${command} --batch --jobs 1 --separator=. <"${lines}" >/dev/null`]);
       return performance.now() - started;
     };
-    const nativeTime = batchTime(nativeTool), nodeTime = batchTime(`node "${nodeTool}"`);
-    console.log(`batch of 1,000,000 lines: node tool ${(nodeTime / 1000).toFixed(2)} s, native tool ` +
-                `${(nativeTime / 1000).toFixed(2)} s, ratio ${(nodeTime / nativeTime).toFixed(2)}`);
+    const nativeTimes = [], nodeTimes = [];
+    for (let i = 0; i < 3; ++i) {
+      nativeTimes.push(batchTime(`"${nativeTool}"`));
+      nodeTimes.push(batchTime(`node "${nodeTool}"`));
+    }
+    const nativeTime = median(nativeTimes), nodeTime = median(nodeTimes);
+    console.log(`batch of 1,000,000 lines, one thread, median of 3: node tool ${(nodeTime / 1000).toFixed(2)} s, ` +
+                `native tool ${(nativeTime / 1000).toFixed(2)} s, ratio ${(nodeTime / nativeTime).toFixed(2)}; ` +
+                'goal at most 3');
   }
 } finally {
   rmSync(directory, { recursive: true, force: true });
