@@ -100,6 +100,13 @@ class PuppeteerTab extends Tab {
     if (kind === 'touch') {
       await this.page.touchscreen.touchStart(...first);
       for (const point of rest) await this.page.touchscreen.touchMove(...point);
+      // The finger comes to rest before it lifts, as after a drag: lifted on
+      // the move, Chromium takes the drag for a fling and swallows the next
+      // tap as the one that stops it.
+      if (rest.length > 0) {
+        await new Promise(resolve => setTimeout(resolve, 200));
+        await this.page.touchscreen.touchMove(...rest[rest.length - 1]);
+      }
       await this.page.touchscreen.touchEnd();
       return;
     }
@@ -323,6 +330,8 @@ const webkit = {
     }
     const tabs = [];
     return {
+      // WebKitWebDriver serves one session at a time: one tab for each
+      // language and devicePixelRatio.
       async open({ width, height }) {
         const response = await fetch(`${driver}/session`, {
           method: 'POST', headers: { 'content-type': 'application/json' },

@@ -31,6 +31,8 @@ const caption = ' cable impedance calculator';
 const startLines = ['Calculation formula:', 'Z = sqrt(1000 * L_nh / Cap_pf)', '', 'Insert L-inductivity on nH',
                     'Insert C-capacition on pF', 'By C.I., https://example.org/ci'];
 const phone = { width: 390, height: 844, ratio: 3, phone: true };
+// A phone is touched, where the engine's driver can touch.
+const phonePointer = engine.touch ? 'touch' : 'mouse';
 
 // The controls, by what a screen reader calls them.
 const memo = '[aria-label="Results"]';
@@ -291,9 +293,53 @@ for (const ratio of [1, 2]) {
   });
 }
 
+// On a phone the window keeps its layout, scaled to fit the width: each
+// control shown as on the desktop, times one factor. Returns both tabs and
+// the factor.
+async function phoneWindow(open) {
+  const desktopTab = await open(pageFile);
+  const desktop = await windowBoxes(desktopTab);
+  const tab = await open(pageFile, phone);
+  const boxes = await windowBoxes(tab);
+  assertInside(boxes.frame, phone, 'the window');
+  assert.ok(boxes.frame[2] >= 0.9 * phone.width, `the window is ${boxes.frame[2]} px wide`);
+  const scale = boxes.client[2] / desktop.client[2];
+  assert.ok(Math.abs(boxes.client[3] - desktop.client[3] * scale) <= 1, 'the client area is out of proportion');
+  for (const [name, place] of Object.entries(desktop.controls).filter(([, place]) => place[2] > 0)) {
+    const scaled = place.map(v => v * scale);
+    assert.ok(boxes.controls[name].every((v, i) => Math.abs(v - scaled[i]) <= 1),
+              `${name} is at ${boxes.controls[name]}, not ${scaled}`);
+  }
+  return { desktopTab, tab, scale };
+}
+
+scenario('on a phone the window is scaled to fit its width, in proportion; a tap calculates', async open => {
+  const { tab } = await phoneWindow(open);
+  await setText(tab, capacitance, '68.1');
+  await tab.click(calculateButton, phonePointer);
+  await commandRan(tab);
+  assert.deepEqual(await memoLines(tab), ['55.1329989851134', 'Round - 55 Ohm']);
+});
+
+// The box is scaled as the window is, within the page.
+scenario('on a phone the error box is scaled as the window, within the page', async open => {
+  const okButton = `${box} .buttons button`;
+  const { desktopTab, tab, scale } = await phoneWindow(open);
+  await desktopTab.click(calculateButton);
+  await desktopTab.waitFor(s => document.querySelector(s) !== null, box);
+  const desktopOk = await boxRect(desktopTab, okButton);
+  await tab.click(calculateButton, phonePointer);
+  await tab.waitFor(s => document.querySelector(s) !== null, box);
+  assertInside(await boxRect(tab), phone, 'the box');
+  const ok = await boxRect(tab, okButton);
+  assert.ok(Math.abs(ok[3] - desktopOk[3] * scale) <= 1, `OK is ${ok[3]} px high, not ${desktopOk[3] * scale}`);
+  await tab.click(okButton, phonePointer);
+  await tab.waitFor(s => document.querySelector(s) === null, box);
+});
+
 // Window and box follow a drag of their title bars, and stay within the
 // page however far the drag goes.
-for (const [what, pointer] of [['window', 'mouse'], ['error box', 'mouse']]) {
+for (const [what, pointer] of [['window', 'mouse'], ['window', 'touch'], ['error box', 'mouse'], ['error box', 'touch']]) {
   scenario(`the ${what} is dragged by its title bar with ${pointer === 'mouse' ? 'the mouse' : 'touch'}`,
            async open => {
     if (pointer === 'touch' && !engine.touch) skip(`${engine.name}'s driver gives no touch`);
