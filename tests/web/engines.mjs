@@ -272,7 +272,7 @@ function freePort() {
 }
 
 // A process that lives as long as the engine: stopped by close (which waits
-// for its end), and a failure when it ends before.
+// for its end), and reported when it ends before.
 function child(command, args, options) {
   const started = spawn(command, args, { stdio: ['ignore', 'ignore', 'inherit', 'pipe'], ...options });
   const ended = new Promise(resolve => started.once('exit', resolve));
@@ -285,8 +285,8 @@ function child(command, args, options) {
   return started;
 }
 
-// An X server of its own, on the display it picks; a screen room for the
-// largest window at devicePixelRatio 3.
+// An X server of its own, on the display it picks, its screen large enough
+// for the largest window at devicePixelRatio 3.
 function startXvfb() {
   // Its complaints about the displays taken that it passes over are no failure.
   const server = child('Xvfb', ['-displayfd', '3', '-screen', '0', '2560x3200x24', '-nolisten', 'tcp'],
