@@ -382,10 +382,12 @@ mergeInto(LibraryManager.library, {
     frame.style.top = webPage.css(y);
   },
 
-  // Shows the form and gives the focus to its first tab stop.
+  // Shows the form, the zoom fitted, and gives the focus to its first tab
+  // stop.
   web_show_form__deps: ['$webPage'],
   web_show_form: function(form) {
     var shown = webPage.forms[form];
+    webPage.fitZoom();
     shown.window.hidden = false;
     if (shown.stops.length > 0) shown.stops[0].focus();
   },

@@ -245,13 +245,20 @@ public:
         web_set_tab_order(id_, ids.data(), static_cast<int>(ids.size()));
     }
 
+    // A designed position needs nothing measured, which would lay the page
+    // out once more before the form is complete.
     void SetPosition(TPosition position) override
     {
         position_ = position;
-        int measured[6] = {};
-        web_frame_and_viewport(id_, measured);
-        const Point corner = FramePosition(layout_, position, {measured[0], measured[1], measured[2], measured[3]},
-                                           {0, 0, measured[4], measured[5]});
+        FrameExtents frame{};
+        Rect viewport{};
+        if (position != poDesigned) {
+            int measured[6] = {};
+            web_frame_and_viewport(id_, measured);
+            frame = {measured[0], measured[1], measured[2], measured[3]};
+            viewport = {0, 0, measured[4], measured[5]};
+        }
+        const Point corner = FramePosition(layout_, position, frame, viewport);
         web_move_form(id_, corner.x, corner.y);
     }
 
