@@ -92,8 +92,8 @@ async function calculate(tab, inductanceText, capacitanceText) {
       await tab.keys('Control+a');
       await tab.type(text);
     }
+    assert.equal(await value(tab, edit), text, `${edit} holds what was typed`);
   }
-  assert.equal(await value(tab, inductance), inductanceText);
   await focus(tab, calculateButton);
   await tab.keys('Space');
   await commandRan(tab);
