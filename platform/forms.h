@@ -231,8 +231,9 @@ private:
     // Reports the exception being handled and ends the process once its
     // box is closed. Not noexcept: where the box does not block (the web),
     // exit halts the program by unwinding this stack with a script
-    // exception, which a noexcept frame would turn into std::terminate; the
-    // page then ends it with this status when the box is closed.
+    // exception, which a noexcept frame may turn into std::terminate (it
+    // does under WebAssembly's own exceptions); the page then ends the
+    // program with this status when the box is closed.
     [[noreturn]] void EndAfterFailedStart();
 
     std::string title_;

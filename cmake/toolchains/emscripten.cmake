@@ -6,12 +6,13 @@
 include(/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
 
 # Failures are exceptions throughout; emscripten only catches them when
-# told. WebAssembly's own exceptions cost no call through JavaScript at each
-# call that may throw, as emscripten's JavaScript-based ones do; node and the
-# page's browsers (Chromium, Firefox, WebKit) all run them.
-set(CMAKE_CXX_FLAGS_INIT "-fwasm-exceptions")
+# told. Its JavaScript-based exceptions, not WebAssembly's own: those, as
+# this emscripten emits them, end in std::terminate in WebKitGTK (2.50) when
+# a failure leaves the computation, though Chromium, Firefox and node run
+# them.
+set(CMAKE_CXX_FLAGS_INIT "-fexceptions")
 set(CMAKE_EXE_LINKER_FLAGS_INIT
-    "-fwasm-exceptions -sSINGLE_FILE=1 -sNODERAWFS=1 -sENVIRONMENT=node -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 \
+    "-fexceptions -sSINGLE_FILE=1 -sNODERAWFS=1 -sENVIRONMENT=node -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 \
 --pre-js ${CMAKE_CURRENT_LIST_DIR}/node-environment.js")
 
 # Debian's emscripten runs its JavaScript optimizer with node, which finds
