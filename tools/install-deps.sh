@@ -33,7 +33,7 @@ test    wine64
 test    file time locales
 test    lintian man-db
 test    mmdebstrap arch-test qemu-user-static qemu-system-x86 kmod e2fsprogs cpio xz-utils
-test    emscripten nodejs npm chromium
+test    emscripten nodejs npm chromium firefox-esr webkit2gtk-driver
 test    heaptrack
 "
 GROUPS_KNOWN="run release test"

@@ -1,62 +1,150 @@
-// Drives the page in headless Chromium from outside, as a user would:
-// through its controls by their accessible names and by the keyboard.
-// Usage: node page_test.mjs PAGE.html [SCREENSHOT.png]
-// Prints one line per scenario and exits non-zero when any fails.
+// Drives the page in one browser engine from outside, as a user would:
+// through its controls, the mouse, touch and the keyboard. The same
+// scenarios run in every engine; what an engine cannot do is a skip.
+// Usage: node page_test.mjs --engine chromium|firefox|webkit --reference TOOL
+//        [--screenshots DIRECTORY] PAGE.html
+// TOOL is the native command-line tool the failures' messages are compared
+// with. Prints one line per scenario and exits non-zero when any fails, or
+// when none ran.
 
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { copyFileSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { caption, launch, open } from './browser.mjs';
+import { pathToFileURL } from 'node:url';
+import { parseArgs } from 'node:util';
+import { engines } from './engines.mjs';
 
-const [pageFile, screenshotFile] = process.argv.slice(2);
-if (!pageFile) {
-  console.error('usage: node page_test.mjs PAGE.html [SCREENSHOT.png]');
+const { values: options, positionals: [pageFile] } = parseArgs({
+  options: { engine: { type: 'string' }, reference: { type: 'string' }, screenshots: { type: 'string' } },
+  allowPositionals: true,
+});
+const engine = engines[options.engine];
+if (!pageFile || !engine || !options.reference) {
+  console.error('usage: node page_test.mjs --engine chromium|firefox|webkit --reference TOOL ' +
+                '[--screenshots DIRECTORY] PAGE.html');
   process.exit(2);
 }
 
+const caption = ' cable impedance calculator';
 const startLines = ['Calculation formula:', 'Z = sqrt(1000 * L_nh / Cap_pf)', '', 'Insert L-inductivity on nH',
                     'Insert C-capacition on pF', 'By C.I., https://example.org/ci'];
+const phone = { width: 390, height: 844, ratio: 3, phone: true };
+// A phone is touched, where the engine's driver can touch.
+const phonePointer = engine.touch ? 'touch' : 'mouse';
 
 // The controls, by what a screen reader calls them.
-function controls(page) {
-  return {
-    memo: page.getByRole('textbox', { name: 'Results', exact: true }),
-    inductance: page.getByRole('textbox', { name: 'Inductance L in nH', exact: true }),
-    capacitance: page.getByRole('textbox', { name: 'Capacitance C in pF', exact: true }),
-    calculate: page.getByRole('button', { name: 'calculate', exact: true }),
-  };
-}
+const memo = '[aria-label="Results"]';
+const inductance = '[aria-label="Inductance L in nH"]';
+const capacitance = '[aria-label="Capacitance C in pF"]';
+const calculateButton = '.client > [data-name="Button1"]';
+const box = 'dialog[role="alertdialog"]';
+
+class Skip extends Error {}
+function skip(reason) { throw new Skip(reason); }
+
+const value = (tab, selector) => tab.evaluate(s => document.querySelector(s).value, selector);
+const focus = (tab, selector) => tab.evaluate(s => document.querySelector(s).focus(), selector);
+const boxOpen = tab => tab.evaluate(s => document.querySelector(s) !== null, box);
 
 // The memo's lines as the program writes them: each ends with a line break.
-async function memoLines(page) {
-  const text = await controls(page).memo.inputValue();
+async function memoLines(tab) {
+  const text = await value(tab, memo);
   return text === '' ? [] : text.replace(/\n$/, '').split('\n');
 }
 
-// Types both texts into the edits and activates "calculate" by the
-// keyboard; returns the error box's caption and text (null when none came
-// up, after OK when one did) and the memo's lines.
-async function calculate(page, inductance, capacitance) {
-  const { inductance: edit1, capacitance: edit2, calculate: button } = controls(page);
-  for (const [edit, text] of [[edit1, inductance], [edit2, capacitance]]) {
-    await edit.fill('');
-    await edit.pressSequentially(text);
-  }
-  await button.focus();
-  await page.keyboard.press('Space');
-  const box = page.getByRole('alertdialog');
-  let error = null;
-  // The command has run once the memo changed or a box came up.
-  await page.waitForFunction(() => document.querySelector('dialog') !== null ||
-                                   !document.querySelector('.memo').value.startsWith('Calculation formula:'));
-  if (await box.count() > 0) {
-    error = { caption: await box.locator('.title').textContent(), text: await box.locator('.message').textContent() };
-    await box.getByRole('button', { name: 'OK' }).click();
-    await box.waitFor({ state: 'detached' });
-  }
-  return { error, lines: await memoLines(page) };
+// Sets an edit's text as typing it would (for texts no keyboard types).
+function setText(tab, selector, text) {
+  return tab.evaluate(([s, t]) => {
+    const edit = document.querySelector(s);
+    edit.value = t;
+    edit.dispatchEvent(new Event('input', { bubbles: true }));
+  }, [selector, text]);
 }
+
+// Waits for the command to have run: the memo changed or a box came up.
+function commandRan(tab) {
+  return tab.waitFor(s => document.querySelector(s) !== null ||
+                          !document.querySelector('.memo').value.startsWith('Calculation formula:'), box);
+}
+
+// The open error box's caption and text, after which OK closes it.
+async function closeBox(tab) {
+  const shown = await tab.evaluate(s => {
+    const b = document.querySelector(s);
+    return { caption: b.querySelector('.title').textContent, text: b.querySelector('.message').textContent };
+  }, box);
+  await tab.click(`${box} .buttons button`);
+  await tab.waitFor(s => document.querySelector(s) === null, box);
+  return shown;
+}
+
+// Types both texts into the edits (or sets those no keyboard types) and
+// activates "calculate" by the keyboard; returns the error box's caption and
+// text (null when none came up, after OK when one did) and the memo's lines.
+async function calculate(tab, inductanceText, capacitanceText) {
+  for (const [edit, text] of [[inductance, inductanceText], [capacitance, capacitanceText]]) {
+    if (text.includes('\u0000')) {
+      await setText(tab, edit, text);
+    } else {
+      await tab.click(edit);
+      await tab.keys('Control+a');
+      await tab.type(text);
+    }
+    assert.equal(await value(tab, edit), text, `${edit} holds what was typed`);
+  }
+  await focus(tab, calculateButton);
+  await tab.keys('Space');
+  await commandRan(tab);
+  const error = await boxOpen(tab) ? await closeBox(tab) : null;
+  return { error, lines: await memoLines(tab) };
+}
+
+// The native tool's failure message for the two texts, with its escapes.
+function referenceMessage(inductanceText, capacitanceText) {
+  let output;
+  try {
+    output = execFileSync(options.reference, ['--batch', '--separator=.'],
+                          { input: `${inductanceText}\t${capacitanceText}\n` });
+  } catch (error) {
+    output = error.stdout;  // exit status 1: a row failed
+  }
+  const line = String(output).replace(/\n$/, '');
+  assert.match(line, /^error: /);
+  return line.slice('error: '.length);
+}
+
+// The rectangles of the window's frame, its client area and each control
+// (by name, relative to the client area), in CSS pixels.
+function windowBoxes(tab) {
+  return tab.evaluate(() => {
+    const rect = e => { const r = e.getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; };
+    const client = document.querySelector('.client');
+    const origin = client.getBoundingClientRect();
+    const result = { client: rect(client), frame: rect(document.querySelector('.window')), controls: {} };
+    for (const control of client.children) {
+      const [left, top, width, height] = rect(control);
+      result.controls[control.dataset.name] = [left - origin.left, top - origin.top, width, height];
+    }
+    return result;
+  });
+}
+
+function boxRect(tab, selector = box) {
+  return tab.evaluate(s => {
+    const r = document.querySelector(s).getBoundingClientRect();
+    return [r.left, r.top, r.width, r.height];
+  }, selector);
+}
+
+function assertInside([left, top, width, height], viewport, what) {
+  assert.ok(left >= 0 && top >= 0 && left + width <= viewport.width + 0.5 && top + height <= viewport.height + 0.5,
+            `${what} [${left}, ${top}, ${width}, ${height}] leaves the ${viewport.width} x ${viewport.height} page`);
+}
+
+const scenarios = [];
+function scenario(name, run) { scenarios.push({ name, run }); }
 
 // Each calculation starts from a page freshly opened, so that the memo's
 // start lines tell whether the command ran.
@@ -85,48 +173,57 @@ const calculations = [
   ['de-DE', '207', '68.1', "'68.1' is not a valid floating point value.", []],
 ];
 
-const scenarios = [];
-function scenario(name, run) { scenarios.push({ name, run }); }
-
-for (const [locale, inductance, capacitance, errorText, lines] of calculations) {
-  scenario(`${locale}: ${JSON.stringify(inductance)} and ${JSON.stringify(capacitance)}`, async browser => {
-    const { page } = await open(browser, pageFile, { locale });
-    const result = await calculate(page, inductance, capacitance);
+for (const [locale, inductanceText, capacitanceText, errorText, lines] of calculations) {
+  scenario(`${locale}: ${JSON.stringify(inductanceText)} and ${JSON.stringify(capacitanceText)}`, async open => {
+    const tab = await open(pageFile, { locale });
+    const result = await calculate(tab, inductanceText, capacitanceText);
     assert.deepEqual(result.lines, lines);
     assert.equal(result.error && result.error.text, errorText);
     if (errorText) assert.equal(result.error.caption, 'Project1');
   });
 }
 
-scenario('the window after a failure carries on: edits kept, next command afresh', async browser => {
-  const { page } = await open(browser, pageFile);
-  const first = await calculate(page, '1e30', '1e-20');
+// A NUL reaches the computation: the native tool's failure, the box showing
+// the message as the tool escapes it.
+for (const [inductanceText, capacitanceText] of [['207\u0000x', '68.1'], ['207', '\u0000']]) {
+  scenario(`a NUL: ${JSON.stringify(inductanceText)} and ${JSON.stringify(capacitanceText)} fail as natively`,
+           async open => {
+    const tab = await open(pageFile);
+    const result = await calculate(tab, inductanceText, capacitanceText);
+    assert.deepEqual(result.lines, []);
+    assert.equal(result.error && result.error.text, referenceMessage(inductanceText, capacitanceText));
+  });
+}
+
+scenario('the window after a failure carries on: edits kept, next command afresh', async open => {
+  const tab = await open(pageFile);
+  const first = await calculate(tab, '1e30', '1e-20');
   assert.deepEqual(first.lines, ['3.16227766016838E26']);
-  assert.equal(await controls(page).inductance.inputValue(), '1e30');
-  assert.deepEqual((await calculate(page, '250', '100')).lines, ['50', 'Round - 50 Ohm']);
+  assert.equal(await value(tab, inductance), '1e30');
+  assert.deepEqual((await calculate(tab, '250', '100')).lines, ['50', 'Round - 50 Ohm']);
 });
 
-scenario('a change of language from en-US to de-DE while the page is open', async browser => {
-  const { page } = await open(browser, pageFile, { locale: 'en-US' });
-  assert.deepEqual((await calculate(page, '207', '68.1')).lines, ['55.1329989851134', 'Round - 55 Ohm']);
+scenario('a change of language from en-US to de-DE while the page is open', async open => {
+  const tab = await open(pageFile, { locale: 'en-US' });
+  assert.deepEqual((await calculate(tab, '207', '68.1')).lines, ['55.1329989851134', 'Round - 55 Ohm']);
   // The user's languages change as the browser's settings would change
   // them, and the browser announces it.
-  await page.evaluate(() => {
+  await tab.evaluate(() => {
     Object.defineProperty(Navigator.prototype, 'languages', { get: () => ['de-DE', 'en-US'], configurable: true });
     dispatchEvent(new Event('languagechange'));
   });
-  assert.equal(await page.evaluate(() => navigator.languages[0]), 'de-DE');
-  assert.deepEqual((await calculate(page, '207', '68,1')).lines, ['55,1329989851134', 'Round - 55 Ohm']);
+  assert.equal(await tab.evaluate(() => navigator.languages[0]), 'de-DE');
+  assert.deepEqual((await calculate(tab, '207', '68,1')).lines, ['55,1329989851134', 'Round - 55 Ohm']);
 });
 
 // The error box's caption comes from the page's file name.
 for (const [name, title] of [['Project1.html', 'Project1'], ['CALC.HTML', 'Calc'], ['my.tool.html', 'my']]) {
-  scenario(`the error box of a page named ${name} is captioned "${title}"`, async browser => {
+  scenario(`the error box of a page named ${name} is captioned "${title}"`, async open => {
     const directory = mkdtempSync(join(tmpdir(), 'page-'));
     try {
       copyFileSync(pageFile, join(directory, name));
-      const { page } = await open(browser, join(directory, name));
-      const result = await calculate(page, '5', '0');
+      const tab = await open(join(directory, name));
+      const result = await calculate(tab, '5', '0');
       assert.deepEqual(result.error, { caption: title, text: 'Floating point division by zero.' });
     } finally {
       rmSync(directory, { recursive: true, force: true });
@@ -134,59 +231,59 @@ for (const [name, title] of [['Project1.html', 'Project1'], ['CALC.HTML', 'Calc'
   });
 }
 
-scenario('the page: its title, icon, the six start lines, the start texts, no request', async browser => {
-  const { page, requests, errors } = await open(browser, pageFile);
+scenario('the page: its title, icon, the six start lines, the start texts', async open => {
+  const tab = await open(pageFile);
   // A document's title reads with its leading space dropped.
-  assert.equal(await page.title(), caption.trim());
-  assert.match(await page.locator('link[rel="icon"]').getAttribute('href'), /^data:image\/png;base64,iVBOR/);
-  assert.deepEqual(await memoLines(page), startLines);
-  const { inductance, capacitance, memo } = controls(page);
-  assert.equal(await inductance.inputValue(), '207');
-  assert.equal(await capacitance.inputValue(), '68,1');
-  // Whole: no text runs past its box, and the memo wraps none of its lines.
-  for (const edit of [inductance, capacitance])
-    assert.ok(await edit.evaluate(e => e.scrollWidth <= e.clientWidth), await edit.inputValue());
-  // The six lines fit in the memo's height, below its top margin.
-  assert.ok(await memo.evaluate(m => {
+  assert.equal(await tab.evaluate(() => document.title), caption.trim());
+  assert.match(await tab.evaluate(() => document.querySelector('link[rel="icon"]').href),
+               /^data:image\/png;base64,iVBOR/);
+  assert.deepEqual(await memoLines(tab), startLines);
+  assert.equal(await value(tab, inductance), '207');
+  assert.equal(await value(tab, capacitance), '68,1');
+  const fit = await tab.evaluate(([memoSelector, edits]) => {
+    const m = document.querySelector(memoSelector);
     const style = getComputedStyle(m);
-    return m.scrollTop === 0 && parseFloat(style.paddingTop) + 6 * parseFloat(style.lineHeight) <= m.clientHeight;
-  }), 'the memo cuts its last line');
-  const wrapped = await memo.evaluate(m => {
     const context = document.createElement('canvas').getContext('2d');
-    const style = getComputedStyle(m);
     context.font = `${style.fontSize} ${style.fontFamily}`;
     const room = m.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
-    return m.value.split('\n').filter(line => context.measureText(line).width > room);
-  });
-  assert.deepEqual(wrapped, []);
-  assert.deepEqual(requests, []);
-  assert.deepEqual(errors, []);
+    return {
+      // Whole: no text runs past its box, and the memo wraps none of its lines.
+      cutEdits: edits.filter(s => { const e = document.querySelector(s); return e.scrollWidth > e.clientWidth; }),
+      // The six lines fit in the memo's height, below its top margin.
+      linesFit: m.scrollTop === 0 && parseFloat(style.paddingTop) + 6 * parseFloat(style.lineHeight) <= m.clientHeight,
+      wrapped: m.value.split('\n').filter(line => context.measureText(line).width > room),
+    };
+  }, [memo, [inductance, capacitance]]);
+  assert.deepEqual(fit, { cutEdits: [], linesFit: true, wrapped: [] });
+});
+
+scenario('no request leaves the page, and no script error', async open => {
+  const tab = await open(pageFile);
+  if (tab.requests === null) skip(`${engine.name}'s driver shows no requests or script errors`);
+  await calculate(tab, '207', '68,1');
+  // The page's own requests (of its file, or its data: URLs) are seen, so
+  // the requests are watched.
+  const url = pathToFileURL(pageFile).href;
+  const own = request => request === url || request.startsWith('data:');
+  assert.ok(tab.requests.some(own), 'no request of the page is seen');
+  assert.deepEqual(tab.requests.filter(request => !own(request)), []);
+  assert.deepEqual(tab.errors, []);
 });
 
 // Positions in device pixels: the layout at 96 x ratio DPI, the window's
 // frame centred in the viewport.
+const design = { Memo1: [2, 2, 185, 89], Button1: [2, 97, 57, 25], Edit1: [123, 99, 31, 21], Edit2: [156, 99, 31, 21] };
 for (const ratio of [1, 2]) {
-  scenario(`positions and sizes at devicePixelRatio ${ratio}`, async browser => {
-    const { page } = await open(browser, pageFile, { ratio, width: 801, height: 601 });
-    const boxes = await page.evaluate(() => {
-      const rect = e => { const r = e.getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; };
-      const client = document.querySelector('.client');
-      const origin = client.getBoundingClientRect();
-      const result = { client: rect(client), frame: rect(document.querySelector('.window')) };
-      for (const control of client.children) {
-        const [left, top, width, height] = rect(control);
-        result[control.dataset.name] = [left - origin.left, top - origin.top, width, height];
-      }
-      return result;
-    });
+  scenario(`positions and sizes at devicePixelRatio ${ratio}`, async open => {
+    const tab = await open(pageFile, { ratio, width: 801, height: 601 });
+    assert.equal(await tab.evaluate(() => devicePixelRatio), ratio);
+    const boxes = await windowBoxes(tab);
     const device = values => values.map(v => Math.round(v * ratio));
-    const design = { Memo1: [2, 2, 185, 89], Button1: [2, 97, 57, 25], Edit1: [123, 99, 31, 21],
-                     Edit2: [156, 99, 31, 21] };
     for (const [name, place] of Object.entries(design))
-      assert.deepEqual(device(boxes[name]), place.map(v => v * ratio), name);
-    assert.deepEqual(boxes.Button2.slice(2), [0, 0], 'Button2 takes room');
+      assert.deepEqual(device(boxes.controls[name]), place.map(v => v * ratio), name);
+    assert.deepEqual(boxes.controls.Button2.slice(2), [0, 0], 'Button2 takes room');
     // The label grows to its text's width from its designed place.
-    const label = device(boxes.Label1);
+    const label = device(boxes.controls.Label1);
     assert.deepEqual([label[0], label[1], label[3]], [62 * ratio, 102 * ratio, 13 * ratio]);
     assert.ok(label[2] >= 54 * ratio);
     assert.deepEqual(device(boxes.client).slice(2), [191 * ratio, 126 * ratio]);
@@ -196,135 +293,261 @@ for (const ratio of [1, 2]) {
   });
 }
 
-scenario('Tab goes Memo1, Button1, Edit1, Edit2 and round; Shift+Tab back; Button2 never', async browser => {
-  const { page } = await open(browser, pageFile);
-  const focused = () => page.evaluate(() => document.activeElement.dataset.name);
-  assert.equal(await focused(), 'Memo1');
-  const forward = [];
-  for (let i = 0; i < 5; ++i) {
-    await page.keyboard.press('Tab');
-    forward.push(await focused());
+// On a phone the window keeps its layout, scaled to fit the width: each
+// control shown as on the desktop, times one factor. Returns both tabs and
+// the factor.
+async function phoneWindow(open) {
+  const desktopTab = await open(pageFile);
+  const desktop = await windowBoxes(desktopTab);
+  const tab = await open(pageFile, phone);
+  const boxes = await windowBoxes(tab);
+  assertInside(boxes.frame, phone, 'the window');
+  assert.ok(boxes.frame[2] >= 0.9 * phone.width, `the window is ${boxes.frame[2]} px wide`);
+  const scale = boxes.client[2] / desktop.client[2];
+  assert.ok(Math.abs(boxes.client[3] - desktop.client[3] * scale) <= 1, 'the client area is out of proportion');
+  for (const [name, place] of Object.entries(desktop.controls).filter(([, place]) => place[2] > 0)) {
+    const scaled = place.map(v => v * scale);
+    assert.ok(boxes.controls[name].every((v, i) => Math.abs(v - scaled[i]) <= 1),
+              `${name} is at ${boxes.controls[name]}, not ${scaled}`);
   }
-  assert.deepEqual(forward, ['Button1', 'Edit1', 'Edit2', 'Memo1', 'Button1']);
-  const back = [];
-  for (let i = 0; i < 5; ++i) {
-    await page.keyboard.press('Shift+Tab');
-    back.push(await focused());
-  }
-  assert.deepEqual(back, ['Memo1', 'Edit2', 'Edit1', 'Button1', 'Memo1']);
+  return { desktopTab, tab, scale };
+}
+
+scenario('on a phone the window is scaled to fit its width, in proportion; a tap calculates', async open => {
+  const { tab } = await phoneWindow(open);
+  await setText(tab, capacitance, '68.1');
+  await tab.click(calculateButton, phonePointer);
+  await commandRan(tab);
+  assert.deepEqual(await memoLines(tab), ['55.1329989851134', 'Round - 55 Ohm']);
 });
 
-scenario('Enter in an edit runs nothing; Enter on "calculate" runs it', async browser => {
-  const { page } = await open(browser, pageFile);
-  const { inductance, capacitance, calculate: button } = controls(page);
-  await capacitance.fill('68.1');
-  for (const edit of [inductance, capacitance]) {
-    await edit.press('Enter');
-    await page.waitForTimeout(100);
-    assert.deepEqual(await memoLines(page), startLines);
-    assert.equal(await page.getByRole('alertdialog').count(), 0);
-  }
-  await button.press('Enter');
-  await page.waitForFunction(() => document.querySelector('.memo').value.startsWith('55.'));
+// The box is scaled as the window is, within the page.
+scenario('on a phone the error box is scaled as the window, within the page', async open => {
+  const okButton = `${box} .buttons button`;
+  const { desktopTab, tab, scale } = await phoneWindow(open);
+  await desktopTab.click(calculateButton);
+  await desktopTab.waitFor(s => document.querySelector(s) !== null, box);
+  const desktopOk = await boxRect(desktopTab, okButton);
+  await tab.click(calculateButton, phonePointer);
+  await tab.waitFor(s => document.querySelector(s) !== null, box);
+  assertInside(await boxRect(tab), phone, 'the box');
+  const ok = await boxRect(tab, okButton);
+  assert.ok(Math.abs(ok[3] - desktopOk[3] * scale) <= 1, `OK is ${ok[3]} px high, not ${desktopOk[3] * scale}`);
+  await tab.click(okButton, phonePointer);
+  await tab.waitFor(s => document.querySelector(s) === null, box);
 });
 
-scenario('the error box fits the viewport for a 30,000-character text, and OK still works', async browser => {
-  const { page } = await open(browser, pageFile, { width: 640, height: 480 });
-  const { inductance, calculate: button } = controls(page);
-  await inductance.fill('x'.repeat(30000));
-  await button.click();
-  const box = page.getByRole('alertdialog');
-  await box.waitFor();
-  const fit = await box.evaluate(b => {
-    const r = b.getBoundingClientRect();
-    return r.left >= 0 && r.top >= 0 && r.right <= innerWidth && r.bottom <= innerHeight;
+// Window and box follow a drag of their title bars, and stay within the
+// page however far the drag goes.
+for (const [what, pointer] of [['window', 'mouse'], ['window', 'touch'], ['error box', 'mouse'], ['error box', 'touch']]) {
+  scenario(`the ${what} is dragged by its title bar with ${pointer === 'mouse' ? 'the mouse' : 'touch'}`,
+           async open => {
+    if (pointer === 'touch' && !engine.touch) skip(`${engine.name}'s driver gives no touch`);
+    const viewport = pointer === 'touch' ? phone : { width: 800, height: 600 };
+    const tab = await open(pageFile, viewport);
+    const frame = what === 'window' ? '.window' : box;
+    if (what === 'error box') {
+      await tab.click(calculateButton, pointer);
+      await tab.waitFor(s => document.querySelector(s) !== null, box);
+    }
+    // The title bar is held a third along, clear of the close box.
+    const grip = async () => {
+      const [left, top, width] = await boxRect(tab, `${frame} .title`);
+      return [left + width / 3, top + 5];
+    };
+    // From the grip to `to`, in four steps.
+    const drag = async to => {
+      const start = await grip();
+      const steps = [1, 2, 3, 4].map(i => start.map((v, axis) => v + (to[axis] - v) * i / 4));
+      await tab.pointer(pointer, [start, ...steps]);
+    };
+    const before = await boxRect(tab, frame);
+    assertInside(before, viewport, `the ${what}`);
+    const [dx, dy] = [-30, 40];
+    const start = await grip();
+    await drag([start[0] + dx, start[1] + dy]);
+    // Where the drag takes it, held within the page.
+    const within = (start, move, size, room) => Math.min(Math.max(start + move, 0), room - size);
+    const want = [within(before[0], dx, before[2], viewport.width), within(before[1], dy, before[3], viewport.height)];
+    const after = await boxRect(tab, frame);
+    assert.ok(Math.abs(after[0] - want[0]) <= 1 && Math.abs(after[1] - want[1]) <= 1,
+              `moved from ${before} to ${after}, not to ${want}`);
+    // The pointer to the page's corners, which would take it past them.
+    for (const corner of [[0, 0], [viewport.width - 1, viewport.height - 1]]) {
+      await drag(corner);
+      assertInside(await boxRect(tab, frame), viewport, `the ${what}`);
+    }
+    if (what === 'error box') {
+      await tab.click(`${box} .buttons button`, pointer);
+      await tab.waitFor(s => document.querySelector(s) === null, box);
+    }
   });
-  assert.ok(fit, 'the box leaves the viewport');
-  assert.ok(await box.evaluate(b => b.scrollHeight <= b.clientHeight), 'the box scrolls');
+}
+
+scenario('Tab goes Memo1, Button1, Edit1, Edit2 and round; Shift+Tab back; Button2 never', async open => {
+  const tab = await open(pageFile);
+  const focused = () => tab.evaluate(() => document.activeElement.dataset.name);
+  assert.equal(await focused(), 'Memo1');
+  const walk = async key => {
+    const names = [];
+    for (let i = 0; i < 5; ++i) {
+      await tab.keys(key);
+      names.push(await focused());
+    }
+    return names;
+  };
+  assert.deepEqual(await walk('Tab'), ['Button1', 'Edit1', 'Edit2', 'Memo1', 'Button1']);
+  assert.deepEqual(await walk('Shift+Tab'), ['Memo1', 'Edit2', 'Edit1', 'Button1', 'Memo1']);
+});
+
+scenario('Enter in an edit runs nothing; Enter on "calculate" runs it', async open => {
+  const tab = await open(pageFile);
+  await setText(tab, capacitance, '68.1');
+  for (const edit of [inductance, capacitance]) {
+    await focus(tab, edit);
+    await tab.keys('Enter');
+    await new Promise(resolve => setTimeout(resolve, 100));
+    assert.deepEqual(await memoLines(tab), startLines);
+    assert.equal(await boxOpen(tab), false);
+  }
+  await focus(tab, calculateButton);
+  await tab.keys('Enter');
+  await tab.waitFor(s => document.querySelector(s).value.startsWith('55.'), memo);
+});
+
+scenario('the error box fits the viewport for a 30,000-character text, and OK still works', async open => {
+  const viewport = { width: 640, height: 480 };
+  const tab = await open(pageFile, viewport);
+  await setText(tab, inductance, 'x'.repeat(30000));
+  await tab.click(calculateButton);
+  await tab.waitFor(s => document.querySelector(s) !== null, box);
+  assertInside(await boxRect(tab), viewport, 'the box');
+  const shown = await tab.evaluate(s => {
+    const b = document.querySelector(s), m = b.querySelector('.message');
+    return { scrolls: b.scrollHeight > b.clientHeight, text: m.textContent,
+             hidden: m.scrollHeight > m.clientHeight || m.scrollWidth > m.clientWidth + 1 };
+  }, box);
+  assert.equal(shown.scrolls, false, 'the box scrolls');
   // The text starts as the message does, in whole lines that all show, and
   // is cut with "…" at its last.
-  const message = box.locator('.message');
-  const text = await message.textContent();
-  assert.ok(text.startsWith("'xxxx"));
-  assert.ok(text.endsWith('\u2026'), 'the text is not cut with an ellipsis');
-  assert.ok(text.split('\n').length > 1, 'the text is not in lines');
-  assert.ok(await message.evaluate(m => m.scrollHeight <= m.clientHeight && m.scrollWidth <= m.clientWidth + 1),
-            'a line of the text is hidden');
-  await box.getByRole('button', { name: 'OK' }).click();
-  await box.waitFor({ state: 'detached' });
-  assert.equal(await inductance.inputValue(), 'x'.repeat(30000));
+  assert.ok(shown.text.startsWith("'xxxx"));
+  assert.ok(shown.text.endsWith('\u2026'), 'the text is not cut with an ellipsis');
+  assert.ok(shown.text.split('\n').length > 1, 'the text is not in lines');
+  assert.equal(shown.hidden, false, 'a line of the text is hidden');
+  await closeBox(tab);
+  assert.equal(await value(tab, inductance), 'x'.repeat(30000));
 });
 
-scenario('while the error box is open nothing else takes input', async browser => {
-  const { page } = await open(browser, pageFile);
-  await controls(page).calculate.click();
-  await page.getByRole('alertdialog').waitFor();
-  await controls(page).inductance.click({ timeout: 1000 }).then(() => assert.fail('the edit took a click'),
-                                                                () => {});
-  await page.keyboard.press('Tab');
-  assert.equal(await page.evaluate(() => document.activeElement.closest('dialog') !== null), true);
+scenario('while the error box is open nothing else takes input', async open => {
+  const tab = await open(pageFile);
+  await tab.click(calculateButton);
+  await tab.waitFor(s => document.querySelector(s) !== null, box);
+  await tab.click(inductance);
+  await tab.type('9');
+  assert.equal(await value(tab, inductance), '207');
+  await tab.keys('Tab');
+  assert.equal(await tab.evaluate(() => document.activeElement.closest('dialog') !== null), true);
+  await closeBox(tab);
+  assert.deepEqual(await memoLines(tab), []);
 });
 
-scenario('a pasted text of several lines keeps its first line', async browser => {
-  const { context, page } = await open(browser, pageFile);
-  await context.grantPermissions(['clipboard-read', 'clipboard-write']);
-  const { inductance } = controls(page);
-  await page.evaluate(() => navigator.clipboard.writeText('250\r\n100\n7'));
-  await inductance.selectText();
-  await page.keyboard.press('Control+V');
-  assert.equal(await inductance.inputValue(), '250');
+// The lines are put on the clipboard as a user would: typed into the memo,
+// selected and copied.
+scenario('a pasted text of several lines keeps its first line', async open => {
+  const tab = await open(pageFile);
+  await tab.click(memo);
+  await tab.keys('Control+a');
+  await tab.type('250');
+  await tab.keys('Enter');
+  await tab.type('100');
+  await tab.keys('Enter');
+  await tab.type('7');
+  await tab.keys('Control+a', 'Control+c');
+  await tab.click(inductance);
+  await tab.keys('Control+a', 'Control+v');
+  assert.equal(await value(tab, inductance), '250');
 });
 
-scenario('names and roles in the accessibility tree; Button2 is not in it', async browser => {
-  const { page } = await open(browser, pageFile);
-  const session = await page.context().newCDPSession(page);
-  const { nodes } = await session.send('Accessibility.getFullAXTree');
-  const shown = nodes.filter(node => !node.ignored)
-                     .map(node => [node.role && node.role.value, node.name && node.name.value.trim()]);
-  for (const want of [['dialog', caption.trim()], ['textbox', 'Results'], ['button', 'calculate'],
-                      ['textbox', 'Inductance L in nH'], ['textbox', 'Capacitance C in pF'],
-                      ['StaticText', 'L(nh)/C(pf)']]) {
-    assert.ok(shown.some(([role, name]) => role === want[0] && name === want[1]), want.join(' '));
+scenario('names and roles in the accessibility tree; Button2 is not in it', async open => {
+  const tab = await open(pageFile);
+  for (const [role, name] of [['dialog', caption.trim()], ['textbox', 'Results'], ['button', 'calculate'],
+                              ['textbox', 'Inductance L in nH'], ['textbox', 'Capacitance C in pF']]) {
+    assert.ok(await tab.accessible(role, name) > 0, `${role} ${name}`);
   }
-  assert.ok(!shown.some(([, name]) => name === 'Button2'), 'Button2 is reachable');
-  await controls(page).calculate.click();
-  await page.getByRole('alertdialog', { name: 'Project1' }).waitFor();
-  assert.equal(await page.getByRole('alertdialog').getAttribute('aria-describedby'), 'error-box-message');
+  assert.equal(await tab.accessible('button', 'Button2'), 0, 'Button2 is reachable');
+  await tab.click(calculateButton);
+  await tab.waitFor(s => document.querySelector(s) !== null, box);
+  assert.ok(await tab.accessible('alertdialog', 'Project1') > 0, 'the box is no alertdialog named Project1');
+  assert.equal(await tab.evaluate(s => document.querySelector(s).getAttribute('aria-describedby'), box),
+               'error-box-message');
 });
 
-scenario('the close box ends the program; the page offers to start it again', async browser => {
-  const { page } = await open(browser, pageFile);
-  await controls(page).capacitance.fill('68.1');
-  await page.getByRole('button', { name: 'Close' }).click();
-  await page.getByText('The program has ended.').waitFor();
-  assert.equal(await page.locator('.window').count(), 0);
-  await page.getByRole('button', { name: 'Start again' }).click();
-  await page.locator('.window:not([hidden])').waitFor();
-  assert.equal(await controls(page).capacitance.inputValue(), '68,1');
+scenario("the label's text in the accessibility tree", async open => {
+  const found = await (await open(pageFile)).accessible(null, 'L(nh)/C(pf)');
+  if (found === null) skip(`${engine.name}'s driver finds no text in the accessibility tree`);
+  assert.ok(found > 0, 'the label is not in the tree');
 });
 
-if (screenshotFile) {
-  scenario('screenshot', async browser => {
-    const { page } = await open(browser, pageFile, { width: 420, height: 260 });
-    await calculate(page, '207', '68.1');
-    await page.screenshot({ path: screenshotFile });
-  });
+scenario('the close box ends the program; the page offers to start it again', async open => {
+  const tab = await open(pageFile);
+  await setText(tab, capacitance, '68.1');
+  await tab.click('.window .close');
+  await tab.waitFor(() => document.getElementById('ended-text').textContent === 'The program has ended.');
+  assert.equal(await tab.evaluate(() => document.querySelectorAll('.window').length), 0);
+  await tab.click('#start-again');
+  await tab.waitFor(() => document.querySelector('.window:not([hidden])') !== null);
+  assert.equal(await value(tab, capacitance), '68,1');
+});
+
+if (options.screenshots) {
+  for (const [file, viewport] of [['screenshot-web.png', { width: 420, height: 260 }],
+                                  ['screenshot-web-phone.png', phone]]) {
+    scenario(file, async open => {
+      const tab = await open(pageFile, viewport);
+      await calculate(tab, '207', '68.1');
+      await tab.screenshot(join(options.screenshots, file));
+    });
+  }
+}
+
+// One browser for each language and devicePixelRatio, started when first
+// asked for; a fresh tab for each open.
+const browsers = new Map();
+async function open(file, { locale = 'en-US', ratio = 1, width = 800, height = 600, phone = false } = {}) {
+  const key = `${locale} ${ratio}`;
+  if (!browsers.has(key)) browsers.set(key, await engine.start(locale, ratio));
+  const tab = await browsers.get(key).open({ width, height, ratio, phone });
+  await tab.open(file);
+  return tab;
 }
 
 // PAGE_TEST_ONLY=text runs the scenarios whose names contain the text.
 const chosen = scenarios.filter(({ name }) => name.includes(process.env.PAGE_TEST_ONLY || ''));
-const browser = await launch();
-let failures = 0;
+const counts = { passed: 0, failed: 0, skipped: 0 };
+const scenarioTimeout = 120000;
 for (const { name, run } of chosen) {
+  const started = performance.now();
+  let timer;
   try {
-    await run(browser);
-    console.log(`ok: ${name}`);
+    await Promise.race([run(open), new Promise((_, reject) => {
+      timer = setTimeout(() => reject(new Error(`no end after ${scenarioTimeout / 1000} s`)), scenarioTimeout);
+    })]);
+    counts.passed += 1;
+    console.log(`ok: ${name} (${Math.round(performance.now() - started)} ms)`);
   } catch (error) {
-    failures += 1;
-    console.log(`FAIL: ${name}\n  ${String(error && error.stack || error).split('\n').slice(0, 6).join('\n  ')}`);
+    if (error instanceof Skip) {
+      counts.skipped += 1;
+      console.log(`skip: ${name}: ${error.message}`);
+    } else {
+      counts.failed += 1;
+      console.log(`FAIL: ${name}\n  ${String(error && error.stack || error).split('\n').slice(0, 6).join('\n  ')}`);
+    }
+  } finally {
+    clearTimeout(timer);
   }
-  for (const context of browser.contexts()) await context.close();
+  for (const browser of browsers.values()) await browser.closeTabs();
 }
-await browser.close();
-console.log(`${chosen.length - failures} passed, ${failures} failed`);
-process.exit(failures === 0 ? 0 : 1);
+for (const browser of browsers.values()) await browser.close();
+if (chosen.length === 0) console.log(`no scenario's name contains ${JSON.stringify(process.env.PAGE_TEST_ONLY)}`);
+console.log(`${engine.name}: ${counts.passed} passed, ${counts.failed} failed, ${counts.skipped} skipped`);
+process.exit(counts.failed === 0 && chosen.length > 0 ? 0 : 1);
