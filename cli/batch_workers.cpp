@@ -184,11 +184,12 @@ struct OrderedRun {
     // its memory back.
     void Recycle(RowBlock& block)
     {
-        if (block.input.bytes.size() > OrderedWorkers::kAloneBytes)
+        constexpr std::size_t kKeptBytes = 4 * OrderedWorkers::kAloneBytes;
+        if (block.input.bytes.size() > kKeptBytes)
             std::string().swap(block.input.bytes);
         block.input.size = 0;
         block.input.records.clear();
-        block.written.Trim(OrderedWorkers::kAloneBytes);
+        block.written.Trim(kKeptBytes);
         block.allComputed = true;
         block.failure = nullptr;
         free.push_back(&block);
@@ -201,12 +202,13 @@ std::optional<bool> OrderedWorkers::Run(unsigned threads, const Read& read, cons
                                         const Write& write)
 {
     std::vector<Compute> computes;
-    for (unsigned i = 0; i < std::max(threads, 1u); ++i)
+    const std::size_t count = std::clamp<std::size_t>(threads, 1, kMaxThreads);
+    for (std::size_t i = 0; i < count; ++i)
         computes.push_back(makeCompute());
     OrderedRun run(read, write);
     // Two blocks for each thread: one computing, one computed and waiting
     // for the blocks before it.
-    std::vector<RowBlock> blocks(std::min(2 * computes.size(), kMaxBlocks));
+    std::vector<RowBlock> blocks(2 * computes.size());
     for (RowBlock& block : blocks)
         run.free.push_back(&block);
     run.computed.assign(blocks.size(), nullptr);

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "impedance/arithmetic.h"
 #include "impedance/number_reading.h"
@@ -80,10 +81,22 @@ void OutputBuffer::Append(std::string_view text)
     used_ += text.size();
 }
 
+void OutputBuffer::Grow(std::size_t size)
+{
+    constexpr std::size_t kStep = 16 * 1024;
+    capacity_ = size + kStep;
+    std::unique_ptr<char[]> grown(new char[capacity_]);
+    if (used_ > 0)
+        std::memcpy(grown.get(), bytes_.get(), used_);
+    bytes_ = std::move(grown);
+}
+
 void OutputBuffer::Trim(std::size_t size)
 {
-    if (bytes_.size() > size)
-        std::string().swap(bytes_);
+    if (capacity_ > size) {
+        bytes_.reset();
+        capacity_ = 0;
+    }
     used_ = 0;
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -44,25 +45,30 @@ struct BatchOptions {
     char CsvDelimiter() const { return delimiterGiven ? delimiter : ','; }
 };
 
-// Output text being written, with room at its end for writing in place.
+// Output text being written, with room at its end for writing in place. It
+// grows by what is asked and a step more, not by doubling, so that the
+// blocks of many threads stay small.
 class OutputBuffer {
 public:
     // At least `size` bytes of room at the end; valid until the next call.
     char* Room(std::size_t size)
     {
-        if (bytes_.size() < used_ + size)
-            bytes_.resize(std::max(2 * bytes_.size(), used_ + size));
-        return bytes_.data() + used_;
+        if (capacity_ < used_ + size)
+            Grow(used_ + size);
+        return bytes_.get() + used_;
     }
-    void Commit(const char* end) { used_ = static_cast<std::size_t>(end - bytes_.data()); }
+    void Commit(const char* end) { used_ = static_cast<std::size_t>(end - bytes_.get()); }
     void Append(std::string_view text);
-    std::string_view View() const { return {bytes_.data(), used_}; }
+    std::string_view View() const { return {bytes_.get(), used_}; }
     void Clear() { used_ = 0; }
-    // Gives the memory back when it grew past `size` bytes.
+    // Empties it, and gives the memory back when it grew past `size` bytes.
     void Trim(std::size_t size);
 
 private:
-    std::string bytes_;  // the first used_ bytes are written
+    void Grow(std::size_t size);
+
+    std::unique_ptr<char[]> bytes_;  // the first used_ bytes are written
+    std::size_t capacity_ = 0;
     std::size_t used_ = 0;
 };
 

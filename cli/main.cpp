@@ -9,6 +9,10 @@
 
 #include <sys/stat.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "batch.h"
 #include "impedance/decimal_separator.h"
 #include "options.h"
@@ -136,6 +140,11 @@ int Run(const Options& options)
 
 int main(int argc, char* argv[])
 {
+#if defined(__GLIBC__)
+    // Large buffers (a long record's row) go back to the system when freed,
+    // rather than staying in the allocating thread's arena.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
     try {
         return Run(ParseOptions(argc, argv));
     } catch (const UsageError& error) {

@@ -15,9 +15,6 @@
 
 namespace {
 
-// The most bytes one read asks for.
-constexpr std::size_t kReadSize = 64 * 1024;
-
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // Reads up to `size` bytes: straight from the descriptor where there is one,
@@ -41,9 +38,10 @@ std::size_t ReadSome(std::FILE* file, int descriptor, char* to, std::size_t size
     }
 #endif
     (void)descriptor;
+    errno = 0;
     const std::size_t count = std::fread(to, 1, size, file);
     if (std::ferror(file))
-        error = errno;
+        error = errno != 0 ? errno : EIO;  // a stream that says no more
     return count;
 }
 
@@ -74,8 +72,8 @@ bool RecordReader::Read(RecordBlock& block)
         std::rethrow_exception(std::exchange(failure_, nullptr));
     block.records.clear();
     block.pausing = false;
-    if (block.bytes.size() < carry_.size() + kReadSize)
-        block.bytes.resize(carry_.size() + kReadSize);
+    if (block.bytes.size() < carry_.size())
+        block.bytes.resize(carry_.size());
     std::memcpy(block.bytes.data(), carry_.data(), carry_.size());
     block.size = carry_.size();
     recordStart_ = 0;
@@ -89,10 +87,12 @@ bool RecordReader::Read(RecordBlock& block)
                 block.pausing = paused_ = true;
                 break;
             }
-            if (block.bytes.size() < block.size + kReadSize)
-                block.bytes.resize(block.size + kReadSize);
+            // Up to the block's size, then on in reads of that size.
+            const std::size_t wanted = block.size < kReadBlock ? kReadBlock - block.size : kReadBlock;
+            if (block.bytes.size() < block.size + wanted)
+                block.bytes.resize(block.size + wanted);
             int error = 0;
-            const std::size_t count = ReadSome(file_, descriptor_, block.bytes.data() + block.size, kReadSize, error);
+            const std::size_t count = ReadSome(file_, descriptor_, block.bytes.data() + block.size, wanted, error);
             paused_ = false;
             block.size += count;
             if (atStart_ && !DropByteOrderMark(block, count == 0 || error != 0))

@@ -77,7 +77,7 @@ public:
     std::string_view FirstHeader() const { return header_; }
 
     // The bytes of input a block is filled with before it is handed out.
-    static constexpr std::size_t kReadBlock = 32 * 1024;
+    static constexpr std::size_t kReadBlock = 16 * 1024;
 
 private:
     bool OpenNext();
