@@ -46,8 +46,8 @@ struct BatchOptions {
 };
 
 // Output text being written, with room at its end for writing in place. It
-// grows by what is asked and a step more, not by doubling, so that the
-// blocks of many threads stay small.
+// grows by half, not by doubling, so that the blocks of many threads stay
+// small.
 class OutputBuffer {
 public:
     // At least `size` bytes of room at the end; valid until the next call.

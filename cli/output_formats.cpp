@@ -173,34 +173,61 @@ private:
 
 FieldNames::FieldNames(std::span<const std::string_view> header, std::size_t count, std::size_t inductance,
                        std::size_t capacitance)
+    : count_(std::max({count, header.size(), inductance + 1, capacitance + 1})),
+      inductance_(inductance),
+      capacitance_(capacitance)
 {
-    count = std::max({count, header.size(), inductance + 1, capacitance + 1});
-    for (std::size_t i = 0; i < count; ++i) {
-        std::string name = i < header.size() ? std::string(header[i]) : "";
-        if (name.empty())
-            name = i == inductance ? "inductance" : i == capacitance ? "capacitance" : "field_" + std::to_string(i + 1);
-        names_.push_back(Free(std::move(name)));
+    // Each name is made free of those before it, then kept, so that the
+    // views of taken_ stay valid.
+    given_.reserve(header.size());
+    for (std::size_t i = 0; i < header.size(); ++i) {
+        const std::string base = header[i].empty() ? Default(i) : std::string(header[i]);
+        given_.push_back(Taken(base, i) ? Free(base, i) : header[i].empty() ? "" : base);
+        if (!given_.back().empty())
+            taken_.insert(given_.back());
     }
 }
 
 std::string FieldNames::Name(std::size_t index) const
 {
-    return index < names_.size() ? names_[index] : Free("field_" + std::to_string(index + 1));
+    if (index < given_.size() && !given_[index].empty())
+        return given_[index];
+    const std::string base = Default(index);
+    return Taken(base, index) ? Free(base, index) : base;
 }
 
-bool FieldNames::Taken(std::string_view name) const
+std::string FieldNames::Default(std::size_t index) const
 {
-    return std::find(std::begin(kResultNames), std::end(kResultNames), name) != std::end(kResultNames) ||
-        std::find(names_.begin(), names_.end(), name) != names_.end();
+    return index == inductance_ ? "inductance"
+        : index == capacitance_ ? "capacitance"
+                                : "field_" + std::to_string(index + 1);
 }
 
-std::string FieldNames::Free(std::string name) const
+// Whether `name` is a result's, a header column's, or the default name of
+// an unnamed column before `index`.
+bool FieldNames::Taken(std::string_view name, std::size_t index) const
 {
-    if (!Taken(name))
-        return name;
+    if (std::find(std::begin(kResultNames), std::end(kResultNames), name) != std::end(kResultNames) ||
+        taken_.contains(name))
+        return true;
+    const auto unnamedBefore = [&](std::size_t column) {
+        return column < index && (column >= given_.size() || given_[column].empty());
+    };
+    if (name == "inductance" || name == "capacitance")
+        return unnamedBefore(name == "inductance" ? inductance_ : capacitance_);
+    constexpr std::string_view kField = "field_";
+    if (!name.starts_with(kField) || name.size() > kField.size() + 19 || name.size() == kField.size() ||
+        name[kField.size()] == '0' || name.find_first_not_of("0123456789", kField.size()) != std::string_view::npos)
+        return false;
+    const std::size_t column = std::stoull(std::string(name.substr(kField.size()))) - 1;
+    return column != inductance_ && column != capacitance_ && unnamedBefore(column);
+}
+
+std::string FieldNames::Free(const std::string& name, std::size_t index) const
+{
     for (std::size_t n = 2;; ++n) {
         std::string candidate = name + "_" + std::to_string(n);
-        if (!Taken(candidate))
+        if (!Taken(candidate, index))
             return candidate;
     }
 }

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 // What a batch writes for each record:
@@ -22,6 +23,8 @@ enum class OutputFormat { Lines, Tsv, Csv, Json };
 // "field_N", N counted from 1. A name already taken, by an earlier field or
 // by "root", "ohms" or "error", gets "_2", "_3", ... appended until it is
 // free: a header "L,root,L" names "L", "root_2", "L_2".
+// Time and memory are linear in the header's size, whatever the count of
+// fields: the names that are not the header's are made when asked for.
 class FieldNames {
 public:
     // Names at least `count` fields, from the header's fields (none without
@@ -29,16 +32,22 @@ public:
     FieldNames(std::span<const std::string_view> header, std::size_t count, std::size_t inductance,
                std::size_t capacitance);
 
-    std::size_t Count() const { return names_.size(); }
+    std::size_t Count() const { return count_; }
     // The name of field `index`, for any index: "field_N" beyond Count(),
     // made free as above.
     std::string Name(std::size_t index) const;
 
 private:
-    bool Taken(std::string_view name) const;
-    std::string Free(std::string name) const;
+    std::string Default(std::size_t index) const;
+    bool Taken(std::string_view name, std::size_t index) const;
+    std::string Free(const std::string& name, std::size_t index) const;
 
-    std::vector<std::string> names_;
+    std::size_t count_;
+    std::size_t inductance_, capacitance_;
+    // The names given to the header's columns, its own or made free; an
+    // unnamed column's default name is none of them.
+    std::vector<std::string> given_;
+    std::unordered_set<std::string_view> taken_;  // views of given_
 };
 
 // One row's parts, as a format writes them.

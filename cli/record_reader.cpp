@@ -41,7 +41,7 @@ std::size_t ReadSome(std::FILE* file, int descriptor, char* to, std::size_t size
     errno = 0;
     const std::size_t count = std::fread(to, 1, size, file);
     if (std::ferror(file))
-        error = errno != 0 ? errno : EIO;  // a stream that says no more
+        error = errno != 0 ? errno : EIO;  // a stream that fails without saying why
     return count;
 }
 

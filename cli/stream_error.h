@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -19,10 +20,11 @@ public:
     using StreamError::StreamError;
 };
 
-// The failures, from the errno value that says why.
+// The failures, from the errno value that says why (a stream that fails
+// without one says EIO).
 inline StreamError ReadFailure(const std::string& name, int error)
 {
-    return StreamError("cannot read " + name + ": " + std::strerror(error));
+    return StreamError("cannot read " + name + ": " + std::strerror(error != 0 ? error : EIO));
 }
 inline StreamError WriteFailure(int error)
 {
