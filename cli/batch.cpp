@@ -62,10 +62,13 @@ std::unique_ptr<RowFormat> FormatOf(const BatchOptions& options, const RecordRea
             SplitCsvFields(record, options.delimiter, header, unquoted, faultField);
     };
     std::size_t count = 0;
-    if (!first.records.empty()) {
-        split(first.Text(first.records.front()));
-        count = header.size();
-    }
+    bool seen = false;
+    first.ForEach([&](std::string_view record, bool) {
+        if (!std::exchange(seen, true)) {
+            split(record);
+            count = header.size();
+        }
+    });
     header.clear();
     if (options.header && !reader.FirstHeader().empty())
         split(reader.FirstHeader());

@@ -119,8 +119,8 @@ bool BlockRows::Write(const RecordBlock& block, OutputBuffer& out)
     ArithmeticEnvironment environment;
     bool allComputed = true;
     try {
-        for (const Record& record : block.records)
-            allComputed &= WriteRecord(block.Text(record), record.overlong, out);
+        block.ForEach(
+            [&](std::string_view record, bool overlong) { allComputed &= WriteRecord(record, overlong, out); });
     } catch (...) {
         // The rows read before an exhausted memory.
         Flush(out);

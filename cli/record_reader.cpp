@@ -184,18 +184,28 @@ void RecordReader::Scan(RecordBlock& block)
 }
 
 // Ends the records whose line end lies in the bytes not yet scanned;
-// returns where the scan stopped. A line ends at LF; a CR before it is
-// dropped.
+// returns where the scan stopped. The line being read (an input's header,
+// or one that grew over reads) ends at the first LF; the whole lines after
+// it, up to the last LF, are handed out as one run, which holds no long
+// line (each lies within one read).
 std::size_t RecordReader::ScanLines(RecordBlock& block)
 {
     const char* const data = block.bytes.data();
-    std::size_t at = scanned_;
-    while (const void* const newline = std::memchr(data + at, '\n', block.size - at)) {
-        at = static_cast<std::size_t>(static_cast<const char*>(newline) - data);
-        EndRecord(block, at > recordStart_ && data[at - 1] == '\r' ? at - 1 : at);
-        recordStart_ = ++at;
+    const std::size_t size = block.size;
+    const void* const first = std::memchr(data + scanned_, '\n', size - scanned_);
+    if (first == nullptr)
+        return size;
+    const std::size_t newline = static_cast<std::size_t>(static_cast<const char*>(first) - data);
+    EndRecord(block, LineBefore(data + recordStart_, data + newline).size() + recordStart_);
+    recordStart_ = newline + 1;
+    std::size_t last = size;
+    while (last > recordStart_ && data[last - 1] != '\n')
+        --last;
+    if (last > recordStart_) {
+        block.records.push_back({recordStart_, last - recordStart_, Record::Kind::Lines});
+        recordStart_ = last;
     }
-    return block.size;
+    return size;
 }
 
 std::size_t RecordReader::ScanCsv(RecordBlock& block)
@@ -250,13 +260,14 @@ std::size_t RecordReader::EndOfLastRecord(const RecordBlock& block) const
 void RecordReader::EndRecord(RecordBlock& block, std::size_t end)
 {
     const bool overlong = overlong_ || end - recordStart_ > kMaxRecord;
-    const Record record{recordStart_, overlong ? 0 : end - recordStart_, overlong};
+    const Record record{recordStart_, overlong ? 0 : end - recordStart_,
+                        overlong ? Record::Kind::Overlong : Record::Kind::One};
     overlong_ = false;
-    if (record.size == 0 && !record.overlong && delimiter_ != '\t')
+    if (record.size == 0 && !overlong && delimiter_ != '\t')
         return;  // a blank CSV line
     if (std::exchange(headerPending_, false)) {
         if (next_ == 1)
-            header_.assign(block.Text(record));
+            header_.assign(block.bytes, record.start, record.size);
         return;
     }
     block.records.push_back(record);

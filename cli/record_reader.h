@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <span>
@@ -21,11 +22,14 @@ struct BatchInput {
 // memory stays bounded whatever a record's length.
 inline constexpr std::size_t kMaxRecord = 1024 * 1024;
 
-// Where a record stands in its block. An over-long record keeps no bytes.
+// Where a record stands in its block: one record, or a run of whole TAB
+// lines, each ended by LF (found when the block is computed, on its own
+// thread). An over-long record keeps no bytes.
 struct Record {
+    enum class Kind : unsigned char { One, Lines, Overlong };
     std::size_t start;
     std::size_t size;
-    bool overlong;
+    Kind kind;
 };
 
 // Whole records as a reader hands them out, in the order of the inputs.
@@ -37,8 +41,36 @@ struct RecordBlock {
     // this block should be written now, before the reader waits.
     bool pausing = false;
 
-    std::string_view Text(const Record& record) const { return {bytes.data() + record.start, record.size}; }
+    // Calls visit(text, overlong) for each record in order.
+    template <typename Visit>
+    void ForEach(Visit visit) const;
 };
+
+// A TAB line that ends at `newline`: its CR before the LF is dropped.
+inline std::string_view LineBefore(const char* start, const char* newline)
+{
+    const std::size_t size = static_cast<std::size_t>(newline - start);
+    return {start, size > 0 && newline[-1] == '\r' ? size - 1 : size};
+}
+
+template <typename Visit>
+void RecordBlock::ForEach(Visit visit) const
+{
+    for (const Record& record : records) {
+        const char* p = bytes.data() + record.start;
+        if (record.kind != Record::Kind::Lines) {
+            visit(std::string_view(p, record.size), record.kind == Record::Kind::Overlong);
+            continue;
+        }
+        const char* const end = p + record.size;
+        while (p != end) {
+            const char* const newline =
+                static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+            visit(LineBefore(p, newline), false);
+            p = newline + 1;
+        }
+    }
+}
 
 // Reads the records of a batch's inputs, one input after another, each
 // opened only when the one before it ended. With TAB as the delimiter a
