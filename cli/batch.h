@@ -32,8 +32,8 @@
 // escapes (visible_text.h), so a "lines" or "tsv" line splits on TAB:
 //   "207\t68.1\t5" -> "error: '68.1\\t5' is not a valid floating point value."
 // The rows are read, computed and written in blocks, on the calling thread
-// for one job and on OrderedWorkers for more (once the first block is
-// written and more follows); the output is the same. A block that the
+// for one job and on OrderedWorkers for more (once the calling thread has
+// written 64 KiB and more records follow); the output is the same. A block that the
 // input paused after is written at once. Memory stays bounded, whatever the
 // length of the stream, of its records or the count of jobs.
 // Returns true when every row computed, false when any failed. Throws
