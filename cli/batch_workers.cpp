@@ -50,6 +50,7 @@ struct OrderedRun {
     std::size_t nextRead = 0;  // the number of the next block read, under `reading`
     std::mutex mutex;  // every field below
     std::condition_variable freed;
+    std::condition_variable written;  // a block was written
     std::vector<RowBlock*> free;
     // The computed blocks not yet written, block n at n % its size: the
     // blocks on their way, from nextWrite on, are fewer than all blocks.
@@ -86,18 +87,32 @@ struct OrderedRun {
                     block->failure = std::current_exception();
                     EndInput();
                 }
-            }
-            if (hasLines)
-                try {
-                    compute(*block);
-                } catch (...) {
-                    block->failure = std::current_exception();
+                if (hasLines && block->input.size > OrderedWorkers::kAloneBytes) {
+                    // Alone: the blocks before it written, the next not read.
+                    std::unique_lock lock(mutex);
+                    written.wait(lock, [&] { return stopped || nextWrite == number; });
+                    lock.unlock();
+                    Finish(*block, number, hasLines, compute);
+                    continue;
                 }
-            std::unique_lock lock(mutex);
-            computed[number % computed.size()] = block;
-            if (number == nextWrite)
-                WriteInOrder(lock);
+            }
+            Finish(*block, number, hasLines, compute);
         }
+    }
+
+    // Computes a block read and hands it in to be written in order.
+    void Finish(RowBlock& block, std::size_t number, bool hasLines, const OrderedWorkers::Compute& compute)
+    {
+        if (hasLines)
+            try {
+                compute(block);
+            } catch (...) {
+                block.failure = std::current_exception();
+            }
+        std::unique_lock lock(mutex);
+        computed[number % computed.size()] = &block;
+        if (number == nextWrite)
+            WriteInOrder(lock);
     }
 
     // A free block, waiting for one while all are on their way; none once
@@ -144,7 +159,7 @@ struct OrderedRun {
             lock.unlock();
             std::exception_ptr writeFailure;
             try {
-                write(std::string_view(block.written).substr(0, block.writtenSize));
+                write(block);
             } catch (...) {
                 writeFailure = std::current_exception();
             }
@@ -157,23 +172,24 @@ struct OrderedRun {
             Recycle(block);
             ++nextWrite;
             freed.notify_one();
+            written.notify_all();
         }
-        if (stopped)
+        if (stopped) {
             freed.notify_all();
+            written.notify_all();
+        }
     }
 
-    // Makes a written block free again; one that held a long line gives its
-    // memory back.
+    // Makes a written block free again; one that held a long record gives
+    // its memory back.
     void Recycle(RowBlock& block)
     {
-        constexpr std::size_t kKeptBytes = 4 * 1024 * 1024;
-        if (block.input.size() > kKeptBytes)
-            std::string().swap(block.input);
-        if (block.written.size() > kKeptBytes)
-            std::string().swap(block.written);
-        block.inputSize = 0;
-        block.overlong.clear();
-        block.writtenSize = 0;
+        constexpr std::size_t kKeptBytes = 4 * OrderedWorkers::kAloneBytes;
+        if (block.input.bytes.size() > kKeptBytes)
+            std::string().swap(block.input.bytes);
+        block.input.size = 0;
+        block.input.records.clear();
+        block.written.Trim(kKeptBytes);
         block.allComputed = true;
         block.failure = nullptr;
         free.push_back(&block);
@@ -186,7 +202,8 @@ std::optional<bool> OrderedWorkers::Run(unsigned threads, const Read& read, cons
                                         const Write& write)
 {
     std::vector<Compute> computes;
-    for (unsigned i = 0; i < std::max(threads, 1u); ++i)
+    const std::size_t count = std::clamp<std::size_t>(threads, 1, kMaxThreads);
+    for (std::size_t i = 0; i < count; ++i)
         computes.push_back(makeCompute());
     OrderedRun run(read, write);
     // Two blocks for each thread: one computing, one computed and waiting

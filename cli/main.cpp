@@ -2,13 +2,16 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <memory>
 #include <new>
-#include <stdexcept>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <sys/stat.h>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "batch.h"
 #include "impedance/decimal_separator.h"
@@ -17,12 +20,6 @@
 #include "visible_text.h"
 
 namespace {
-
-// A batch input that cannot be read: wrong usage, without the usage text.
-class InputError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
@@ -44,12 +41,19 @@ int Fail(const std::string& message, int status)
 }
 
 // The separator of the options (ParseOptions checked it), or the regional
-// one; a regional one that cannot serve is replaced by "." with a warning.
-void UseSeparator(const Options& options)
+// one, put in force and returned; a regional one that cannot serve is
+// replaced by "." with a warning, and so is that of a locale the system
+// does not have.
+std::string UseSeparator(const Options& options)
 {
     if (options.separator) {
         SetDecimalSeparator(*options.separator);
-        return;
+        return *options.separator;
+    }
+    if (const std::optional<std::string> missing = MissingLocale()) {
+        std::string message = "the locale '";
+        AppendVisible(*missing, message);
+        Say(message + "' is not installed; '.' is the decimal separator");
     }
     const std::string regional = RegionalDecimalSymbol();
     if (!IsUsableSeparator(regional)) {
@@ -61,70 +65,56 @@ void UseSeparator(const Options& options)
         Say(message);
     }
     SetDecimalSeparator(RegionalDecimalSeparator());
+    return DecimalSeparator();
 }
 
 // Ends writing on stdout. Throws StreamError when it failed.
 void FinishStdout()
 {
     if (std::fflush(stdout) != 0 || std::ferror(stdout))
-        throw StreamError(std::string("cannot write stdout: ") + std::strerror(errno));
+        throw WriteFailure(errno);
 }
 
 // Prints the result lines on stdout and a failure on stderr.
-int Calculate(const Options& options)
+int Calculate(const Options& options, const std::string& separator)
 {
-    TStringList lines;
-    const auto failure = RunCommand(options.command, options.inductance, options.capacitance, lines);
-    for (int i = 0; i < lines.Count(); ++i) {
-        const std::string line = lines.Get(i);
+    const CommandOutcome outcome = RunCommand(options.command, options.inductance, options.capacitance, separator);
+    for (const std::string& line : outcome.lines) {
         std::fwrite(line.data(), 1, line.size(), stdout);
         std::fputc('\n', stdout);
     }
     FinishStdout();
-    return failure ? Fail(*failure, kExitFailure) : 0;
+    return outcome.thrown ? Fail(*outcome.failure, kExitFailure) : 0;
 }
 
-// The batch's inputs, opened: stdin for none or "-", else each file.
-// Closes the files it opened.
-class BatchInputs {
-public:
-    // Throws InputError when a file cannot be opened or is a directory.
-    explicit BatchInputs(const std::vector<std::string>& files)
-    {
-        if (files.empty())
-            inputs_.push_back({stdin, "stdin"});
-        for (const std::string& file : files) {
-            if (file == "-") {
-                inputs_.push_back({stdin, "stdin"});
-                continue;
-            }
-            opened_.emplace_back(std::fopen(file.c_str(), "rb"));
-            std::FILE* const opened = opened_.back().get();
-            if (opened == nullptr)
-                throw InputError("cannot read '" + file + "': " + std::strerror(errno));
-            struct stat status;
-            if (fstat(fileno(opened), &status) == 0 && S_ISDIR(status.st_mode))
-                throw InputError("cannot read '" + file + "': " + std::strerror(EISDIR));
-            inputs_.push_back({opened, file});
-        }
-    }
-
-    const std::vector<BatchInput>& Inputs() const { return inputs_; }
-
-private:
-    struct Close {
-        void operator()(std::FILE* file) const { std::fclose(file); }
-    };
-    std::vector<std::unique_ptr<std::FILE, Close>> opened_;
-    std::vector<BatchInput> inputs_;
-};
-
-// Runs the batch: every file is opened before anything is written.
-int Batch(const Options& options)
+// The batch's inputs: stdin for none or "-", else each file, opened when
+// the batch reaches it. Throws InputError when a file does not exist or is
+// a directory, before anything is read.
+std::vector<BatchInput> BatchInputs(const std::vector<std::string>& files)
 {
-    const BatchInputs inputs(options.files);
-    UseSeparator(options);
-    return RunBatch(options.batch, inputs.Inputs(), stdout) ? 0 : kExitFailure;
+    std::vector<BatchInput> inputs;
+    if (files.empty())
+        inputs.push_back({stdin, "stdin"});
+    for (const std::string& file : files) {
+        if (file == "-") {
+            inputs.push_back({stdin, "stdin"});
+            continue;
+        }
+        struct stat status;
+        if (stat(file.c_str(), &status) != 0)
+            throw OpenFailure(file, errno);
+        if (S_ISDIR(status.st_mode))
+            throw OpenFailure(file, EISDIR);
+        inputs.push_back({nullptr, file});
+    }
+    return inputs;
+}
+
+int Batch(Options options)
+{
+    const std::vector<BatchInput> inputs = BatchInputs(options.files);
+    options.batch.separator = UseSeparator(options);
+    return RunBatch(options.batch, inputs, stdout) ? 0 : kExitFailure;
 }
 
 int Run(const Options& options)
@@ -141,8 +131,7 @@ int Run(const Options& options)
     case Options::Action::Batch:
         return Batch(options);
     case Options::Action::Calculate:
-        UseSeparator(options);
-        return Calculate(options);
+        return Calculate(options, UseSeparator(options));
     }
     return kExitFailure;
 }
@@ -151,6 +140,11 @@ int Run(const Options& options)
 
 int main(int argc, char* argv[])
 {
+#if defined(__GLIBC__)
+    // Large buffers (a long record's row) go back to the system when freed,
+    // rather than staying in the allocating thread's arena.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
     try {
         return Run(ParseOptions(argc, argv));
     } catch (const UsageError& error) {

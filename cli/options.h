@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "batch.h"
+#include "block_rows.h"
 #include "command.h"
 
 // What the command line asks for:

@@ -106,7 +106,23 @@ std::string RegionalDecimalSymbol()
     return FirstCharacterOf(symbol);
 }
 
+std::optional<std::string> MissingLocale()
+{
+    const char* name = LocaleNameFromEnvironment();
+    if (name == nullptr)
+        return std::nullopt;
+    const locale_t locale = newlocale(LC_NUMERIC_MASK, name, static_cast<locale_t>(0));
+    if (locale == static_cast<locale_t>(0))
+        return std::string(name);
+    freelocale(locale);
+    return std::nullopt;
+}
+
 #endif
+#endif
+
+#if defined(_WIN32) || defined(__EMSCRIPTEN__)
+std::optional<std::string> MissingLocale() { return std::nullopt; }
 #endif
 
 std::string RegionalDecimalSeparator() { return SeparatorFromSymbol(RegionalDecimalSymbol()); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 // The tool's reading of the user's regional settings: the decimal symbol of
@@ -16,3 +17,10 @@ std::string RegionalDecimalSymbol();
 
 // RegionalDecimalSymbol() when it is usable, else ".". Never throws.
 std::string RegionalDecimalSeparator();
+
+// The name of the locale that LC_ALL, LC_NUMERIC or LANG names (as
+// RegionalDecimalSymbol reads them) when the system does not have it, so
+// that its decimal symbol is "." for want of it: "de_DE.UTF-8". Nothing
+// when the locale is there or none is named, and on Windows and under
+// Node.js, which read no locale files. Never throws but std::bad_alloc.
+std::optional<std::string> MissingLocale();

@@ -5,55 +5,6 @@
 
 #include "impedance/decimal_separator.h"
 
-std::string_view CsvField(std::string_view line, char delimiter, std::size_t index, std::string& scratch)
-{
-    std::size_t start = 0;
-    for (std::size_t field = 0;; ++field) {
-        if (start > line.size())
-            return {};
-        if (start < line.size() && line[start] == '"') {
-            // Quoted: up to the lone closing quote, then anything up to the
-            // delimiter is kept as it stands.
-            scratch.clear();
-            std::size_t i = start + 1;
-            for (; i < line.size(); ++i) {
-                if (line[i] != '"') {
-                    scratch += line[i];
-                } else if (i + 1 < line.size() && line[i + 1] == '"') {
-                    scratch += '"';
-                    ++i;
-                } else {
-                    ++i;
-                    break;
-                }
-            }
-            const std::size_t end = std::min(line.find(delimiter, i), line.size());
-            if (field == index) {
-                scratch.append(line.substr(i, end - i));
-                return scratch;
-            }
-            start = end + 1;
-            continue;
-        }
-        const std::size_t end = std::min(line.find(delimiter, start), line.size());
-        if (field == index)
-            return line.substr(start, end - start);
-        start = end + 1;
-    }
-}
-
-std::string_view TabField(std::string_view line, std::size_t index)
-{
-    std::size_t start = 0;
-    for (std::size_t field = 0; field < index; ++field) {
-        const std::size_t tab = line.find('\t', start);
-        if (tab == std::string_view::npos)
-            return {};
-        start = tab + 1;
-    }
-    return line.substr(start, line.find('\t', start) - start);
-}
-
 void AppendCsvField(std::string_view text, char delimiter, std::string& out)
 {
     bool quote = false;

@@ -3,21 +3,8 @@
 #include <string>
 #include <string_view>
 
-// Fields of the delimited texts that spreadsheets read and write, and the
-// strings of JSON. Reads and writes one line at a time: a quoted field does
-// not run across lines.
-
-// The field at `index` (0-based) of `line`, a CSV line with `delimiter`
-// (RFC 4180 quoting: a field that starts with '"' runs to the next lone '"',
-// and '""' within it stands for '"'). Empty when the line has fewer fields.
-// The result views `line`, or `scratch` when unquoting changed the text.
-//   ("207,\"68,1\"", ',', 1)  -> "68,1"
-//   ("\"a \"\"b\"\"\",2", ',', 0) -> "a \"b\""
-std::string_view CsvField(std::string_view line, char delimiter, std::size_t index, std::string& scratch);
-
-// The field at `index` of `line` split at every TAB, empty when the line has
-// fewer fields: ("a\tb\tc", 2) -> "c".
-std::string_view TabField(std::string_view line, std::size_t index);
+// Writing fields of the delimited texts that spreadsheets read, and the
+// strings of JSON (record_fields.h reads them).
 
 // Appends `text` as a CSV field: quoted, with '"' doubled, when it holds the
 // delimiter, '"', CR or LF; as it stands otherwise.

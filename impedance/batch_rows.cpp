@@ -2,7 +2,12 @@
 
 #include "impedance/decimal_separator.h"
 
-RowGroup::RowGroup(Calculation calculation) : calculation_(calculation), separator_(DecimalSeparator()) {}
+RowGroup::RowGroup(Calculation calculation) : RowGroup(calculation, DecimalSeparator()) {}
+
+RowGroup::RowGroup(Calculation calculation, std::string_view separator)
+    : calculation_(calculation), separator_(separator)
+{
+}
 
 bool RowGroup::Compute() { return ComputeRows(0, size_); }
 

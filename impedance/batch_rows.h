@@ -41,8 +41,10 @@ inline constexpr std::size_t kMaxRowText = 2 * kMaxResultLine + 1 + kNumberTextO
 
 class RowGroup {
 public:
-    // Rows of this command, read and written with the separator in force now.
+    // Rows of this command, read and written with the separator in force now,
+    // or with `separator`.
     explicit RowGroup(Calculation calculation);
+    RowGroup(Calculation calculation, std::string_view separator);
 
     // Adds a row when both its texts are short numbers, keeping their values
     // and a copy of the texts; returns false, adding nothing, for any other
@@ -52,7 +54,8 @@ public:
     {
         Row& row = rows_[size_];
         if (inductance.size() > kMaxGroupText || capacitance.size() > kMaxGroupText ||
-            !ReadNumber(inductance, separator_, row.inductance) || !ReadNumber(capacitance, separator_, row.capacitance))
+            !ReadNumber(inductance, separator_, row.inductance) ||
+            !ReadNumber(capacitance, separator_, row.capacitance))
             return false;
         row.inductanceText.size = Keep(inductance, row.inductanceText.bytes);
         row.capacitanceText.size = Keep(capacitance, row.capacitanceText.bytes);

@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "impedance/number_reading.h"
+
 namespace {
 
 std::string& Separator()
@@ -41,36 +43,41 @@ std::size_t Utf8SequenceLength(std::string_view text)
     return length;
 }
 
-namespace {
-
-// The code point of a well-formed UTF-8 sequence of two to four bytes.
-char32_t CodePointOf(std::string_view sequence)
+std::optional<char32_t> LeadingCodePoint(std::string_view text, std::size_t& length)
 {
-    static const unsigned kLeadBits[] = {0, 0, 0x1F, 0x0F, 0x07};
-    char32_t codePoint = static_cast<unsigned char>(sequence[0]) & kLeadBits[sequence.size()];
-    for (std::size_t i = 1; i < sequence.size(); ++i)
-        codePoint = codePoint << 6 | (static_cast<unsigned char>(sequence[i]) & 0x3F);
+    static const unsigned kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    length = Utf8SequenceLength(text);
+    if (length == 0)
+        return std::nullopt;
+    char32_t codePoint = static_cast<unsigned char>(text[0]) & kLeadBits[length];
+    for (std::size_t i = 1; i < length; ++i)
+        codePoint = codePoint << 6 | (static_cast<unsigned char>(text[i]) & 0x3F);
     return codePoint;
 }
 
-// C1 controls and the characters that show nothing or only a space.
-bool IsInvisible(char32_t c)
+bool IsInvisibleCharacter(char32_t c)
 {
-    return (c >= 0x80 && c <= 0xA0) || (c >= 0x200B && c <= 0x200F) || c == 0x2028 || c == 0x2029 ||
-        (c >= 0x2060 && c <= 0x2069) || c == 0xFEFF;
+    struct Range {
+        char32_t first, last;
+    };
+    static constexpr Range kInvisible[] = {{0x80, 0xA0},     {0xAD, 0xAD},     {0x61C, 0x61C},   {0x180E, 0x180E},
+                                           {0x200B, 0x200F}, {0x2028, 0x202E}, {0x2060, 0x2069}, {0xFEFF, 0xFEFF}};
+    for (const Range& range : kInvisible)
+        if (c >= range.first && c <= range.last)
+            return true;
+    return false;
 }
-
-}  // namespace
 
 bool IsUsableSeparator(std::string_view separator)
 {
-    if (separator.empty())
-        return false;
-    if (separator.size() > 1)
-        return Utf8SequenceLength(separator) == separator.size() && !IsInvisible(CodePointOf(separator));
-    const unsigned char c = static_cast<unsigned char>(separator[0]);
-    return !(c >= '0' && c <= '9') &&
-        std::string_view("+-Ee \\").find(static_cast<char>(c)) == std::string_view::npos && c >= 0x20 && c != 0x7F;
+    if (separator.size() == 1) {
+        const char c = separator[0];
+        return kNumberCharacters.find(c) == std::string_view::npos && c != '\\' &&
+            static_cast<unsigned char>(c) >= 0x20 && c != 0x7F;
+    }
+    std::size_t length = 0;
+    const std::optional<char32_t> codePoint = LeadingCodePoint(separator, length);
+    return codePoint && length == separator.size() && !IsInvisibleCharacter(*codePoint);
 }
 
 const std::string& DecimalSeparator() { return Separator(); }

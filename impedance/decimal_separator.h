@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,15 +19,26 @@ const std::string& DecimalSeparator();
 // Never throws.
 std::size_t Utf8SequenceLength(std::string_view text);
 
+// Whether a character is one that a reader cannot see or cannot tell from a
+// space, or that changes the direction of the text around it: the C1
+// controls (U+0080 to U+009F), U+00A0, U+00AD, U+061C, U+180E, U+200B to
+// U+200F, U+2028 to U+202E, U+2060 to U+2069 and U+FEFF. The one list of
+// them: output escapes them and no separator may be one.
+bool IsInvisibleCharacter(char32_t codePoint);
+
+// The code point of the well-formed UTF-8 sequence that starts `text`
+// (Utf8SequenceLength), or nothing. Never throws.
+//   "\xE2\x80\xAE" -> U+202E   "\xE2\x80" -> nothing
+std::optional<char32_t> LeadingCodePoint(std::string_view text, std::size_t& length);
+
 // Whether `separator` can be the decimal separator: one character (one byte,
 // or one well-formed UTF-8 sequence) that the number syntax does not already
-// use, so no digit, "+", "-", "E", "e" or space; no control character (C0,
-// DEL or C1) and no invisible one (U+00A0, U+200B to U+200F, U+2028, U+2029,
-// U+2060 to U+2069, U+FEFF), which could not be typed or told apart, and
-// which tab-separated output writes as escapes; and no backslash, the escape
-// character of that output, so that a number is written alike wherever it
-// stands. "," "." "\xD9\xAB" pass; "e" "1" "ab" "" "\t" "\\" "\xC2\xA0" do
-// not. Never throws.
+// use (kNumberCharacters, number_reading.h); no control character (C0 or
+// DEL) and no invisible one (IsInvisibleCharacter), which could not be
+// typed or told apart, and which tab-separated output writes as escapes;
+// and no backslash, the escape character of that output, so that a number
+// is written alike wherever it stands. "," "." "\xD9\xAB" pass; "e" "1" "ab"
+// "" "\t" "\\" "\xC2\xA0" "\xE2\x80\xAE" do not. Never throws.
 bool IsUsableSeparator(std::string_view separator);
 
 // What IsUsableSeparator refuses, for messages: "... is " + this.

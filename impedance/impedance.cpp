@@ -32,8 +32,18 @@ void AddResultLines(Extended q, ResultLabels labels, std::string_view separator,
 
 void CalculateImpedance(std::string_view inductance, std::string_view capacitance, TStrings& lines)
 {
+    CalculateImpedanceWithSeparator(inductance, capacitance, DecimalSeparator(), lines);
+}
+
+void CalculateImpedanceGuarded(std::string_view inductance, std::string_view capacitance, TStrings& lines)
+{
+    CalculateImpedanceGuardedWithSeparator(inductance, capacitance, DecimalSeparator(), lines);
+}
+
+void CalculateImpedanceWithSeparator(std::string_view inductance, std::string_view capacitance,
+                                     std::string_view separator, TStrings& lines)
+{
     ArithmeticEnvironment environment;
-    const std::string& separator = DecimalSeparator();
     lines.Clear();
     // The scale factors as integral powers, formed at each run.
     const Extended ten = Extended::FromInt64(10);
@@ -43,10 +53,10 @@ void CalculateImpedance(std::string_view inductance, std::string_view capacitanc
     AddResultLines(q, kStrictLabels, separator, lines);
 }
 
-void CalculateImpedanceGuarded(std::string_view inductance, std::string_view capacitance, TStrings& lines)
+void CalculateImpedanceGuardedWithSeparator(std::string_view inductance, std::string_view capacitance,
+                                            std::string_view separator, TStrings& lines)
 {
     ArithmeticEnvironment environment;
-    const std::string& separator = DecimalSeparator();
     lines.Clear();
     Extended q;
     if (!GuardedQuotient<CheckedSteps>([&] { return ReadNumberLenient(inductance, separator); },

@@ -27,4 +27,11 @@ void CalculateImpedance(std::string_view inductance, std::string_view capacitanc
 //   "207", "68,1"  -> "Error: Division by zero"
 void CalculateImpedanceGuarded(std::string_view inductance, std::string_view capacitance, TStrings& lines);
 
+// Both commands with the separator given rather than the one in force, for
+// callers off the user-interface thread: the same lines and failures.
+void CalculateImpedanceWithSeparator(std::string_view inductance, std::string_view capacitance,
+                                     std::string_view separator, TStrings& lines);
+void CalculateImpedanceGuardedWithSeparator(std::string_view inductance, std::string_view capacitance,
+                                            std::string_view separator, TStrings& lines);
+
 // The same commands for the rows of a batch: batch_rows.h.

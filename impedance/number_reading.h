@@ -35,6 +35,9 @@ inline constexpr std::size_t kMaxPlainDigits = 18;
 
 }  // namespace reading
 
+// Every character the number syntax below uses, besides the separator.
+inline constexpr std::string_view kNumberCharacters = " +-0123456789Ee";
+
 // Reads the whole text by the number syntax, left to right:
 //   spaces (code 32 only), an optional "+" or "-", digits with an optional
 //   separator and more digits (at least one character: "5", "5.", ".5" and

@@ -10,32 +10,27 @@
 #include "impedance/arithmetic.h"
 #include "impedance/bigint.h"
 #include "impedance/extended_parts.h"
+#include "impedance/uint128.h"
 #include "impedance/x87_format.h"
 
 namespace {
 
-#if defined(__SIZEOF_INT128__)
-__extension__ typedef unsigned __int128 UInt128;
-#endif
-
 // floor(significand * 2^lsb / 10^power) and its remainder against half.
 RoundingQuotient ScaleByPowerOfTen(std::uint64_t significand, std::int64_t lsb, std::int64_t power)
 {
-#if defined(__SIZEOF_INT128__)
     // Values from about 1E-1 to 1E18 (every impedance) in one 128-bit
-    // product, where the compiler has that type; the same as the general
-    // path below.
+    // product; the same as the general path below.
     if (power <= 0 && power >= -kMaxExactDigits && lsb < 0 && lsb > -128) {
-        const UInt128 product = UInt128{significand} * kIntegerPowersOfTen[static_cast<std::size_t>(-power)];
-        const unsigned shift = static_cast<unsigned>(-lsb);
+        using soft::UInt128;
+        const UInt128 product = soft::MultiplyWide(significand, kIntegerPowersOfTen[static_cast<std::size_t>(-power)]);
+        const int shift = static_cast<int>(-lsb);
         const UInt128 rest = product & ((UInt128{1} << shift) - 1);
         const UInt128 half = UInt128{1} << (shift - 1);
         const Remainder remainder = rest < half ? Remainder::BelowHalf
             : rest == half                      ? Remainder::Half
                                                 : Remainder::AboveHalf;
-        return {static_cast<std::uint64_t>(product >> shift), remainder};
+        return {(product >> shift).low, remainder};
     }
-#endif
     BigInt numerator(significand);
     if (power <= 0) {
         numerator.MultiplyByPowerOfTen(static_cast<std::size_t>(-power));

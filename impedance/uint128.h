@@ -4,8 +4,8 @@
 #include <cstdint>
 
 // An unsigned 128-bit integer as two 64-bit halves, for the software extended
-// arithmetic. Everything is written on the halves, so it needs no 128-bit
-// type and no particular byte order or size of long; only the full 64 x 64
+// arithmetic and the exact products of number writing. Everything is written
+// on the halves, so it needs no 128-bit type and no particular byte order or size of long; only the full 64 x 64
 // product uses the compiler's unsigned __int128 where it has one, because
 // the hardware does it in one or two instructions. Defining
 // CABLE_PORTABLE_UINT128 forces the portable form of that product everywhere

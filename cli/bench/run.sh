@@ -4,10 +4,13 @@
 # their ratios:
 #  - the tool on one thread (--jobs=1) and on its default jobs (one for each
 #    usable core) against the floor program (strtod, sqrt, snprintf "%.15g");
-#  - the tool against the machine's limit, batch_limit: reading the rows and
-#    writing the tool's output bytes with nothing computed, to /dev/null and
-#    to a file;
-#  - each output format's time against that of the default, "lines";
+#  - the tool against the machine's limit, batch_limit: reading the rows in
+#    1 MiB blocks, counting their lines and writing as many bytes as the
+#    tool's output from a buffer in the cache, with nothing computed, to
+#    /dev/null and to a file (goals: --jobs=1 at most 2.0 x to a file, the
+#    default jobs at most 1.15 x on 8 cores and 1.5 x on 2);
+#  - each output format's time against that of the default, "lines" (goal:
+#    at most 1.5 x), and every peak memory (goal: at most 8 MiB);
 #  - where the build has it, the tool over the software arithmetic
 #    (cable-impedance-soft) on one thread against the x87 tool on one thread.
 # Usage: cli/bench/run.sh [BUILD_DIR] [ROUNDS]
@@ -22,7 +25,7 @@ tool="$build/cli/cable-impedance"
 soft="$build/cli/cable-impedance-soft"
 cmake --build "$build" --target cable-impedance-soft >/dev/null 2>&1 || soft=""
 "$build/cli/bench/make_cable_lines" 1000000 >"$work/lines"
-# The tool's output, which the limit program writes again.
+# The tool's output, whose size the limit program writes.
 "$tool" --batch --separator=. --jobs=1 <"$work/lines" >"$work/expected"
 
 # run NAME SINK COMMAND...: appends "milliseconds kilobytes" of one run, its
@@ -58,27 +61,27 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 ms() { cut -d' ' -f1 "$work/$1" | median; }
 kb() { cut -d' ' -f2 "$work/$1" | median; }
 same=identical
-for name in one all limit ${soft:+soft}; do
+for name in one all ${soft:+soft}; do
   cmp -s "$work/expected" "$work/out.$name" || same=DIFFERENT
 done
 cmp -s "$work/out.one" "$work/out.floor" && floor_same="identical" || floor_same="different"
 cores=$(nproc)
 
 echo "1,000,000 lines, median of $rounds rounds; $cores usable cores"
-echo "  outputs of --jobs=1, the default jobs, the limit program${soft:+ and the software arithmetic}: $same; the floor's: $floor_same"
+echo "  outputs of --jobs=1, the default jobs${soft:+ and the software arithmetic}: $same; the floor's: $floor_same"
 echo "  floor (strtod+snprintf): $(ms floor) ms, $(kb floor) KiB peak"
-echo "  limit (read, write the output's bytes): $(ms limit) ms to a file, $(ms limit-null) ms to /dev/null, $(kb limit) KiB peak"
+echo "  limit (read, count lines, write as many bytes): $(ms limit) ms to a file, $(ms limit-null) ms to /dev/null, $(kb limit) KiB peak"
 awk -v t="$(ms one)" -v n="$(ms one-null)" -v f="$(ms floor)" -v l="$(ms limit)" -v ln="$(ms limit-null)" \
   -v k="$(kb one)" -v fk="$(kb floor)" 'BEGIN {
     printf "  --jobs=1: %d ms, %d KiB peak; %.3f x floor (goal <= 0.11), memory %.2f x floor\n", t, k, t / f, k / fk
-    printf "            %.2f x limit to a file, %.2f x limit to /dev/null (%d ms)\n", t / l, n / ln, n }'
+    printf "            %.2f x limit to a file (goal <= 2.0), %.2f x limit to /dev/null (%d ms)\n", t / l, n / ln, n }'
 awk -v t="$(ms all)" -v n="$(ms all-null)" -v f="$(ms floor)" -v l="$(ms limit)" -v ln="$(ms limit-null)" \
   -v k="$(kb all)" -v c="$cores" 'BEGIN {
     printf "  default jobs (%d): %d ms, %d KiB peak (goal <= 8192); %.3f x floor (goal <= 0.07)\n", c, t, k, t / f
-    printf "            %.2f x limit to a file, %.2f x limit to /dev/null (%d ms) (goal <= 2)\n", t / l, n / ln, n }'
+    printf "            %.2f x limit to a file (goal <= 1.15 on 8 cores, 1.5 on 2), %.2f x limit to /dev/null (%d ms)\n", t / l, n / ln, n }'
 for format in tsv csv json; do
   awk -v n="$format" -v t="$(ms "$format")" -v l="$(ms all)" -v k="$(kb "$format")" \
-    'BEGIN { printf "  --output=%s: %d ms, %d KiB peak, time ratio to lines: %.2f\n", n, t, k, t / l }'
+    'BEGIN { printf "  --output=%s: %d ms, %d KiB peak (goal <= 8192), time ratio to lines: %.2f (goal <= 1.5)\n", n, t, k, t / l }'
 done
 if [ -n "$soft" ]; then
   awk -v s="$(ms soft)" -v t="$(ms one)" 'BEGIN {

@@ -1,36 +1,47 @@
 // libFuzzer target over the batch reader and writer: a stream's output must
-// be its header row (in "tsv" and "csv") and then the output of each of its
-// lines run alone, in every format and with every delimiter and column
-// choice, whatever x87 control word and MXCSR the caller left; the batch
-// reports every row computed exactly when each line alone does, and gives
-// the caller's state back, on one thread and on two workers alike. When
-// reading fails part way, the batch throws StreamError, still gives the state
-// back, and has written the rows of the lines that ended before the failure,
-// and no row of the line it cut off.
+// be that of its first record (behind its header) and then that of each of
+// its records run behind the same first record, in every format and with
+// every delimiter and column choice, whatever x87 control word and MXCSR the
+// caller left; the batch reports every row computed exactly when each
+// record alone does, and gives the caller's state back, on one thread and on
+// two to eight workers alike. The records are those of a model of the
+// record rules: lines for TAB, CSV records (quoted line ends, LF, CR or CR
+// LF outside quotes, blank lines skipped) for ',' and ';'. When reading
+// fails part way, the batch throws StreamError, still gives the state back,
+// and has written the rows of the records that ended before the failure,
+// and no row of the record it cut off. When writing fails, it throws
+// StreamError, having written a part of that output.
 // Input: an 11-byte header, then the text of the stream.
-//   [0] bit 0: the guarded command; bits 1-3: the decimal separator
+//   [0] bit 0: the guarded command; bits 1-3: the decimal separator;
+//       bits 4-6: the workers, 2 to 8
 //   [1] x87 precision (bits 0-1), rounding (bits 2-3), infinity bit (bit 4)
 //   [2] x87 exception flags raised (bits 0-5)
-//   [3] SSE rounding (bits 0-1), flush to zero (bit 2), denormals are zero (bit 3)
+//   [3] SSE rounding (bits 0-1), flush to zero (bit 2), denormals are zero (bit 3);
+//       bit 4: writing fails, after bits 5-7 * 9000 bytes
 //   [4] SSE exception flags raised (bits 0-5)
 //   [5..6] bit 15 set: a first line pads the stream so that the text starts
 //          bits 0-11 bytes before the end of the batch's first read block
 //   [7] the text's first byte, unless a line end, is repeated 4096 times
 //       this many (bits 0-4) more, so that a line runs past one or more
-//       blocks; bit 5: a failed read is followed by reads of the rest
+//       blocks; bit 5: a failed read is followed by reads of the rest;
+//       bit 6: the text comes 64 times, for output past a block
 //   [8] bits 0-1: the output format (lines, tsv, csv, json); bits 2-3: the
-//       delimiter (TAB, ',', ';', or TAB given); bit 4: the first line is a
+//       delimiter (TAB, ',', ';', or TAB given); bit 4: the first record is a
 //       header; bits 5-6: the columns (the default, 1,2, 2,1 or 3,1);
 //       bit 7: reading fails
 //   [9..10] where reading fails, in 65535ths of the stream's length
 // Every exception stays masked (an unmasked one would trap in the caller),
 // and the x87 control word's reserved bit 6 is set, as the x87 reads it.
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
+
+#include <unistd.h>
 
 #include "batch.h"
 #include "cli/tests/memory_stream.h"
@@ -83,7 +94,8 @@ std::size_t ReadBlock()
             threw = true;
         }
         Check(threw, "a batch whose output fails throws StreamError");
-        const long read = std::ftell(in);
+        // The batch reads the file's descriptor, past the stream's buffer.
+        const long read = static_cast<long>(lseek(fileno(in), 0, SEEK_CUR));
         std::fclose(in);
         Check(read > 1 && static_cast<std::size_t>(read) < emptyLines.size(), "the batch reads in blocks");
         return static_cast<std::size_t>(read);
@@ -110,7 +122,11 @@ BatchOptions OptionsOf(const std::uint8_t* header)
     static const char kDelimiters[] = {'\t', ',', ';', '\t'};
     static const std::optional<BatchOptions::Columns> kColumns[] = {
         std::nullopt, BatchOptions::Columns{0, 1}, BatchOptions::Columns{1, 0}, BatchOptions::Columns{2, 0}};
+    // One to four bytes; ";" is also a delimiter, so a CSV field with it is
+    // quoted.
+    static const char* const kSeparators[] = {".", ",", "\xD9\xAB", ";", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "x", "'"};
     BatchOptions options;
+    options.separator = kSeparators[(header[0] >> 1) & 7];
     options.command = header[0] & 1 ? Command::Guarded : Command::Strict;
     options.output = kFormats[header[8] & 3];
     options.delimiter = kDelimiters[(header[8] >> 2) & 3];
@@ -132,54 +148,90 @@ std::string Stream(const std::uint8_t* header, std::string_view text)
     }
     if (!text.empty() && text[0] != '\n')
         stream.append(std::size_t{4096} * (header[7] & 0x1F), text[0]);
-    stream.append(text);
+    for (int i = 0; i < (header[7] & 0x40 ? 64 : 1); ++i)
+        stream.append(text);
     return stream;
 }
 
-// The output the batch must give for the lines of `stream` that end before
-// `complete` bytes (all of them at kNeverFails): the header row, then each
-// line's row as a batch of that line alone would write it (a line that
-// comes again is not run again), and whether each of those computed. A
-// line after the first runs behind a skipped empty header line, so that it
-// is not the start of an input, whose byte order mark is dropped.
-BatchRun EachLineAlone(const BatchOptions& options, std::string_view stream, std::size_t complete)
+// The records of `stream` by the record rules, each with its line end; in
+// CSV a blank line (after a byte order mark at the start, too) is none. A
+// last record without its line end is one too.
+std::vector<std::string_view> Records(std::string_view stream, char delimiter)
 {
-    BatchOptions aloneOptions = options;
-    aloneOptions.header = false;
-    const std::string headerRow = BatchOutput(aloneOptions, "").output;
-    BatchOptions behindHeader = options;
-    behindHeader.header = true;
-    // A line's row without the header row.
-    const auto rowOf = [&headerRow](const BatchOptions& runOptions, std::string_view input) {
-        BatchRun run = BatchOutput(runOptions, input);
-        Check(run.output.starts_with(headerRow), "a batch starts with its header row");
-        run.output.erase(0, headerRow.size());
-        Check(!run.output.empty() && run.output.find('\n') == run.output.size() - 1,
-              "one output line for one input line");
-        return run;
-    };
-
-    std::unordered_map<std::string_view, BatchRun> alone;
-    BatchRun expected{headerRow};
-    for (bool first = true; !stream.empty(); first = false) {
-        const std::size_t newline = stream.find('\n');
-        const std::size_t length = newline == std::string_view::npos ? stream.size() : newline + 1;
-        if (complete != kNeverFails && (newline == std::string_view::npos || newline >= complete))
-            break;
-        complete -= complete == kNeverFails ? 0 : length;
-        const std::string_view line = stream.substr(0, length);
-        stream.remove_prefix(length);
-        if (first && options.header)
+    const bool csv = delimiter != '\t';
+    std::vector<std::string_view> records;
+    std::size_t start = 0;
+    bool quoted = false, fieldStart = true, closed = false;
+    for (std::size_t i = 0; i < stream.size(); ++i) {
+        const char c = stream[i];
+        if (csv && c == '"' && (quoted || fieldStart || closed)) {
+            closed = quoted;  // a '"' right after a closing one opens again
+            quoted = !quoted;
+            fieldStart = false;
             continue;
-        BatchRun firstRow;
-        if (first)
-            firstRow = rowOf(aloneOptions, line);
-        auto [known, isNew] = first ? std::pair(alone.end(), false) : alone.try_emplace(line);
-        if (isNew)
-            known->second = rowOf(behindHeader, "\n" + std::string(line));
-        const BatchRun& row = first ? firstRow : known->second;
-        expected.output += row.output;
-        expected.allComputed &= row.allComputed;
+        }
+        closed = false;
+        if (csv ? quoted || (c != '\n' && c != '\r') : c != '\n') {
+            fieldStart = c == delimiter;
+            continue;
+        }
+        if (c == '\r' && i + 1 < stream.size() && stream[i + 1] == '\n')
+            ++i;
+        std::string_view record = stream.substr(start, i + 1 - start);
+        std::string_view content = record;
+        if (start == 0 && content.starts_with("\xEF\xBB\xBF"))
+            content.remove_prefix(3);
+        if (!csv || !(content == "\n" || content == "\r" || content == "\r\n"))
+            records.push_back(record);
+        start = i + 1;
+        fieldStart = true;
+    }
+    if (start < stream.size())
+        records.push_back(stream.substr(start));
+    return records;
+}
+
+// The output the batch must give for the records of `stream` that end
+// before `complete` bytes (all of them at kNeverFails): that of the stream
+// up to the end of its first record (behind its header), then what each
+// later record adds to that when it follows it alone (a record that comes
+// again is not run again), and whether each of those computed.
+BatchRun EachRecordAlone(const BatchOptions& options, std::string_view stream, std::size_t complete)
+{
+    std::vector<std::string_view> records = Records(stream, options.delimiter);
+    // A record ends at its first line end byte: that of CR LF is the CR in
+    // CSV; one without a line end ends with the stream, which a failed read
+    // never reaches.
+    std::size_t whole = 0;
+    for (; whole < records.size() && complete != kNeverFails; ++whole) {
+        const std::string_view record = records[whole];
+        const bool crLf = options.delimiter != '\t' && record.ends_with("\r\n");
+        const std::size_t end = static_cast<std::size_t>(record.data() - stream.data()) + record.size() - crLf;
+        const bool ended = record.ends_with('\n') || record.ends_with('\r');
+        if (end > complete || (end == complete && !ended))
+            break;
+    }
+    if (complete != kNeverFails)
+        records.resize(whole);
+    const std::size_t first = options.header ? 1 : 0;
+    const auto upTo = [&](std::string_view record) {
+        return stream.substr(0, static_cast<std::size_t>(record.data() - stream.data()) + record.size());
+    };
+    if (records.size() <= first)
+        return BatchOutput(options, records.empty() ? std::string_view("") : upTo(records.back()));
+    const std::string prefix(upTo(records[first]));
+    BatchRun expected = BatchOutput(options, prefix);
+    const std::string behind = expected.output;
+    std::unordered_map<std::string_view, BatchRun> alone;
+    for (std::size_t i = first + 1; i < records.size(); ++i) {
+        auto [known, isNew] = alone.try_emplace(records[i]);
+        if (isNew) {
+            BatchRun run = BatchOutput(options, prefix + std::string(records[i]));
+            Check(run.output.starts_with(behind), "a record adds its row to the output");
+            known->second = {run.output.substr(behind.size()), run.allComputed};
+        }
+        expected.output += known->second.output;
+        expected.allComputed &= known->second.allComputed;
     }
     return expected;
 }
@@ -190,10 +242,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size < kHeader)
         return 0;
-    // One to four bytes; ";" is also a delimiter, so a CSV field with it is
-    // quoted.
-    static const char* const kSeparators[] = {".", ",", "\xD9\xAB", ";", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "x", "'"};
-    SetDecimalSeparator(kSeparators[(data[0] >> 1) & 7]);
     const BatchOptions options = OptionsOf(data);
     const std::string stream =
         Stream(data, std::string_view(reinterpret_cast<const char*>(data) + kHeader, size - kHeader));
@@ -201,18 +249,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t failsAfter = data[8] & 0x80
         ? static_cast<std::size_t>(static_cast<unsigned long long>(stream.size()) * (data[9] << 8 | data[10]) / 0xFFFF)
         : kNeverFails;
+    const std::size_t writeFailsAfter = data[3] & 0x10 ? std::size_t{9000} * (data[3] >> 5) : kNeverFails;
 
-    const BatchRun expected = EachLineAlone(options, stream, failsAfter);
+    const BatchRun expected = EachRecordAlone(options, stream, failsAfter);
 
     const FpuState normal = CaptureFpuState();
     const FpuState caller = CallerState(data);
-    // On one thread, and on two workers, which start with the caller's
-    // state as their own.
-    for (const unsigned jobs : {1u, 2u}) {
+    // On one thread, and on workers, which start with the caller's state as
+    // their own.
+    for (const unsigned jobs : {1u, 2u + std::min(6u, (data[0] >> 4) & 7u)}) {
         BatchOptions runOptions = options;
         runOptions.jobs = jobs;
         MemoryInput in(stream, failsAfter, (data[7] & 0x20) != 0);
-        MemoryOutput out;
+        MemoryOutput out(writeFailsAfter);
         bool threw = false;
         bool allComputed = false;
         InstallFpuState(caller);
@@ -224,10 +273,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const FpuState after = CaptureFpuState();
         InstallFpuState(normal);
 
-        Check(threw == (failsAfter != kNeverFails), "the batch throws StreamError exactly when reading fails");
         Check(after == AsCaptured(caller), "the caller's x87 and SSE state is given back");
-        Check(out.Written() == expected.output, "the output is that of each line alone, up to a failed read");
-        Check(threw || allComputed == expected.allComputed, "every row computed exactly when each line alone did");
+        if (writeFailsAfter != kNeverFails && expected.output.size() > writeFailsAfter) {
+            Check(threw, "the batch throws StreamError when writing fails");
+            Check(expected.output.starts_with(out.Written()), "what was written before a failed write is output");
+            continue;
+        }
+        Check(threw == (failsAfter != kNeverFails), "the batch throws StreamError exactly when reading fails");
+        Check(out.Written() == expected.output, "the output is that of each record alone, up to a failed read");
+        Check(threw || allComputed == expected.allComputed, "every row computed exactly when each record alone did");
     }
     return 0;
 }

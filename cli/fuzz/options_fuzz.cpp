@@ -65,10 +65,11 @@ bool IsPromisedSeparator(std::string_view separator)
 
 // The batch's output in `format` on `input`; aborts when it throws (memory
 // streams do not fail).
-std::string BatchOutput(OutputFormat format, const std::string& input)
+std::string BatchOutput(OutputFormat format, const std::string& separator, const std::string& input)
 {
     BatchOptions options;
     options.output = format;
+    options.separator = separator;
     MemoryInput in(input);
     MemoryOutput out;
     try {
@@ -79,18 +80,17 @@ std::string BatchOutput(OutputFormat format, const std::string& input)
     return out.Written();
 }
 
-// With the separator in force, a row of plain decimals (a fast row) and one
+// With the separator, a row of plain decimals (a fast row) and one
 // that is not (the command itself) write the separator as it stands, in the
 // result lines and in the tab-separated fields.
 void CheckBatchWith(const std::string& separator)
 {
-    SetDecimalSeparator(separator);
     const std::string input = "207\t68" + separator + "1\n" + "1e30\t1e-20\n";
-    Check(BatchOutput(OutputFormat::Lines, input) ==
+    Check(BatchOutput(OutputFormat::Lines, separator, input) ==
               "55" + separator + "1329989851134\tRound - 55 Ohm\n" + "3" + separator +
                   "16227766016838E26\terror: Invalid floating point operation.\n",
           "the batch writes its lines with the separator as it stands");
-    Check(BatchOutput(OutputFormat::Tsv, input) ==
+    Check(BatchOutput(OutputFormat::Tsv, separator, input) ==
               "inductance\tcapacitance\troot\tohms\terror\n207\t68" + separator + "1\t55" + separator +
                   "1329989851134\t55\t\n1e30\t1e-20\t3" + separator +
                   "16227766016838E26\t\tInvalid floating point operation.\n",

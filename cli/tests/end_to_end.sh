@@ -13,7 +13,14 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 failures=0
 checks=0
+skipped=0
 environment=""
+
+# skip WHAT: a group of cases this run cannot try.
+skip() {
+  skipped=$((skipped + 1))
+  echo "skipped: $1"
+}
 
 # check NAME EXPECTED_STATUS EXPECTED_STDOUT EXPECTED_STDERR -- ARGS...
 # (stdin from $work/in when it exists; $environment prefixes the command)
@@ -66,7 +73,7 @@ check "negative text after --" 1 "" "cable-impedance: Invalid floating point ope
 if [ -z "${CABLE_TEST_ANSI_ONLY:-}" ]; then
   check "multi-byte separator" 0 "55٫1329989851134${nl}Round - 55 Ohm" "" -- --separator=٫ 207 68٫1
 else
-  echo "skipped: the multi-byte separator (arguments in the ANSI code page)"
+  skip "the multi-byte separator (arguments in the ANSI code page)"
 fi
 # The 18-digit step in extended precision decides the last digit.
 check "last digit of the 18-digit step" 0 "162.454218095039${nl}Round - 162 Ohm" "" -- --separator=. 10 0.3789117
@@ -138,6 +145,43 @@ printf '207\t68,1\n' >"$work/in"
 check "batch guarded: a zero capacitance gives status 1" 1 "Error: Division by zero" "" -- --batch --guarded --separator=.
 rm -f "$work/in"
 
+# CSV records: "printf input", the expected lines of --columns 2,3, then
+# the expected status. A quoted field holds line breaks and its record stays
+# one row; wrong quoting is an error row naming the field.
+csv_case() {
+  printf "$2" >"$work/in"
+  check "csv: $1" "$4" "$3" "" -- --batch --separator=. --delimiter=, --columns=2,3
+}
+good="55.1329989851134${tab}Round - 55 Ohm"
+csv_case "a line break in a name" '"Cable\nA",207,68.1\nB,250,100\n' "$good${nl}50${tab}Round - 50 Ohm" 0
+csv_case "CR LF in a note" 'A,207,68.1,"two\r\nlines"\r\nB,250,100\r\n' "$good${nl}50${tab}Round - 50 Ohm" 0
+csv_case "doubled quotes" '"say ""hi""","207","68.1"\n' "$good" 0
+csv_case "a quote never closed" 'A,207,"68.1\nB,250,100\n' "error: the quote of field 3 is never closed." 1
+csv_case "text after the closing quote" 'A,207,"6"8.1\nB,250,100\n' \
+  "error: field 3 has text after its closing quote.${nl}50${tab}Round - 50 Ohm" 1
+csv_case "a quote inside a bare field is text" 'A,207,6"8.1\n' "error: '6\"8.1' is not a valid floating point value." 1
+csv_case "CR alone ends a record" 'A,207,68.1\rB,250,100\r' "$good${nl}50${tab}Round - 50 Ohm" 0
+csv_case "a blank line is skipped, empty fields give an empty row" 'A,207,68.1\n\n,,\r\n;;,,\nB,250,100' \
+  "$good$nl${nl}error: '' is not a valid floating point value.${nl}50${tab}Round - 50 Ohm" 1
+rm -f "$work/in"
+
+# Bidirectional controls and invisible format characters: escaped in a
+# message, and refused as a separator.
+if [ -z "${CABLE_TEST_ANSI_ONLY:-}" ]; then
+  for case in '\302\255:00AD' '\330\234:061C' '\341\240\216:180E' '\342\200\216:200E' '\342\200\252:202A' \
+              '\342\200\256:202E' '\342\201\244:2064' '\342\201\246:2066' '\357\273\277:FEFF'; do
+    character="$(printf "${case%%:*}")"
+    printf '1\t2%s\n' "$character" >"$work/in"
+    check "batch: U+${case##*:} is escaped" 1 "error: '2\\u${case##*:}' is not a valid floating point value." "" \
+      -- --batch --separator=.
+    rm -f "$work/in"
+    check "U+${case##*:} is no separator" 2 "" "cable-impedance: $separator_rule, not '\\u${case##*:}'$nl$usage" \
+      -- "--separator=$character" 207 68.1
+  done
+else
+  skip "invisible characters (arguments in the ANSI code page)"
+fi
+
 # A stream far longer than the tool's buffers: every line gets its answer.
 i=0
 : >"$work/in"
@@ -163,6 +207,49 @@ if [ -n "${CABLE_TEST_LOCALES:-}" ]; then
   environment=""
   rm -f "$work/in"
 
+  # A locale that is not installed: "." with a word on stderr.
+  environment="env LC_ALL=xx_NOWHERE.UTF-8"
+  check "a locale that is not installed" 0 "55.1329989851134${nl}Round - 55 Ohm" \
+    "cable-impedance: the locale 'xx_NOWHERE.UTF-8' is not installed; '.' is the decimal separator" -- 207 68.1
+  environment=""
+
+  # 10,000 files under a limit of 1,024 open files: each is opened in turn.
+  mkdir "$work/many"
+  i=0
+  while [ $i -lt 10000 ]; do printf '250\t100\n' >"$work/many/$i"; i=$((i + 1)); done
+  (ulimit -n 1024 && exec $tool --batch --separator=. $(i=0; while [ $i -lt 10000 ]; do
+    echo "$work/many/$i"; i=$((i + 1)); done) >"$work/out" 2>"$work/err")
+  got_status=$?
+  checks=$((checks + 1))
+  if [ "$got_status" -ne 0 ] || [ -s "$work/err" ] || [ "$(wc -l <"$work/out")" -ne 10000 ]; then
+    failures=$((failures + 1)); echo "FAIL 10,000 files under ulimit -n 1024: status $got_status, $(head -c 200 "$work/err")"
+  fi
+  rm -rf "$work/many"
+
+  # A pipe that pauses: the row before the pause is written while the tool
+  # waits (the writer goes on only once it is there, or after 20 s).
+  for jobs in 1 4; do
+    mkfifo "$work/fifo"
+    : >"$work/out"
+    $tool --batch --separator=. --jobs=$jobs >"$work/out" 2>"$work/err" <"$work/fifo" &
+    reader=$!
+    exec 3>"$work/fifo"
+    printf '207\t68.1\n' >&3
+    i=0
+    while [ $i -lt 200 ] && [ ! -s "$work/out" ]; do sleep 0.1; i=$((i + 1)); done
+    shown="$(cat "$work/out")"
+    printf '250\t100\n' >&3
+    exec 3>&-
+    wait $reader
+    got_status=$?
+    checks=$((checks + 1))
+    if [ "$shown" != "$good" ]; then
+      failures=$((failures + 1)); echo "FAIL --jobs=$jobs: the row before a pause is not written while the tool waits"
+    fi
+    compare "--jobs=$jobs: the rows after a pause" 0 "$good${nl}50${tab}Round - 50 Ohm" ""
+    rm -f "$work/fifo"
+  done
+
   # Which side failed, and why.
   $tool --batch --separator=. <"$work" >"$work/out" 2>"$work/err"
   got_status=$?
@@ -177,7 +264,7 @@ if [ -n "${CABLE_TEST_LOCALES:-}" ]; then
     compare "$arguments to a closed stdout" 1 "" "cable-impedance: cannot write stdout: Bad file descriptor"
   done
 else
-  echo "skipped: regional separators and stream failures (CABLE_TEST_LOCALES unset)"
+  skip "regional separators and stream failures (CABLE_TEST_LOCALES unset)"
 fi
 
 # Memory under a limit of virtual memory (CABLE_TEST_MEMORY_LIMITS set: no
@@ -211,8 +298,11 @@ error: the line is longer than 1048576 bytes.
 50${tab}Round - 50 Ohm" ""
   rm -f "$work/in"
 else
-  echo "skipped: memory limits (CABLE_TEST_MEMORY_LIMITS unset)"
+  skip "memory limits (CABLE_TEST_MEMORY_LIMITS unset)"
 fi
 
-echo "$((checks - failures)) passed, $failures failed"
-[ "$failures" -eq 0 ]
+echo "$((checks - failures)) passed, $failures failed, $skipped skipped"
+# A run with cases it could not try counts as skipped (ctest's
+# SKIP_RETURN_CODE), not as passed.
+[ "$failures" -eq 0 ] || exit 1
+[ "$skipped" -eq 0 ] || exit 77

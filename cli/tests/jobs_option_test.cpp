@@ -1,7 +1,11 @@
 // --jobs: the number of a batch's worker threads, in both forms; by default
-// one for each core the process may use; wrong values are usage errors that
-// quote them.
+// one for each core the process may use, as its affinity mask counts them;
+// wrong values are usage errors that quote them.
 #include <gtest/gtest.h>
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 #include <string>
 #include <vector>
@@ -24,10 +28,33 @@ TEST(JobsOption, TakesACountInBothForms)
     EXPECT_EQ(ParseJobs({"--jobs=256", "--batch"}).batch.jobs, 256u);
 }
 
+// The cores counted are those of the affinity mask: held to one and to two
+// of them, the count and the default follow.
 TEST(JobsOption, DefaultsToTheUsableCores)
 {
-    EXPECT_GE(UsableCores(), 1u);
-    EXPECT_EQ(ParseJobs({"--batch"}).batch.jobs, UsableCores());
+#if defined(__linux__)
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    std::vector<int> cores;
+    for (int core = 0; core < CPU_SETSIZE && cores.size() < 2; ++core)
+        if (CPU_ISSET(core, &all))
+            cores.push_back(core);
+    for (std::size_t held = 1; held <= cores.size(); ++held) {
+        cpu_set_t some;
+        CPU_ZERO(&some);
+        for (std::size_t i = 0; i < held; ++i)
+            CPU_SET(cores[i], &some);
+        ASSERT_EQ(sched_setaffinity(0, sizeof some, &some), 0);
+        EXPECT_EQ(UsableCores(), held);
+        EXPECT_EQ(ParseJobs({"--batch"}).batch.jobs, held);
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+    EXPECT_EQ(UsableCores(), static_cast<unsigned>(CPU_COUNT(&all)));
+    if (cores.size() < 2)
+        GTEST_SKIP() << "one usable core: two could not be tried";
+#else
+    GTEST_SKIP() << "no affinity mask to hold the process to";
+#endif
 }
 
 TEST(JobsOption, WrongValuesAreUsageErrors)

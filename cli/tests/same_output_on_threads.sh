@@ -2,9 +2,11 @@
 # Runs the batch with --jobs=2 (and once 3) against --jobs=1 on 200,000 rows with
 # failures mixed in (texts that are no numbers, zero capacitances, overflows,
 # lines that run past a read block or past the longest line read), in every
-# output format, on several inputs with lines about the longest line read, and fails when the output, the messages or the exit status
-# differ in any byte; then when writing fails (a full disk, a closed pipe) or
-# reading fails.
+# output format, on several inputs with lines about the longest line read
+# and on CSV records with line breaks, and fails when the output, the
+# messages or the exit status differ in any byte; then when writing fails (a
+# full disk, a closed pipe) or reading fails; and shows that a second
+# thread ran.
 # Usage: same_output_on_threads.sh [EMULATOR...] TOOL
 set -u
 tool="$*"
@@ -98,6 +100,57 @@ awk -v longest=1048576 'BEGIN {
 printf '\357\273\277header\n207\t68.1\n' >"$work/short"
 same "lines about the longest, inputs without a last newline" "$work/long-lines" "$work/long-header" "$work/short"
 same "the same with --header" --header "$work/long-lines" "$work/long-header" "$work/short"
+
+# CSV records with quoted line breaks, blank lines, empty records and
+# wrong quoting among them, across the blocks the workers share.
+awk 'BEGIN {
+    for (n = 0; n < 60000; n++) {
+      r = n % 97
+      if (r == 0) printf "\"Cable\r\n%d\",%d,\"%d.5\",\"a \"\"note\"\"\nover lines\"\r\n", n, 100 + n % 300, 40 + n % 60
+      else if (r == 1) print ""
+      else if (r == 2) print ",,,"
+      else if (r == 3) print "bad," n ",\"6\"8.1,x"
+      else printf "C%d,%d,%d.%d,note\n", n, 150 + n % 500, 40 + n % 70, n % 10
+    }
+    printf "open,207,\"68.1"
+  }' >"$work/records.csv"
+input="$work/records.csv"
+for format in lines csv json; do
+  same "CSV records with line breaks, --output=$format" --delimiter=, --columns=2,3 --output=$format
+done
+input="$work/rows"
+
+# A second thread runs: while a pipe pauses after more than a block of
+# output, the process of --jobs=3 has more threads than that of --jobs=1
+# (under an emulator too, whose own threads both have). Linux only.
+if [ -r /proc/self/status ]; then
+  threads() {
+    mkfifo "$work/fifo"
+    $tool --batch --separator=. --jobs=$1 >/dev/null <"$work/fifo" &
+    pid=$!
+    exec 3>"$work/fifo"
+    head -n 20000 "$work/rows" >&3
+    count=0 i=0
+    while [ $i -lt 100 ]; do
+      count=$(awk '/^Threads:/ { print $2 }' "/proc/$pid/status")
+      [ "$count" -gt "$2" ] && break
+      sleep 0.1
+      i=$((i + 1))
+    done
+    exec 3>&-
+    wait $pid
+    rm -f "$work/fifo"
+  }
+  threads 1 1000
+  one=$count
+  threads 3 "$one"
+  if [ "$count" -gt "$one" ]; then
+    echo "more threads: $count with --jobs=3, $one with --jobs=1"
+  else
+    failures=$((failures + 1))
+    echo "NO SECOND THREAD: $count threads with --jobs=3, $one with --jobs=1"
+  fi
+fi
 
 sink=/dev/full
 same "to a full disk"

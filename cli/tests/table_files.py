@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Runs the built cable-impedance in batch mode over spreadsheet-like files
 (files/) and compares its output in every format with files/expected/, byte
-for byte; reads the JSON back with a JSON parser and the CSV with the csv
-module, and feeds both back in (round trips); checks wrong usage.
+for byte; reads the input and the CSV output with the csv module and the
+JSON with a JSON parser, and checks that every input field comes out in its
+place, named by the input's header; feeds both back in (round trips);
+checks wrong usage.
 
 Usage: table_files.py [EMULATOR...] TOOL
 """
@@ -19,7 +21,7 @@ TOOL = [os.path.abspath(word) if os.path.exists(word) else word for word in sys.
 HERE = os.path.dirname(os.path.abspath(__file__))
 FILES = os.path.join(HERE, "files")
 FORMATS = ["lines", "tsv", "csv", "json"]
-FIELDS = ["inductance", "capacitance", "root", "ohms", "error"]
+RESULTS = ["root", "ohms", "error"]
 
 # name: (options, input files, the csv output's delimiter)
 CASES = {
@@ -61,32 +63,53 @@ for case, (options, inputs, delimiter) in CASES.items():
         # Every case holds a failing row.
         expect(f"{case} --output={output}: status 1, no message", status == 1 and err == b"", f"{status} {err!r}")
 
-    # The CSV through the csv module, the JSON through a JSON parser: the
-    # same fields, and the same ones as the TSV where no text needs an escape.
+    # The input and the CSV output through the csv module, the JSON through
+    # a JSON parser: each input record's fields, padded to the header's, and
+    # then the results, the same in all three, and in the TSV where no text
+    # needs an escape.
+    with open(os.path.join(FILES, inputs[0]), "rb") as file:
+        records = [row for row in csv_rows(file.read().replace(b"\xef\xbb\xbf", b""),
+                                         "\t" if case == "cables" else delimiter) if row]
+    names = records[0]
     table = csv_rows(outputs["csv"], delimiter)
-    expect(f"{case}: csv header", table[0] == FIELDS, str(table[0]))
+    expect(f"{case}: csv header", table[0] == names + RESULTS, str(table[0]))
+    expect(f"{case}: a row for each record", len(table) == len(records), f"{len(table)} {len(records)}")
+    for record, row in zip(records[1:], table[1:]):
+        padded = record + [""] * (len(names) - len(record))
+        expect(f"{case}: fields in their cells", row[:len(names)] == padded, f"{row} {padded}")
     objects = [json.loads(line) for line in outputs["json"].decode("utf-8").splitlines()]
-    expect(f"{case}: json objects are the csv rows", [[o[f] for f in FIELDS] for o in objects] == table[1:],
-           f"{objects}\n  {table[1:]}")
+    expect(f"{case}: json objects are the csv rows", [list(o.keys()) for o in objects] == [table[0]] * len(objects)
+           and [list(o.values()) for o in objects] == table[1:], f"{objects}\n  {table[1:]}")
     tsv = [line.split("\t") for line in outputs["tsv"].decode("utf-8").splitlines()]
-    expect(f"{case}: tsv rows have five fields", all(len(row) == 5 for row in tsv), str(tsv))
+    expect(f"{case}: tsv rows have every field", all(len(row) == len(table[0]) for row in tsv), str(tsv))
     for row, fields in zip(tsv[1:], table[1:]):
         if "\\" not in "".join(row):
             expect(f"{case}: tsv row is the csv row", row == fields, f"{row} {fields}")
 
-    # Round trips: the CSV read back in, and the JSON's texts as a TSV, give
-    # the same output again.
+    # Round trips: the CSV read back in names its own results' columns
+    # root_2, ohms_2 and error_2 and gives the same results again; the
+    # JSON's texts as a TSV give the same results.
     with tempfile.TemporaryDirectory() as work:
         again = os.path.join(work, "again.csv")
         with open(again, "wb") as file:
             file.write(outputs["csv"])
         separator = options[0]
-        _, out, _ = run(["--batch", separator, f"--delimiter={delimiter}", "--header", "--columns=1,2",
-                         "--output=csv", again])
-        expect(f"{case}: csv round trip", out == outputs["csv"], out.decode(errors="replace"))
-        texts = "".join(f"{o['inductance']}\t{o['capacitance']}\n" for o in objects).encode("utf-8")
+        columns = [option for option in options if option.startswith("--columns")]
+        _, out, _ = run(["--batch", separator, f"--delimiter={delimiter}", "--header", *columns, "--output=csv", again])
+        twice = csv_rows(out, delimiter)
+        expect(f"{case}: csv round trip names", twice[0] == names + ["root_2", "ohms_2", "error_2"] + RESULTS,
+               str(twice[0]))
+        expect(f"{case}: csv round trip", [row[:-3] for row in twice[1:]] == table[1:]
+               and all(row[-3:] == row[-6:-3] or not any(row[:len(names)]) for row in twice[1:]),
+               out.decode(errors="replace"))
+        first, second = [int(c) - 1 for c in columns[0].split("=")[1].split(",")]
+        texts = "".join(f"{list(o.values())[first]}\t{list(o.values())[second]}\n" for o in objects
+                        if any(list(o.values())[:len(names)])).encode("utf-8")
         _, out, _ = run(["--batch", separator, "--output=json"], texts)
-        expect(f"{case}: json round trip", out == outputs["json"], out.decode(errors="replace"))
+        results = [[o[name] for name in RESULTS] for o in objects if any(list(o.values())[:len(names)])]
+        expect(f"{case}: json round trip", [[json.loads(line)[name] for name in RESULTS]
+                                            for line in out.decode("utf-8").splitlines()] == results,
+               out.decode(errors="replace"))
 
 # Files and stdin in order as one stream, each with its header skipped.
 with open(os.path.join(FILES, "cables.tsv"), "rb") as file:

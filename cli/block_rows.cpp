@@ -1,0 +1,307 @@
+#include "block_rows.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#include "impedance/arithmetic.h"
+#include "impedance/number_reading.h"
+#include "impedance/number_writing.h"
+#include "record_fields.h"
+
+namespace {
+
+// A layout's text longer than a fixed copy is written the slow way.
+constexpr std::size_t kPiece = BlockRows::kPiece;
+// The room for one line of a fast row: its result lines, or its layout's
+// six texts, two short numbers, a root and an integer, with what the
+// fixed copies and the number writer put beyond the line's end.
+constexpr std::size_t kRowRoom = std::max(kMaxRowText + 1, 7 * kPiece + 2 * kMaxGroupText + 2 * kMaxNumberText);
+
+// The position of the first TAB in `line`, or npos. A line of a few short
+// numbers has its TAB among its first eight bytes, which are tested at once
+// as one word, without a call.
+//   "207\t68.1" -> 3   "1\t2" -> 1   "12345678\t9" -> 8
+std::size_t FindTab(std::string_view line)
+{
+    constexpr std::size_t kWord = sizeof(std::uint64_t);
+    if constexpr (std::endian::native == std::endian::little) {
+        if (line.size() >= kWord) {
+            std::uint64_t word;
+            std::memcpy(&word, line.data(), kWord);
+            // A TAB byte is zero here; the lowest byte marked is the first
+            // zero byte (a false mark lies only above a true one).
+            const std::uint64_t tabs = word ^ 0x0909090909090909;
+            const std::uint64_t marks = (tabs - 0x0101010101010101) & ~tabs & 0x8080808080808080;
+            if (marks != 0)
+                return static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+            return line.find('\t', kWord);
+        }
+    }
+    return line.find('\t');
+}
+
+std::optional<TwoFieldLayout> PieceLayout(const RowFormat& format)
+{
+    std::optional<TwoFieldLayout> layout = format.LayoutOfTwoFields();
+    if (!layout)
+        return layout;
+    for (const std::string& text : layout->before)
+        if (text.size() > kPiece)
+            return std::nullopt;
+    if (layout->end.size() > kPiece)
+        return std::nullopt;
+    return layout;
+}
+
+// The layout's six texts, each in kPiece bytes, and their sizes.
+std::array<std::array<char, kPiece>, 6> PiecesOf(const std::optional<TwoFieldLayout>& layout,
+                                                 std::array<std::size_t, 6>& sizes)
+{
+    std::array<std::array<char, kPiece>, 6> pieces{};
+    for (std::size_t i = 0; layout && i < 6; ++i) {
+        const std::string& text = i < 5 ? layout->before[i] : layout->end;
+        std::memcpy(pieces[i].data(), text.data(), text.size());
+        sizes[i] = text.size();
+    }
+    return pieces;
+}
+
+std::string_view FieldAt(const std::vector<std::string_view>& fields, std::size_t index)
+{
+    return index < fields.size() ? fields[index] : std::string_view();
+}
+
+}  // namespace
+
+void OutputBuffer::Append(std::string_view text)
+{
+    std::memcpy(Room(text.size()), text.data(), text.size());
+    used_ += text.size();
+}
+
+void OutputBuffer::Grow(std::size_t size)
+{
+    // By half its size, so that a block's long output is copied a few times
+    // only; by a step at least.
+    constexpr std::size_t kStep = 16 * 1024;
+    capacity_ = std::max(size + kStep, capacity_ + capacity_ / 2);
+    std::unique_ptr<char[]> grown(new char[capacity_]);
+    if (used_ > 0)
+        std::memcpy(grown.get(), bytes_.get(), used_);
+    bytes_ = std::move(grown);
+}
+
+void OutputBuffer::Trim(std::size_t size)
+{
+    if (capacity_ > size) {
+        bytes_.reset();
+        capacity_ = 0;
+    }
+    used_ = 0;
+}
+
+BlockRows::BlockRows(const BatchOptions& options, const RowFormat& format)
+    : options_(options),
+      format_(format),
+      layout_(PieceLayout(format)),
+      pieces_(PiecesOf(layout_, pieceSizes_)),
+      numbersAsTheyStand_(format.WritesAsItStands(std::string(kNumberCharacters) + options.separator)),
+      group_(options.command == Command::Guarded ? Calculation::Guarded : Calculation::Strict, options.separator)
+{
+}
+
+bool BlockRows::Write(const RecordBlock& block, OutputBuffer& out)
+{
+    // One floating-point environment for the block's rows, which start with
+    // no fault flag raised.
+    ArithmeticEnvironment environment;
+    bool allComputed = true;
+    try {
+        block.ForEach(
+            [&](std::string_view record, bool overlong) { allComputed &= WriteRecord(record, overlong, out); });
+    } catch (...) {
+        // The rows read before an exhausted memory.
+        Flush(out);
+        throw;
+    }
+    allComputed &= Flush(out);
+    // A long record's row leaves no large buffer behind.
+    if (slow_.capacity() > kMaxRecord) {
+        std::string().swap(slow_);
+        std::string().swap(unquoted_);
+    }
+    return allComputed;
+}
+
+// Splits a record into `fields` by the options' delimiter; `fault` is the
+// message of a fault in its quoting, else empty.
+void BlockRows::SplitFields(std::string_view record, std::vector<std::string_view>& fields, std::string& unquoted,
+                            std::string& fault) const
+{
+    fault.clear();
+    if (options_.delimiter == '\t') {
+        SplitTabFields(record, fields);
+        return;
+    }
+    std::size_t faultField = 0;
+    const QuotingFault found = SplitCsvFields(record, options_.delimiter, fields, unquoted, faultField);
+    if (found != QuotingFault::None)
+        fault = QuotingFaultMessage(found, faultField);
+}
+
+// Writes the line of one record, or keeps the row for its group, whose
+// rows are then written first. Returns whether the rows written now
+// computed.
+bool BlockRows::WriteRecord(std::string_view record, bool overlong, OutputBuffer& out)
+{
+    if (overlong) {
+        Flush(out);
+        fields_.clear();
+        WriteFault(std::string("the ") + (options_.delimiter == '\t' ? "line" : "record") + " is longer than " +
+                       std::to_string(kMaxRecord) + " bytes.",
+                   out);
+        return false;
+    }
+    std::string_view inductance, capacitance;
+    bool twoFields = false;
+    if (options_.delimiter == '\t' && !options_.columns) {
+        const std::size_t tab = FindTab(record);
+        inductance = record.substr(0, tab);
+        capacitance = tab == std::string_view::npos ? std::string_view() : record.substr(tab + 1);
+        twoFields = true;  // for a group's row, whose texts hold no TAB
+        fields_.clear();
+    } else {
+        std::string fault;
+        SplitFields(record, fields_, unquoted_, fault);
+        if (!fault.empty()) {
+            Flush(out);
+            WriteFault(fault, out);
+            return false;
+        }
+        if (options_.delimiter != '\t' &&
+            std::all_of(fields_.begin(), fields_.end(), [](std::string_view field) { return field.empty(); })) {
+            const bool computed = Flush(out);
+            slow_.clear();
+            format_.AppendRow({fields_, {}, {}, {}, {}}, slow_);
+            out.Append(slow_);
+            return computed;
+        }
+        const BatchOptions::Columns columns = options_.ColumnsInUse();
+        inductance = FieldAt(fields_, columns.inductance);
+        capacitance = FieldAt(fields_, columns.capacitance);
+        twoFields = fields_.size() == 2 && columns.inductance == 0 && columns.capacitance == 1;
+    }
+    if (group_.Add(inductance, capacitance)) {
+        groupRecords_[group_.Size() - 1] = record;
+        twoFields_[group_.Size() - 1] = twoFields;
+        return !group_.Full() || Flush(out);
+    }
+    const bool computed = Flush(out);
+    if (fields_.empty() && options_.output != OutputFormat::Lines)
+        SplitTabFields(record, fields_);
+    return WriteByCommand(fields_, inductance, capacitance, out) && computed;
+}
+
+// Writes the rows kept for their group. Returns whether they computed.
+bool BlockRows::Flush(OutputBuffer& out)
+{
+    bool computed = true;
+    if (group_.Size() == 0)
+        return computed;
+    if (!group_.Compute()) {
+        for (std::size_t i = 0; i < group_.Size(); ++i) {
+            if (group_.ComputeRow(i)) {
+                WriteComputed(i, out);
+                continue;
+            }
+            if (options_.output != OutputFormat::Lines) {
+                std::string fault;
+                SplitFields(groupRecords_[i], groupFields_, groupUnquoted_, fault);
+            }
+            computed &= WriteByCommand(groupFields_, group_.Inductance(i), group_.Capacitance(i), out);
+        }
+    } else if (options_.output == OutputFormat::Lines) {
+        out.Commit(group_.WriteLines(out.Room(group_.Size() * (kMaxRowText + 1))));
+    } else {
+        for (std::size_t i = 0; i < group_.Size(); ++i)
+            WriteComputed(i, out);
+    }
+    group_.Clear();
+    return computed;
+}
+
+// Writes the line of a computed row of the group.
+void BlockRows::WriteComputed(std::size_t row, OutputBuffer& out)
+{
+    if (options_.output == OutputFormat::Lines) {
+        char* const end = group_.WriteLine(row, out.Room(kRowRoom));
+        *end = '\n';
+        out.Commit(end + 1);
+        return;
+    }
+    if (twoFields_[row] && layout_ && numbersAsTheyStand_) {
+        WriteTwoFields(row, out);
+        return;
+    }
+    std::string fault;
+    SplitFields(groupRecords_[row], groupFields_, groupUnquoted_, fault);
+    char root[kMaxNumberText];
+    char ohms[kMaxNumberText];
+    const std::string_view rootText(root, static_cast<std::size_t>(group_.WriteRoot(row, root) - root));
+    const std::string_view ohmsText(ohms, static_cast<std::size_t>(group_.WriteOhms(row, ohms) - ohms));
+    slow_.clear();
+    format_.AppendRow({groupFields_, {}, rootText, ohmsText, {}}, slow_);
+    out.Append(slow_);
+}
+
+// Writes a row's line from the command with its checked steps. Returns
+// whether the row computed.
+bool BlockRows::WriteByCommand(std::span<const std::string_view> fields, std::string_view inductance,
+                               std::string_view capacitance, OutputBuffer& out)
+{
+    const CommandOutcome outcome = RunCommand(options_.command, inductance, capacitance, options_.separator);
+    const std::string_view error = outcome.failure ? std::string_view(*outcome.failure) : std::string_view();
+    slow_.clear();
+    format_.AppendRow({fields, outcome.lines, outcome.root, outcome.ohms, error, outcome.failure && !outcome.thrown},
+                      slow_);
+    out.Append(slow_);
+    return outcome.Computed();
+}
+
+// Writes the row of a record that is not computed, its fields in fields_.
+void BlockRows::WriteFault(const std::string& message, OutputBuffer& out)
+{
+    slow_.clear();
+    format_.AppendRow({fields_, {}, {}, {}, message}, slow_);
+    out.Append(slow_);
+}
+
+// Writes the fields of a computed row of two fields straight into the
+// buffer: its texts are short numbers, at most kMaxGroupText bytes each, so
+// the line fits kRowRoom. The layout's texts are copied kPiece bytes at a
+// time, a copy of fixed size, and the numbers written in place.
+void BlockRows::WriteTwoFields(std::size_t row, OutputBuffer& out)
+{
+    char* p = out.Room(kRowRoom);
+    const auto piece = [&p, this](std::size_t index) {
+        std::memcpy(p, pieces_[index].data(), kPiece);
+        p += pieceSizes_[index];
+    };
+    const auto put = [&p](std::string_view text) {
+        std::memcpy(p, text.data(), text.size());
+        p += text.size();
+    };
+    piece(0);
+    put(group_.Inductance(row));
+    piece(1);
+    put(group_.Capacitance(row));
+    piece(2);
+    p = group_.WriteRoot(row, p);
+    piece(3);
+    p = group_.WriteOhms(row, p);
+    piece(4);
+    piece(5);
+    out.Commit(p);
+}

@@ -1,0 +1,67 @@
+#!/usr/bin/env python3
+"""Runs the built cable-impedance in batch mode on rows near the longest
+record it reads (1 MiB), whose texts expand most when escaped, in every
+output format, with TAB rows and CSV records, on 1, 8 and 256 jobs, and
+fails when its peak resident memory exceeds 64 MiB or a row is missing.
+Linux only (the peak of a child process as getrusage reports it).
+
+Usage: memory_bound.py TOOL
+"""
+import os
+import sys
+import tempfile
+
+TOOL = sys.argv[1:]
+LIMIT_KIB = 64 * 1024
+LONG = 1024 * 1024 - 16
+
+failures = []
+with tempfile.TemporaryDirectory() as work:
+    inputs = {}
+    # TAB rows: texts of control characters (6 bytes each as "\u0001"), of
+    # direction overrides (U+202E, 3 bytes, 6 escaped), and of digits, each
+    # among short rows.
+    path = os.path.join(work, "rows.tsv")
+    with open(path, "wb") as file:
+        for i in range(24):
+            text = [b"\x01" * LONG, "\u202e".encode() * (LONG // 3), b"7" * LONG][i % 3]
+            file.write(b"207\t" + text + b"\n" + b"207\t68.1\n" * 50)
+    inputs["tab"] = (path, [], 24 * 51)
+    # CSV records: a quoted field of control characters and line breaks.
+    path = os.path.join(work, "records.csv")
+    with open(path, "wb") as file:
+        for i in range(24):
+            file.write(b'name,207,"' + b"\x01\n" * (LONG // 2 - 8) + b'"\n' + b"x,207,68.1\n" * 50)
+    inputs["csv"] = (path, ["--delimiter=,", "--columns=2,3"], 24 * 51)
+
+    # Each run is spawned, not forked, so that its peak is its own.
+    def run(arguments, stdin, stdout):
+        with open(stdin, "rb") as source, open(stdout, "wb") as sink:
+            actions = [(os.POSIX_SPAWN_DUP2, source.fileno(), 0), (os.POSIX_SPAWN_DUP2, sink.fileno(), 1)]
+            pid = os.posix_spawn(TOOL[0], [*TOOL, *arguments], os.environ, file_actions=actions)
+        _, status, usage = os.wait4(pid, 0)
+        return os.waitstatus_to_exitcode(status), usage.ru_maxrss
+
+    highest = 0
+    out = os.path.join(work, "out")
+    for name, (path, options, rows) in inputs.items():
+        for output in ["lines", "tsv", "csv", "json"]:
+            for jobs in ["1", "8", "256"]:
+                case = f"{name} --output={output} --jobs={jobs}"
+                status, peak = run(["--batch", "--separator=.", f"--output={output}", f"--jobs={jobs}", *options],
+                                   path, out)
+                highest = max(highest, peak)
+                print(f"{case}: {peak} KiB")
+                with open(out, "rb") as file:
+                    lines = sum(chunk.count(b"\n") for chunk in iter(lambda: file.read(1 << 20), b""))
+                lines -= 0 if output in ["lines", "json"] else 1
+                if status != 1 or lines < rows:
+                    failures.append(case)
+                    print(f"FAIL {case}: status {status}, {lines} lines of {rows}")
+                if peak > LIMIT_KIB:
+                    failures.append(case)
+                    print(f"FAIL {case}: peak memory {peak} KiB, more than {LIMIT_KIB}")
+    print(f"the highest peak of the runs: {highest} KiB")
+
+print(f"{len(failures)} failed")
+sys.exit(1 if failures else 0)
