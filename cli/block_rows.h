@@ -24,7 +24,7 @@ struct BatchOptions {
         std::size_t capacitance;
     };
 
-    Command command = Command::Strict;
+    Calculation command = Calculation::Strict;
     OutputFormat output = OutputFormat::Lines;
     // TAB, or ',' or ';' for CSV records (record_reader.h).
     char delimiter = '\t';
@@ -85,7 +85,7 @@ struct RowBlock {
 // Computes the rows of record blocks and writes their lines in a format. A
 // record of two short numbers runs on the commands' fast path
 // (batch_rows.h) with others of its kind, any other row through the command
-// itself (command.h); the lines are the same. One for each thread: it keeps
+// itself (impedance.h); the lines are the same. One for each thread: it keeps
 // its rows' buffers.
 class BlockRows {
 public:
