@@ -8,15 +8,24 @@
 #include <string_view>
 #include <utility>
 
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
+
 #include "batch_workers.h"
 #include "record_fields.h"
 
 namespace {
 
 constexpr std::size_t kOutputBeforeWorkers = 64 * 1024;
+// The output one thread gathers before writing it: a write call for every
+// few blocks, not one for each.
+constexpr std::size_t kWriteChunk = 128 * 1024;
 
-// Writes the output to a stream. After a failed write it writes nothing
-// more.
+// Writes the output to a stream: straight to its descriptor where it has
+// one, a call for each text, since the texts are large and stdio would cut
+// each in two calls; else through the stream. After a failed write it
+// writes nothing more.
 class StreamOutput {
 public:
     explicit StreamOutput(std::FILE* output) : output_(output) {}
@@ -26,7 +35,21 @@ public:
     {
         if (failed_ || text.empty())
             return;
-        if (std::fwrite(text.data(), 1, text.size(), output_) != text.size())
+#if !defined(_WIN32)
+        if (descriptor_ == kNotLookedAt) {
+            // What the stream holds goes first.
+            if (std::fflush(output_) != 0)
+                Fail();
+            descriptor_ = fileno(output_);
+        }
+        while (descriptor_ >= 0 && !text.empty()) {
+            const ssize_t count = write(descriptor_, text.data(), text.size());
+            if (count < 0 && errno != EINTR)
+                Fail();
+            text.remove_prefix(count > 0 ? static_cast<std::size_t>(count) : 0);
+        }
+#endif
+        if (!text.empty() && std::fwrite(text.data(), 1, text.size(), output_) != text.size())
             Fail();
     }
 
@@ -44,7 +67,10 @@ private:
         throw WriteFailure(errno);
     }
 
+    static constexpr int kNotLookedAt = -2;
+
     std::FILE* output_;
+    int descriptor_ = kNotLookedAt;  // -1: the stream has none
     bool failed_ = false;
 };
 
@@ -77,20 +103,29 @@ std::unique_ptr<RowFormat> FormatOf(const BatchOptions& options, const RecordRea
                          FieldNames(header, count, columns.inductance, columns.capacitance));
 }
 
-// Computes a block and writes its rows; rows computed before a failure are
-// written before it propagates. Returns whether every row computed.
-bool ComputeAndWrite(BlockRows& rows, RowBlock& block, StreamOutput& output)
+// Computes a block's rows after those kept in `pending`, and writes them
+// once they make kWriteChunk bytes, or at once when the input pauses. Rows
+// computed before a failure are written before it propagates. Returns
+// whether every row computed; adds the size of the block's rows to
+// `produced`.
+bool ComputeAndWrite(BlockRows& rows, const RecordBlock& input, OutputBuffer& pending, StreamOutput& output,
+                     std::size_t& produced)
 {
-    block.written.Clear();
+    const std::size_t before = pending.View().size();
     bool allComputed = true;
     try {
-        allComputed = rows.Write(block.input, block.written);
+        allComputed = rows.Write(input, pending);
     } catch (...) {
-        output.Write(block.written.View());
+        output.Write(pending.View());
+        pending.Clear();
         throw;
     }
-    output.Write(block.written.View());
-    if (block.input.pausing)
+    produced += pending.View().size() - before;
+    if (pending.View().size() >= kWriteChunk || input.pausing) {
+        output.Write(pending.View());
+        pending.Clear();
+    }
+    if (input.pausing)
         output.Flush();
     return allComputed;
 }
@@ -123,6 +158,7 @@ bool RunBatch(const BatchOptions& options, const std::vector<BatchInput>& inputs
     StreamOutput out(output);
     RecordReader reader(inputs, options.delimiter, options.header);
     RowBlock block;
+    OutputBuffer pending;  // rows computed here and not yet written
     bool allComputed = true;
     try {
         // The header row comes first, even when the first read fails.
@@ -144,12 +180,13 @@ bool RunBatch(const BatchOptions& options, const std::vector<BatchInput>& inputs
         // they wrote kOutputBeforeWorkers and more records follow, so a
         // short batch, or one of a few long records, starts no thread.
         bool tryWorkers = options.jobs > 1;
-        std::size_t writtenHere = 0;
+        std::size_t writtenHere = 0;  // the rows' output, written or pending
         for (; more; more = reader.Read(block.input)) {
-            allComputed &= ComputeAndWrite(rows, block, out);
-            writtenHere += block.written.View().size();
+            allComputed &= ComputeAndWrite(rows, block.input, pending, out, writtenHere);
             if (tryWorkers && writtenHere >= kOutputBeforeWorkers && !reader.Ended()) {
                 tryWorkers = false;
+                out.Write(pending.View());
+                pending.Clear();
                 if (const std::optional<bool> onWorkers = RunOnWorkers(options, *format, reader, out)) {
                     allComputed &= *onWorkers;
                     break;
@@ -160,11 +197,13 @@ bool RunBatch(const BatchOptions& options, const std::vector<BatchInput>& inputs
         // A failed read or an exhausted memory ends the batch, but the rows
         // finished before it are still written.
         try {
+            out.Write(pending.View());
             out.Flush();
         } catch (const StreamError&) {
         }
         throw;
     }
+    out.Write(pending.View());
     out.Flush();
     return allComputed;
 }
