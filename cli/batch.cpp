@@ -1,5 +1,6 @@
 #include "batch.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <exception>
 #include <memory>
@@ -21,6 +22,14 @@ constexpr std::size_t kOutputBeforeWorkers = 64 * 1024;
 // The output one thread gathers before writing it: a write call for every
 // few blocks, not one for each.
 constexpr std::size_t kWriteChunk = 128 * 1024;
+// A block on several threads holds up to RowBlock::kMaxReads reads, so that
+// the threads hand over blocks seldom, while its rows' output stays about
+// kWorkerOutput bytes, since the memory is the blocks' (two for each
+// thread): reads while its input is below kWorkerOutput times the ratio of
+// input to output so far, and below kWorkerInput.
+//   lines: 2.5 bytes out for each in -> 32 KiB of input; json: 7 -> one read
+constexpr std::size_t kWorkerOutput = 96 * 1024;
+constexpr std::size_t kWorkerInput = 32 * 1024;
 
 // Writes the output to a stream: straight to its descriptor where it has
 // one, a call for each text, since the texts are large and stdio would cut
@@ -130,23 +139,40 @@ bool ComputeAndWrite(BlockRows& rows, const RecordBlock& input, OutputBuffer& pe
     return allComputed;
 }
 
+// Fills a block with reads of `reader` until it holds `input` bytes, the
+// input pauses or ends, or it holds RowBlock::kMaxReads reads. Returns false
+// when no record was left. A failed read throws, the reads before it kept.
+bool ReadBlock(RecordReader& reader, std::size_t input, RowBlock& block)
+{
+    block.reads = 0;
+    while (block.reads < RowBlock::kMaxReads) {
+        if (!reader.Read(block.inputs[block.reads]))
+            break;
+        ++block.reads;
+        if (block.Pausing() || block.InputSize() >= input)
+            break;
+    }
+    return block.reads > 0;
+}
+
 // The batch after its first block, on the options' jobs. Returns whether
 // every row computed, or nothing when no thread could start.
 std::optional<bool> RunOnWorkers(const BatchOptions& options, const RowFormat& format, RecordReader& reader,
-                                 StreamOutput& output)
+                                 std::size_t blockInput, StreamOutput& output)
 {
     const auto makeCompute = [&]() -> OrderedWorkers::Compute {
         const auto rows = std::make_shared<BlockRows>(options, format);
         return [rows](RowBlock& block) {
             block.written.Clear();
-            block.allComputed = rows->Write(block.input, block.written);
+            for (std::size_t i = 0; i < block.reads; ++i)
+                block.allComputed &= rows->Write(block.inputs[i], block.written);
         };
     };
     return OrderedWorkers::Run(
-        options.jobs, [&reader](RowBlock& block) { return reader.Read(block.input); }, makeCompute,
+        options.jobs, [&](RowBlock& block) { return ReadBlock(reader, blockInput, block); }, makeCompute,
         [&output](RowBlock& block) {
             output.Write(block.written.View());
-            if (block.input.pausing)
+            if (block.Pausing())
                 output.Flush();
         });
 }
@@ -157,7 +183,7 @@ bool RunBatch(const BatchOptions& options, const std::vector<BatchInput>& inputs
 {
     StreamOutput out(output);
     RecordReader reader(inputs, options.delimiter, options.header);
-    RowBlock block;
+    RecordBlock block;
     OutputBuffer pending;  // rows computed here and not yet written
     bool allComputed = true;
     try {
@@ -165,11 +191,11 @@ bool RunBatch(const BatchOptions& options, const std::vector<BatchInput>& inputs
         std::exception_ptr firstFailure;
         bool more = false;
         try {
-            more = reader.Read(block.input);
+            more = reader.Read(block);
         } catch (...) {
             firstFailure = std::current_exception();
         }
-        const std::unique_ptr<RowFormat> format = FormatOf(options, reader, block.input);
+        const std::unique_ptr<RowFormat> format = FormatOf(options, reader, block);
         std::string header;
         format->AppendHeader(header);
         out.Write(header);
@@ -180,14 +206,17 @@ bool RunBatch(const BatchOptions& options, const std::vector<BatchInput>& inputs
         // they wrote kOutputBeforeWorkers and more records follow, so a
         // short batch, or one of a few long records, starts no thread.
         bool tryWorkers = options.jobs > 1;
-        std::size_t writtenHere = 0;  // the rows' output, written or pending
-        for (; more; more = reader.Read(block.input)) {
-            allComputed &= ComputeAndWrite(rows, block.input, pending, out, writtenHere);
+        std::size_t readHere = 0;  // the records' bytes computed here
+        std::size_t writtenHere = 0;  // their rows' output, written or pending
+        for (; more; more = reader.Read(block)) {
+            allComputed &= ComputeAndWrite(rows, block, pending, out, writtenHere);
+            readHere += block.size;
             if (tryWorkers && writtenHere >= kOutputBeforeWorkers && !reader.Ended()) {
                 tryWorkers = false;
                 out.Write(pending.View());
                 pending.Clear();
-                if (const std::optional<bool> onWorkers = RunOnWorkers(options, *format, reader, out)) {
+                const std::size_t blockInput = std::min(kWorkerInput, kWorkerOutput * readHere / writtenHere);
+                if (const std::optional<bool> onWorkers = RunOnWorkers(options, *format, reader, blockInput, out)) {
                     allComputed &= *onWorkers;
                     break;
                 }
