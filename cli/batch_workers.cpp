@@ -87,7 +87,7 @@ struct OrderedRun {
                     block->failure = std::current_exception();
                     EndInput();
                 }
-                if (hasLines && block->input.size > OrderedWorkers::kAloneBytes) {
+                if (hasLines && block->InputSize() > OrderedWorkers::kAloneBytes) {
                     // Alone: the blocks before it written, the next not read.
                     std::unique_lock lock(mutex);
                     written.wait(lock, [&] { return stopped || nextWrite == number; });
@@ -185,10 +185,13 @@ struct OrderedRun {
     void Recycle(RowBlock& block)
     {
         constexpr std::size_t kKeptBytes = 4 * OrderedWorkers::kAloneBytes;
-        if (block.input.bytes.size() > kKeptBytes)
-            std::string().swap(block.input.bytes);
-        block.input.size = 0;
-        block.input.records.clear();
+        for (RecordBlock& input : block.inputs) {
+            if (input.bytes.size() > kKeptBytes)
+                std::string().swap(input.bytes);
+            input.size = 0;
+            input.records.clear();
+        }
+        block.reads = 0;
         block.written.Trim(kKeptBytes);
         block.allComputed = true;
         block.failure = nullptr;

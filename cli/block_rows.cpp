@@ -108,7 +108,7 @@ BlockRows::BlockRows(const BatchOptions& options, const RowFormat& format)
       layout_(PieceLayout(format)),
       pieces_(PiecesOf(layout_, pieceSizes_)),
       numbersAsTheyStand_(format.WritesAsItStands(std::string(kNumberCharacters) + options.separator)),
-      group_(options.command == Command::Guarded ? Calculation::Guarded : Calculation::Strict, options.separator)
+      group_(options.command, options.separator)
 {
 }
 
@@ -261,13 +261,13 @@ void BlockRows::WriteComputed(std::size_t row, OutputBuffer& out)
 bool BlockRows::WriteByCommand(std::span<const std::string_view> fields, std::string_view inductance,
                                std::string_view capacitance, OutputBuffer& out)
 {
-    const CommandOutcome outcome = RunCommand(options_.command, inductance, capacitance, options_.separator);
-    const std::string_view error = outcome.failure ? std::string_view(*outcome.failure) : std::string_view();
+    const ImpedanceResult result = ComputeImpedance(options_.command, inductance, capacitance, options_.separator);
+    const std::vector<std::string> lines = result.Lines();
     slow_.clear();
-    format_.AppendRow({fields, outcome.lines, outcome.root, outcome.ohms, error, outcome.failure && !outcome.thrown},
+    format_.AppendRow({fields, lines, result.root, result.OhmsText(), FailureText(result), result.zeroCapacitance},
                       slow_);
     out.Append(slow_);
-    return outcome.Computed();
+    return result.Computed();
 }
 
 // Writes the row of a record that is not computed, its fields in fields_.

@@ -24,7 +24,7 @@ struct BatchOptions {
         std::size_t capacitance;
     };
 
-    Command command = Command::Strict;
+    Calculation command = Calculation::Strict;
     OutputFormat output = OutputFormat::Lines;
     // TAB, or ',' or ';' for CSV records (record_reader.h).
     char delimiter = '\t';
@@ -72,20 +72,37 @@ private:
     std::size_t used_ = 0;
 };
 
-// A block of a batch: its records, then the output of their rows.
+// A block of a batch on several threads: its records, as a few reads handed
+// them out, then the output of their rows. A few reads make a block, so that
+// the threads hand blocks to each other seldom.
 struct RowBlock {
-    RecordBlock input;
+    static constexpr std::size_t kMaxReads = 2;
+
+    // The reads it holds, in order: the first `reads` of `inputs`.
+    std::array<RecordBlock, kMaxReads> inputs;
+    std::size_t reads = 0;
     OutputBuffer written;
     bool allComputed = true;
     // What stopped the rows part way: a failed read after the block's
     // records, or a failure while computing them, after the rows written.
     std::exception_ptr failure;
+
+    // The bytes of records it holds.
+    std::size_t InputSize() const
+    {
+        std::size_t size = 0;
+        for (std::size_t i = 0; i < reads; ++i)
+            size += inputs[i].size;
+        return size;
+    }
+    // Its last read found the input with nothing more to read at once.
+    bool Pausing() const { return reads > 0 && inputs[reads - 1].pausing; }
 };
 
 // Computes the rows of record blocks and writes their lines in a format. A
 // record of two short numbers runs on the commands' fast path
 // (batch_rows.h) with others of its kind, any other row through the command
-// itself (command.h); the lines are the same. One for each thread: it keeps
+// itself (impedance.h); the lines are the same. One for each thread: it keeps
 // its rows' buffers.
 class BlockRows {
 public:

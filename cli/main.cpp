@@ -14,6 +14,7 @@
 #endif
 
 #include "batch.h"
+#include "command.h"
 #include "impedance/decimal_separator.h"
 #include "options.h"
 #include "regional_separator.h"
@@ -78,13 +79,13 @@ void FinishStdout()
 // Prints the result lines on stdout and a failure on stderr.
 int Calculate(const Options& options, const std::string& separator)
 {
-    const CommandOutcome outcome = RunCommand(options.command, options.inductance, options.capacitance, separator);
-    for (const std::string& line : outcome.lines) {
+    const ImpedanceResult result = ComputeImpedance(options.command, options.inductance, options.capacitance, separator);
+    for (const std::string& line : result.Lines()) {
         std::fwrite(line.data(), 1, line.size(), stdout);
         std::fputc('\n', stdout);
     }
     FinishStdout();
-    return outcome.thrown ? Fail(*outcome.failure, kExitFailure) : 0;
+    return result.failure ? Fail(FailureText(result), kExitFailure) : 0;
 }
 
 // The batch's inputs: stdin for none or "-", else each file, opened when

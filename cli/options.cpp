@@ -165,7 +165,7 @@ Options ParseOptions(int argc, const char* const* argv)
         } else if (argument == "--") {
             optionsEnded = true;
         } else if (argument == "--guarded") {
-            options.command = Command::Guarded;
+            options.command = Calculation::Guarded;
         } else if (argument == "--batch") {
             options.action = Options::Action::Batch;
         } else if (argument == "--header") {

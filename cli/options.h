@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "block_rows.h"
-#include "command.h"
+#include "impedance/impedance.h"
 
 // What the command line asks for:
 //   cable-impedance [--guarded] [--separator C] [--] INDUCTANCE CAPACITANCE
@@ -21,7 +21,7 @@ struct Options {
     enum class Action { Calculate, Batch, Help, Version };
 
     Action action = Action::Calculate;
-    Command command = Command::Strict;
+    Calculation command = Calculation::Strict;
     std::optional<std::string> separator;  // none: the regional one
     std::string inductance;
     std::string capacitance;

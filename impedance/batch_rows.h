@@ -9,6 +9,7 @@
 
 #include "impedance/arithmetic.h"
 #include "impedance/command_steps.h"
+#include "impedance/impedance.h"
 #include "impedance/number_reading.h"
 #include "impedance/number_writing.h"
 
@@ -24,8 +25,6 @@
 // command, is left to the command itself, so that its failure, message and
 // lines are those of the step that raised them. The group does not run the
 // commands, write the rows anywhere, nor keep anything beyond its rows.
-
-enum class Calculation { Strict, Guarded };
 
 // The rows in a group: enough for the steps of several rows to overlap, few
 // enough for their values to stay close.

@@ -1,68 +1,108 @@
 #include "impedance/impedance.h"
 
-#include <string>
-
 #include "impedance/arithmetic.h"
 #include "impedance/command_steps.h"
 #include "impedance/decimal_separator.h"
+#include "impedance/errors.h"
 #include "impedance/number_reading.h"
 #include "impedance/number_writing.h"
 
 namespace {
 
-// Appends the two result lines of q (command_steps.h) with their labels, in
-// checked steps: a rounding that fails leaves the first line in place.
-//   kStrictLabels -> "55.1329989851134", "Round - 55 Ohm"
-void AddResultLines(Extended q, ResultLabels labels, std::string_view separator, TStrings& lines)
+// Takes the root and the rounded root of q into `result`, in checked steps:
+// a rounding that fails leaves the root in place.
+void TakeResults(Extended q, std::string_view separator, ImpedanceResult& result)
 {
-    char text[kMaxResultLineText];
+    char text[kMaxNumberText];
     RootAndRounded<CheckedSteps>(
         q,
         [&](Extended root) {
-            char* const end = FormatNumber(CopyLabel(text, labels.root), root, separator);
-            lines.Add(std::string(text, static_cast<std::size_t>(end - text)));
+            result.root.assign(text, static_cast<std::size_t>(FormatNumber(text, root, separator) - text));
         },
-        [&](std::int64_t rounded) {
-            char* const end = WriteRoundedLine(text, labels.rounded, rounded, separator);
-            lines.Add(std::string(text, static_cast<std::size_t>(end - text)));
-        });
+        [&](std::int64_t rounded) { result.ohms = rounded; });
+}
+
+void Compute(Calculation calculation, std::string_view inductance, std::string_view capacitance,
+             std::string_view separator, ImpedanceResult& result)
+{
+    ArithmeticEnvironment environment;
+    if (calculation == Calculation::Strict) {
+        // The scale factors as integral powers, formed at each run.
+        const Extended ten = Extended::FromInt64(10);
+        const Extended q = StrictQuotient<CheckedSteps>([&] { return ReadNumberStrict(inductance, separator); },
+                                                        [&] { return ReadNumberStrict(capacitance, separator); },
+                                                        {IntPower(ten, -9), IntPower(ten, -12)});
+        TakeResults(q, separator, result);
+        return;
+    }
+    Extended q;
+    if (!GuardedQuotient<CheckedSteps>([&] { return ReadNumberLenient(inductance, separator); },
+                                       [&] { return ReadNumberLenient(capacitance, separator); }, q)) {
+        result.zeroCapacitance = true;
+        return;
+    }
+    TakeResults(q, separator, result);
+}
+
+// Clears `lines`, runs the command and appends its lines; then throws its
+// failure, the exception as the step threw it.
+void RunOnLines(Calculation calculation, std::string_view inductance, std::string_view capacitance,
+                TStrings& lines)
+{
+    lines.Clear();
+    const ImpedanceResult result = ComputeImpedance(calculation, inductance, capacitance, DecimalSeparator());
+    for (const std::string& line : result.Lines())
+        lines.Add(line);
+    if (result.failure)
+        std::rethrow_exception(result.failure);
 }
 
 }  // namespace
 
+std::string ImpedanceResult::OhmsText() const
+{
+    if (!ohms)
+        return {};
+    char text[kMaxNumberText];
+    return std::string(text, static_cast<std::size_t>(FormatInteger(text, *ohms, separator) - text));
+}
+
+std::vector<std::string> ImpedanceResult::Lines() const
+{
+    if (zeroCapacitance)
+        return {"Error: " + std::string(kZeroCapacitanceMessage)};
+    const ResultLabels& labels = calculation == Calculation::Guarded ? kGuardedLabels : kStrictLabels;
+    std::vector<std::string> lines;
+    if (!root.empty())
+        lines.push_back(std::string(labels.root) + root);
+    if (ohms) {
+        char text[kMaxResultLineText];
+        lines.emplace_back(text, static_cast<std::size_t>(WriteRoundedLine(text, labels.rounded, *ohms, separator) - text));
+    }
+    return lines;
+}
+
+ImpedanceResult ComputeImpedance(Calculation calculation, std::string_view inductance, std::string_view capacitance,
+                                 std::string_view separator)
+{
+    ImpedanceResult result;
+    result.calculation = calculation;
+    result.separator = separator;
+    try {
+        Compute(calculation, inductance, capacitance, separator, result);
+    } catch (const Exception& failure) {
+        result.failure = std::current_exception();
+        result.failureMessage = failure.Message();
+    }
+    return result;
+}
+
 void CalculateImpedance(std::string_view inductance, std::string_view capacitance, TStrings& lines)
 {
-    CalculateImpedanceWithSeparator(inductance, capacitance, DecimalSeparator(), lines);
+    RunOnLines(Calculation::Strict, inductance, capacitance, lines);
 }
 
 void CalculateImpedanceGuarded(std::string_view inductance, std::string_view capacitance, TStrings& lines)
 {
-    CalculateImpedanceGuardedWithSeparator(inductance, capacitance, DecimalSeparator(), lines);
-}
-
-void CalculateImpedanceWithSeparator(std::string_view inductance, std::string_view capacitance,
-                                     std::string_view separator, TStrings& lines)
-{
-    ArithmeticEnvironment environment;
-    lines.Clear();
-    // The scale factors as integral powers, formed at each run.
-    const Extended ten = Extended::FromInt64(10);
-    const Extended q = StrictQuotient<CheckedSteps>([&] { return ReadNumberStrict(inductance, separator); },
-                                                    [&] { return ReadNumberStrict(capacitance, separator); },
-                                                    {IntPower(ten, -9), IntPower(ten, -12)});
-    AddResultLines(q, kStrictLabels, separator, lines);
-}
-
-void CalculateImpedanceGuardedWithSeparator(std::string_view inductance, std::string_view capacitance,
-                                            std::string_view separator, TStrings& lines)
-{
-    ArithmeticEnvironment environment;
-    lines.Clear();
-    Extended q;
-    if (!GuardedQuotient<CheckedSteps>([&] { return ReadNumberLenient(inductance, separator); },
-                                       [&] { return ReadNumberLenient(capacitance, separator); }, q)) {
-        lines.Add("Error: Division by zero");
-        return;
-    }
-    AddResultLines(q, kGuardedLabels, separator, lines);
+    RunOnLines(Calculation::Guarded, inductance, capacitance, lines);
 }

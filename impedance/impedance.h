@@ -1,6 +1,11 @@
 #pragma once
 
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/strings.h"
 
@@ -27,11 +32,48 @@ void CalculateImpedance(std::string_view inductance, std::string_view capacitanc
 //   "207", "68,1"  -> "Error: Division by zero"
 void CalculateImpedanceGuarded(std::string_view inductance, std::string_view capacitance, TStrings& lines);
 
-// Both commands with the separator given rather than the one in force, for
-// callers off the user-interface thread: the same lines and failures.
-void CalculateImpedanceWithSeparator(std::string_view inductance, std::string_view capacitance,
-                                     std::string_view separator, TStrings& lines);
-void CalculateImpedanceGuardedWithSeparator(std::string_view inductance, std::string_view capacitance,
-                                            std::string_view separator, TStrings& lines);
+// Which of the two commands: CalculateImpedance or CalculateImpedanceGuarded.
+enum class Calculation { Strict, Guarded };
+
+// What a command produced for two texts, as values: each part it reached,
+// and the failure that stopped it. The commands' lines are made from these
+// parts (Lines), so the parts and the lines always agree.
+struct ImpedanceResult {
+    Calculation calculation = Calculation::Strict;
+    std::string separator;  // the decimal separator it read and wrote with
+    // The root as the number writing gives it; empty when not reached.
+    //   "207", "68.1" -> "55.1329989851134"   "1e30", "1e-20" -> "3.16227766016838E26"
+    std::string root;
+    // The root rounded to an integer; none when not reached.  "207", "68.1" -> 55
+    std::optional<std::int64_t> ohms;
+    // The guarded command found a zero capacitance: its line
+    // "Error: Division by zero", with no failure thrown.
+    bool zeroCapacitance = false;
+    // The failure thrown, the very exception (errors.h), and its message:
+    //   "Floating point division by zero"; none when nothing was thrown.
+    std::exception_ptr failure;
+    std::string failureMessage;
+
+    // Whether both result lines were reached, with no failure.
+    bool Computed() const { return ohms.has_value() && !failure; }
+    // The number writing of ohms:  55 -> "55"; empty without.
+    std::string OhmsText() const;
+    // The command's result lines, in order:
+    //   Strict:  "55.1329989851134", "Round - 55 Ohm"
+    //   Guarded: "Square Root: 55.1329989851134", "Rounded Value: 55 Ohm", or "Error: Division by zero"
+    std::vector<std::string> Lines() const;
+};
+
+// The guarded command's message for a zero capacitance, after "Error: ".
+inline constexpr std::string_view kZeroCapacitanceMessage = "Division by zero";
+
+// Runs a command with the separator given rather than the one in force, for
+// callers off the user-interface thread, and keeps what it produced: the
+// same parts as its lines and the same failure. Catches the computation's
+// failures (errors.h) only: anything else, such as running out of memory,
+// propagates. Keeps no state; leaves the caller's floating-point control and
+// status words as they were.
+ImpedanceResult ComputeImpedance(Calculation calculation, std::string_view inductance, std::string_view capacitance,
+                                 std::string_view separator);
 
 // The same commands for the rows of a batch: batch_rows.h.

@@ -127,7 +127,7 @@ BatchOptions OptionsOf(const std::uint8_t* header)
     static const char* const kSeparators[] = {".", ",", "\xD9\xAB", ";", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "x", "'"};
     BatchOptions options;
     options.separator = kSeparators[(header[0] >> 1) & 7];
-    options.command = header[0] & 1 ? Command::Guarded : Command::Strict;
+    options.command = header[0] & 1 ? Calculation::Guarded : Calculation::Strict;
     options.output = kFormats[header[8] & 3];
     options.delimiter = kDelimiters[(header[8] >> 2) & 3];
     options.delimiterGiven = ((header[8] >> 2) & 3) != 0;

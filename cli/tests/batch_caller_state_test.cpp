@@ -33,7 +33,7 @@ protected:
     // Runs the batch on `input` under `state`; reading fails after
     // `inputFailsAfter` bytes (only once with `inputFailsOnce`), writing
     // after `outputFailsAfter`.
-    BatchRun RunUnder(const FpuState& state, Command command, const std::string& input,
+    BatchRun RunUnder(const FpuState& state, Calculation command, const std::string& input,
                       std::size_t inputFailsAfter = kNeverFails, std::size_t outputFailsAfter = kNeverFails,
                       bool inputFailsOnce = false)
     {
@@ -67,7 +67,7 @@ const std::string kRows = "207\t68.1\n100\t100\n5\t0\n10\t0.3789117\n1e30\t1e-20
 
 TEST_P(BatchCallerState, RowsThatAllComputeAreReportedSo)
 {
-    for (const Command command : {Command::Strict, Command::Guarded}) {
+    for (const Calculation command : {Calculation::Strict, Calculation::Guarded}) {
         const BatchRun run = RunUnder(State(), command, "207\t68.1\n10\t0.3789117\n1e3\t1e-1\n");
         EXPECT_EQ(run.allComputed, true);
         EXPECT_EQ(run.after, AsCaptured(State()));
@@ -77,7 +77,7 @@ TEST_P(BatchCallerState, RowsThatAllComputeAreReportedSo)
 
 TEST_P(BatchCallerState, StrictRowsAreTheUsualAndTheStateIsGivenBack)
 {
-    const BatchRun run = RunUnder(State(), Command::Strict, kRows);
+    const BatchRun run = RunUnder(State(), Calculation::Strict, kRows);
     EXPECT_EQ(run.allComputed, false);
     EXPECT_EQ(run.after, AsCaptured(State()));
     EXPECT_EQ(run.output,
@@ -92,7 +92,7 @@ TEST_P(BatchCallerState, StrictRowsAreTheUsualAndTheStateIsGivenBack)
 
 TEST_P(BatchCallerState, GuardedRowsAreTheUsualAndTheStateIsGivenBack)
 {
-    const BatchRun run = RunUnder(State(), Command::Guarded, kRows);
+    const BatchRun run = RunUnder(State(), Calculation::Guarded, kRows);
     EXPECT_EQ(run.allComputed, false);
     EXPECT_EQ(run.after, AsCaptured(State()));
     EXPECT_EQ(run.output,
@@ -154,7 +154,7 @@ TEST_P(BatchCallerState, AFailureInTheMiddleGivesTheStateBack)
 {
     for (const MidBatchFailure& failure : kMidBatchFailures) {
         SCOPED_TRACE(failure.name);
-        for (const Command command : {Command::Strict, Command::Guarded}) {
+        for (const Calculation command : {Calculation::Strict, Calculation::Guarded}) {
             const BatchRun run = RunUnder(State(), command, failure.input, failure.inputFailsAfter,
                                           failure.outputFailsAfter, failure.inputFailsOnce);
             EXPECT_EQ(run.allComputed, std::nullopt) << "a failed read or write throws StreamError";

@@ -18,7 +18,7 @@ TEST(ParseOptions, TakesTwoTextsAndTheOptions)
 {
     const Options options = Parse({"--guarded", "--separator=,", "207", "68,1"});
     EXPECT_EQ(options.action, Options::Action::Calculate);
-    EXPECT_EQ(options.command, Command::Guarded);
+    EXPECT_EQ(options.command, Calculation::Guarded);
     EXPECT_EQ(options.separator, ",");
     EXPECT_EQ(options.inductance, "207");
     EXPECT_EQ(options.capacitance, "68,1");
@@ -29,11 +29,11 @@ TEST(ParseOptions, NegativeNumbersAreTextsAndDoubleDashEndsOptions)
     const Options negative = Parse({"-207", "-.5"});
     EXPECT_EQ(negative.inductance, "-207");
     EXPECT_EQ(negative.capacitance, "-.5");
-    EXPECT_EQ(negative.command, Command::Strict);
+    EXPECT_EQ(negative.command, Calculation::Strict);
     EXPECT_FALSE(negative.separator);
 
     const Options ended = Parse({"--", "--guarded", "-e"});
-    EXPECT_EQ(ended.command, Command::Strict);
+    EXPECT_EQ(ended.command, Calculation::Strict);
     EXPECT_EQ(ended.inductance, "--guarded");
     EXPECT_EQ(ended.capacitance, "-e");
 }
@@ -59,7 +59,7 @@ TEST(ParseOptions, BatchTakesFilesAndItsOptionsInBothForms)
     const Options options = Parse({"--batch", "--guarded", "--separator", ",", "--delimiter", ";", "--header",
                                    "--columns", "2,3", "--output", "json", "a.csv", "-", "b.csv"});
     EXPECT_EQ(options.separator, ",");
-    EXPECT_EQ(options.batch.command, Command::Guarded);
+    EXPECT_EQ(options.batch.command, Calculation::Guarded);
     EXPECT_EQ(options.batch.delimiter, ';');
     EXPECT_TRUE(options.batch.delimiterGiven);
     EXPECT_TRUE(options.batch.header);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <exception>
+#include <tuple>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -23,6 +25,24 @@ struct Outcome {
     std::string message;
 };
 
+// The kind and message of a thrown failure; None and "" for none.
+std::pair<Failure, std::string> Classify(const std::exception_ptr& thrown)
+{
+    if (!thrown)
+        return {Failure::None, ""};
+    try {
+        std::rethrow_exception(thrown);
+    } catch (const EConvertError& e) {
+        return {Failure::ConvertError, e.Message()};
+    } catch (const EZeroDivide& e) {
+        return {Failure::ZeroDivide, e.Message()};
+    } catch (const EInvalidOp& e) {
+        return {Failure::InvalidOp, e.Message()};
+    } catch (const EOverflow& e) {
+        return {Failure::Overflow, e.Message()};
+    }
+}
+
 Outcome RunCommand(Command command, std::string_view inductance, std::string_view capacitance)
 {
     TStringList lines;
@@ -30,18 +50,8 @@ Outcome RunCommand(Command command, std::string_view inductance, std::string_vie
     Outcome outcome;
     try {
         command(inductance, capacitance, lines);
-    } catch (const EConvertError& e) {
-        outcome.failure = Failure::ConvertError;
-        outcome.message = e.Message();
-    } catch (const EZeroDivide& e) {
-        outcome.failure = Failure::ZeroDivide;
-        outcome.message = e.Message();
-    } catch (const EInvalidOp& e) {
-        outcome.failure = Failure::InvalidOp;
-        outcome.message = e.Message();
-    } catch (const EOverflow& e) {
-        outcome.failure = Failure::Overflow;
-        outcome.message = e.Message();
+    } catch (const Exception&) {
+        std::tie(outcome.failure, outcome.message) = Classify(std::current_exception());
     }
     outcome.lines = LinesOf(lines);
     return outcome;
@@ -220,6 +230,44 @@ TEST_P(CommandTable, LinesAndFailuresOfBothCommands)
     }
 }
 
+// A result's values are what its lines show: the root as the first line
+// writes it, the ohms as the second, the zero capacitance as its line, and
+// the failure the command throws. It reads with the separator it is given,
+// not the one in force.
+TEST_P(CommandTable, ResultValuesAreThoseOfTheLines)
+{
+    const std::string& separator = GetParam();
+    SeparatorScope other(separator == "." ? "," : ".");
+    for (const Case& c : kCases) {
+        const std::string inductance = WithSeparator(c.inductance, separator);
+        const std::string capacitance = WithSeparator(c.capacitance, separator);
+        for (const Calculation calculation : {Calculation::Strict, Calculation::Guarded}) {
+            const bool guarded = calculation == Calculation::Guarded;
+            SCOPED_TRACE((guarded ? "guarded \"" : "strict \"") + inductance + "\", \"" + capacitance + "\"");
+            std::vector<std::string> lines;
+            for (const std::string& line : guarded ? c.guardedLines : c.strictLines)
+                lines.push_back(WithSeparator(line, separator));
+            const Failure failure = guarded ? c.guardedFailure : c.strictFailure;
+            const std::string rootLabel = guarded ? "Square Root: " : "";
+            const std::string roundedLabel = guarded ? "Rounded Value: " : "Round - ";
+            const bool zero = lines == std::vector<std::string>{"Error: Division by zero"};
+
+            const ImpedanceResult result = ComputeImpedance(calculation, inductance, capacitance, separator);
+            EXPECT_EQ(result.zeroCapacitance, zero);
+            EXPECT_EQ(result.root, !zero && !lines.empty() ? lines[0].substr(rootLabel.size()) : "");
+            EXPECT_EQ(result.OhmsText(),
+                      lines.size() == 2 ? lines[1].substr(roundedLabel.size(),
+                                                          lines[1].size() - roundedLabel.size() - 4)
+                                        : "");
+            EXPECT_EQ(result.Lines(), lines);
+            const auto [thrown, message] = Classify(result.failure);
+            EXPECT_EQ(thrown, failure);
+            EXPECT_EQ(result.failureMessage, message);
+            EXPECT_EQ(result.Computed(), lines.size() == 2 && failure == Failure::None);
+        }
+    }
+}
+
 // Rows of numbers beyond the table's: a root above 2^63, whose
 // rounding fails after the first line, roots below 1 and above 10^6, and
 // roots at and just below the powers of ten from 1 to 10^6, where the
@@ -316,6 +364,16 @@ TEST_P(CommandTable, BatchRowsInGroupsGiveTheCommandsLines)
 
 INSTANTIATE_TEST_SUITE_P(Separators, CommandTable, ::testing::Values(".", ",", kArabicSeparator),
                          [](const auto& info) { return std::to_string(info.index); });
+
+TEST(Commands, ResultHoldsTheWholeOhms)
+{
+    const ImpedanceResult result = ComputeImpedance(Calculation::Strict, "1e30", "1e-20", ".");
+    EXPECT_EQ(result.root, "3.16227766016838E26");
+    EXPECT_FALSE(result.ohms.has_value());
+    EXPECT_EQ(Classify(result.failure).first, Failure::InvalidOp);
+    EXPECT_EQ(ComputeImpedance(Calculation::Guarded, "121", "4000", ".").ohms, 6);
+    EXPECT_EQ(ComputeImpedance(Calculation::Strict, "-250", "-40000", ".").ohms, 2);
+}
 
 TEST(Commands, TheOtherSeparatorIsNoNumber)
 {
