@@ -43,6 +43,7 @@ void web_hide_form(int form);
 void web_remove_form(int form);
 char* web_value(int id, int* length);
 void web_set_value(int id, const char* text);
+void web_when_idle();
 void web_hold_program();
 void web_release_program();
 void web_open_error_box(const char* caption, int* out);
@@ -87,11 +88,13 @@ const char* CssColour(TColor colour)
 class WebForm;
 
 // What the page's events reach and what waits for an error box: the
-// buttons' click handlers, the settings handler, the forms, the main
-// form's end, and the steps held back while a box is open.
+// buttons' click handlers, the settings handler and the first reading of
+// the settings, the forms, the main form's end, and the steps held back
+// while a box is open.
 struct PageState {
     std::map<int, std::function<void()>> clicks;  // by element id
     std::function<void()> settingsChanged;
+    std::function<void()> settingsAtStart;  // until it has run
     std::map<int, WebForm*> forms;  // by form id
     int mainForm = -1;  // its id, once Run has it
     std::function<void()> mainFormClosed;  // Run's `closed`
@@ -103,6 +106,16 @@ PageState& Page()
 {
     static PageState state;
     return state;
+}
+
+// Runs the first reading of the settings if it still waits: every event
+// calls this first, so that no handler runs before it.
+void ReadSettingsIfWaiting()
+{
+    std::function<void()> read = std::move(Page().settingsAtStart);
+    Page().settingsAtStart = nullptr;
+    if (read)
+        read();
 }
 
 // Runs `step` now when no error box is open, else once the last one closes.
@@ -303,6 +316,15 @@ public:
             web_set_icon(icon->data(), static_cast<int>(icon->size()));
     }
 
+    // The browser's first number formatting takes longer than drawing the
+    // window, which shows nothing read from the settings: the reading waits
+    // until the page is idle, or for an event before that.
+    void ReadSettingsAtStart(std::function<void()> read) override
+    {
+        Page().settingsAtStart = std::move(read);
+        web_when_idle();
+    }
+
     std::string RegionalDecimalSymbol() const override
     {
         char* symbol = web_decimal_symbol();
@@ -385,8 +407,12 @@ backend::Backend& backend::Backend::Instance()
 // The page's events, each called by page.js from the browser's event loop.
 extern "C" {
 
+// The page is idle after the program's start.
+EMSCRIPTEN_KEEPALIVE void web_page_idle() { backend::web::ReadSettingsIfWaiting(); }
+
 EMSCRIPTEN_KEEPALIVE void web_clicked(int element)
 {
+    backend::web::ReadSettingsIfWaiting();
     auto& clicks = backend::web::Page().clicks;
     if (const auto click = clicks.find(element); click != clicks.end())
         click->second();
@@ -394,12 +420,14 @@ EMSCRIPTEN_KEEPALIVE void web_clicked(int element)
 
 EMSCRIPTEN_KEEPALIVE void web_settings_changed()
 {
+    backend::web::ReadSettingsIfWaiting();
     if (backend::web::Page().settingsChanged)
         backend::web::Page().settingsChanged();
 }
 
 EMSCRIPTEN_KEEPALIVE void web_viewport_changed()
 {
+    backend::web::ReadSettingsIfWaiting();
     for (const auto& [id, form] : backend::web::Page().forms)
         form->ViewportChanged();
 }
@@ -408,6 +436,7 @@ EMSCRIPTEN_KEEPALIVE void web_viewport_changed()
 // whose `closed` frees the forms, and then the page's hold on the program.
 EMSCRIPTEN_KEEPALIVE void web_close_requested(int form)
 {
+    backend::web::ReadSettingsIfWaiting();
     backend::web::PageState& page = backend::web::Page();
     if (page.forms.count(form) == 0)
         return;
@@ -424,6 +453,7 @@ EMSCRIPTEN_KEEPALIVE void web_close_requested(int form)
 // steps held back run.
 EMSCRIPTEN_KEEPALIVE void web_error_box_closed()
 {
+    backend::web::ReadSettingsIfWaiting();
     backend::web::PageState& page = backend::web::Page();
     if (--page.openBoxes == 0) {
         const std::vector<std::function<void()>> steps = std::move(page.afterBoxes);
