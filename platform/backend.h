@@ -78,8 +78,8 @@ public:
 
     // Runs `read`, the program's first reading of the regional settings,
     // before any event this backend delivers; here at once. A backend may
-    // hold it back until the main form has been drawn (the web's: the
-    // browser's number formatting is slow to start), never past an event.
+    // hold it back until its first event (the web's: the browser's number
+    // formatting is slow to start).
     virtual void ReadSettingsAtStart(std::function<void()> read) { read(); }
 
     // The decimal symbol of the user's regional settings as the system holds

@@ -421,19 +421,6 @@ mergeInto(LibraryManager.library, {
     }
   },
 
-  // Calls the program's web_page_idle once the page has drawn what the
-  // program has shown by now and the browser has nothing else to do (in an
-  // engine without idle callbacks: after the next frame).
-  web_when_idle__deps: ['$webPage'],
-  web_when_idle: function() {
-    var idle = function() { webPage.call(_web_page_idle); };
-    if (window.requestIdleCallback) {
-      requestIdleCallback(idle);
-    } else {
-      requestAnimationFrame(function() { setTimeout(idle); });
-    }
-  },
-
   // The program is kept running (its runtime alive) from each hold to its
   // release; when the last is released, the program ends with the status
   // main returned or exit gave.

@@ -43,7 +43,6 @@ void web_hide_form(int form);
 void web_remove_form(int form);
 char* web_value(int id, int* length);
 void web_set_value(int id, const char* text);
-void web_when_idle();
 void web_hold_program();
 void web_release_program();
 void web_open_error_box(const char* caption, int* out);
@@ -318,12 +317,8 @@ public:
 
     // The browser's first number formatting takes longer than drawing the
     // window, which shows nothing read from the settings: the reading waits
-    // until the page is idle, or for an event before that.
-    void ReadSettingsAtStart(std::function<void()> read) override
-    {
-        Page().settingsAtStart = std::move(read);
-        web_when_idle();
-    }
+    // for the first event, which needs it first.
+    void ReadSettingsAtStart(std::function<void()> read) override { Page().settingsAtStart = std::move(read); }
 
     std::string RegionalDecimalSymbol() const override
     {
@@ -406,9 +401,6 @@ backend::Backend& backend::Backend::Instance()
 
 // The page's events, each called by page.js from the browser's event loop.
 extern "C" {
-
-// The page is idle after the program's start.
-EMSCRIPTEN_KEEPALIVE void web_page_idle() { backend::web::ReadSettingsIfWaiting(); }
 
 EMSCRIPTEN_KEEPALIVE void web_clicked(int element)
 {
