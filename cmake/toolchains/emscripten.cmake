@@ -9,7 +9,8 @@ include(/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
 # told. Its JavaScript-based exceptions, not WebAssembly's own: those, as
 # this emscripten emits them, end in std::terminate in WebKitGTK (2.50) when
 # a failure leaves the computation, though Chromium, Firefox and node run
-# them.
+# them (the Node.js tool links builds of its own with them:
+# cli/CMakeLists.txt).
 #
 # Objects are compiled for link-time optimization: each program is then
 # optimized whole at its link, the Node.js tool for speed (it runs about
