@@ -76,6 +76,12 @@ public:
     // settings (Qt: LocaleChange; Windows: WM_SETTINGCHANGE "intl").
     virtual void Initialize(std::function<void()> settingsChanged) = 0;
 
+    // Runs `read`, the program's first reading of the regional settings,
+    // before any event this backend delivers; here at once. A backend may
+    // hold it back until its first event (the web's: the browser's number
+    // formatting is slow to start).
+    virtual void ReadSettingsAtStart(std::function<void()> read) { read(); }
+
     // The decimal symbol of the user's regional settings as the system holds
     // them now, whether usable as a separator or not (any number of
     // characters, as UTF-8 or in the ANSI code page as the backend's texts

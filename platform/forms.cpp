@@ -204,7 +204,7 @@ void TApplication::Initialize()
         });
     };
     backend::Backend::Instance().Initialize(settingsChanged);
-    settingsChanged();
+    backend::Backend::Instance().ReadSettingsAtStart(settingsChanged);
 }
 
 void TApplication::Run()

@@ -166,8 +166,9 @@ public:
     TApplication();
     ~TApplication() override;
 
-    // Starts the toolkit, then runs OnSettingsChange once: the program's
-    // reading of the regional settings starts here.
+    // Starts the toolkit, then runs OnSettingsChange once, before any event
+    // of the toolkit (Backend::ReadSettingsAtStart): the program's reading
+    // of the regional settings starts here.
     void Initialize();
 
     // Run at Initialize and whenever the system announces that the user's

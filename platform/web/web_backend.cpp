@@ -87,11 +87,13 @@ const char* CssColour(TColor colour)
 class WebForm;
 
 // What the page's events reach and what waits for an error box: the
-// buttons' click handlers, the settings handler, the forms, the main
-// form's end, and the steps held back while a box is open.
+// buttons' click handlers, the settings handler and the first reading of
+// the settings, the forms, the main form's end, and the steps held back
+// while a box is open.
 struct PageState {
     std::map<int, std::function<void()>> clicks;  // by element id
     std::function<void()> settingsChanged;
+    std::function<void()> settingsAtStart;  // until it has run
     std::map<int, WebForm*> forms;  // by form id
     int mainForm = -1;  // its id, once Run has it
     std::function<void()> mainFormClosed;  // Run's `closed`
@@ -103,6 +105,16 @@ PageState& Page()
 {
     static PageState state;
     return state;
+}
+
+// Runs the first reading of the settings if it still waits: every event
+// calls this first, so that no handler runs before it.
+void ReadSettingsIfWaiting()
+{
+    std::function<void()> read = std::move(Page().settingsAtStart);
+    Page().settingsAtStart = nullptr;
+    if (read)
+        read();
 }
 
 // Runs `step` now when no error box is open, else once the last one closes.
@@ -303,6 +315,11 @@ public:
             web_set_icon(icon->data(), static_cast<int>(icon->size()));
     }
 
+    // The browser's first number formatting takes longer than drawing the
+    // window, which shows nothing read from the settings: the reading waits
+    // for the first event, which needs it first.
+    void ReadSettingsAtStart(std::function<void()> read) override { Page().settingsAtStart = std::move(read); }
+
     std::string RegionalDecimalSymbol() const override
     {
         char* symbol = web_decimal_symbol();
@@ -387,6 +404,7 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void web_clicked(int element)
 {
+    backend::web::ReadSettingsIfWaiting();
     auto& clicks = backend::web::Page().clicks;
     if (const auto click = clicks.find(element); click != clicks.end())
         click->second();
@@ -394,12 +412,14 @@ EMSCRIPTEN_KEEPALIVE void web_clicked(int element)
 
 EMSCRIPTEN_KEEPALIVE void web_settings_changed()
 {
+    backend::web::ReadSettingsIfWaiting();
     if (backend::web::Page().settingsChanged)
         backend::web::Page().settingsChanged();
 }
 
 EMSCRIPTEN_KEEPALIVE void web_viewport_changed()
 {
+    backend::web::ReadSettingsIfWaiting();
     for (const auto& [id, form] : backend::web::Page().forms)
         form->ViewportChanged();
 }
@@ -408,6 +428,7 @@ EMSCRIPTEN_KEEPALIVE void web_viewport_changed()
 // whose `closed` frees the forms, and then the page's hold on the program.
 EMSCRIPTEN_KEEPALIVE void web_close_requested(int form)
 {
+    backend::web::ReadSettingsIfWaiting();
     backend::web::PageState& page = backend::web::Page();
     if (page.forms.count(form) == 0)
         return;
@@ -424,6 +445,7 @@ EMSCRIPTEN_KEEPALIVE void web_close_requested(int form)
 // steps held back run.
 EMSCRIPTEN_KEEPALIVE void web_error_box_closed()
 {
+    backend::web::ReadSettingsIfWaiting();
     backend::web::PageState& page = backend::web::Page();
     if (--page.openBoxes == 0) {
         const std::vector<std::function<void()>> steps = std::move(page.afterBoxes);

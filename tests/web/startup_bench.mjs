@@ -15,7 +15,7 @@ import { pathToFileURL } from 'node:url';
 import { launch } from './browser.mjs';
 
 const [pageFile, maker, nativeTool, nodeTool] = process.argv.slice(2);
-const rounds = 15;
+const rounds = 31;
 
 const bytes = readFileSync(pageFile);
 const gzipped = gzipSync(bytes, { level: 9 }).length;
