@@ -6,7 +6,10 @@
 # would build an initramfs under emulation (half an hour). The maintainer
 # scripts run under qemu-i386-static through a binfmt handler. The host is
 # left as it was found: a handler (and the binfmt_misc mount) that this
-# script added is removed again when it ends, whatever the outcome.
+# script added is removed again when it ends, whatever the outcome, and a
+# handler of this name left by a run that was killed (SIGKILL runs no trap)
+# is removed before anything else; build-system.sh's lock makes this the
+# only run.
 set -eu
 list="$1" target="$2"
 packages="$(grep -v '^#' "$list" | tr '\n' ',' | sed 's/,*$//')"
@@ -27,6 +30,10 @@ trap 'exit 1' HUP INT TERM
 if [ ! -e "$binfmt/register" ]; then
   mount -t binfmt_misc binfmt_misc "$binfmt"
   mounted=1
+fi
+if [ -e "$binfmt/$handler" ]; then
+  echo "make-root: removing the binfmt handler $handler an earlier run left"
+  echo -1 >"$binfmt/$handler"
 fi
 # Debian's qemu-user-static registers no handler for i386 programs on an
 # x86-64 host, whose kernel may run none itself.
