@@ -8,12 +8,15 @@
 # left as it was found: a handler (and the binfmt_misc mount) that this
 # script added is removed again when it ends, whatever the outcome, and a
 # handler of this name left by a run that was killed (SIGKILL runs no trap)
-# is removed before anything else; build-system.sh's lock makes this the
-# only run.
+# is removed before anything else. The handler's name is the machine's, so
+# one run at a time holds it, under a lock in /run (only root makes files
+# there), whichever cache the run builds.
 set -eu
 list="$1" target="$2"
 packages="$(grep -v '^#' "$list" | tr '\n' ',' | sed 's/,*$//')"
 
+exec 8>>/run/cable-impedance-binfmt.lock
+flock 8
 binfmt=/proc/sys/fs/binfmt_misc
 handler=cable-qemu-i386
 mounted="" registered=""
