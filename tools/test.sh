@@ -156,7 +156,7 @@ done
 for preset in $presets; do
   [ -f "$logs/$preset.test.status" ] || failed="$failed $preset.test"
 done
-echo "total: $(($(date +%s) - started)) s"
+echo "total: $(($(date +%s) - started)) s; processor time of all steps, user and system: $(times | tail -n 1)"
 if [ -n "$skipped" ]; then
   if [ "$(id -u)" -eq 0 ]; then
     failed="$failed skipped-tests"
