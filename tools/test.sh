@@ -73,6 +73,8 @@ step() {
   echo "$status" >"$logs/$name.status"
   if [ "$status" -eq 0 ]; then
     echo "test: $name passed in $(cat "$logs/$name.seconds") s (at $(($(date +%s) - started)) s)"
+  elif [ "$status" -eq 77 ]; then
+    echo "test: $name skipped: $(tail -n 1 "$logs/$name.log")"
   else
     echo "test: $name FAILED (status $status) after $(cat "$logs/$name.seconds") s: $logs/$name.log"
   fi
@@ -156,7 +158,10 @@ done
 for preset in $presets; do
   [ -f "$logs/$preset.test.status" ] || failed="$failed $preset.test"
 done
-echo "total: $(($(date +%s) - started)) s; processor time of all steps, user and system: $(times | tail -n 1)"
+# times, a builtin run without a subshell: the processor time of the
+# steps, which every lane has waited for.
+times >"$logs/times"
+echo "total: $(($(date +%s) - started)) s; processor time of all steps, user and system: $(tail -n 1 "$logs/times")"
 if [ -n "$skipped" ]; then
   if [ "$(id -u)" -eq 0 ]; then
     failed="$failed skipped-tests"
