@@ -2,11 +2,15 @@
 # install-deps.sh [GROUP...]
 # Installs the Debian 12 packages of the named groups (all groups when none
 # is named) from the one list below:
-#   run      building and running the calculator and the command-line tool
-#   release  what tools/release.sh adds: the Windows cross compilers and
-#            what makes the Debian package
-#   test     what the tests and benchmarks add (the test command installs
-#            all three groups)
+#   run       building and running the calculator and the command-line tool
+#   release   what tools/release.sh adds: git for the commit's time, the
+#             Windows cross compilers, what makes the Debian package, and
+#             emscripten for the web page
+#   emulated  what makes and boots the emulated i386 system of the 32-bit
+#             Windows tests (the test command installs it first, so that the
+#             system's build starts while the rest is installed)
+#   test      what the other tests and the benchmarks add (the test command
+#             installs every group)
 # Idempotent: packages already present are left alone, and apt is only asked
 # when something is missing.
 set -eu
@@ -16,8 +20,11 @@ run     build-essential cmake ninja-build pkg-config
 run     qt6-base-dev qt6-base-dev-tools libgl-dev libx11-dev
 run     fonts-wine fontconfig
 
-release git dpkg-dev
+release git dpkg-dev file
 release g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64
+release emscripten
+
+emulated mmdebstrap arch-test qemu-user-static qemu-system-x86 kmod e2fsprogs cpio xz-utils
 
 test    libgtest-dev libgmock-dev libbenchmark-dev
 test    clang libclang-rt-14-dev llvm
@@ -30,13 +37,12 @@ test    icewm openbox
 test    weston qt6-wayland
 test    at-spi2-core python3-pyatspi dbus-daemon
 test    wine64
-test    file time locales
+test    time locales
 test    lintian man-db
-test    mmdebstrap arch-test qemu-user-static qemu-system-x86 kmod e2fsprogs cpio xz-utils
-test    emscripten nodejs npm chromium firefox-esr webkit2gtk-driver
+test    nodejs npm chromium firefox-esr webkit2gtk-driver
 test    heaptrack
 "
-GROUPS_KNOWN="run release test"
+GROUPS_KNOWN="run release emulated test"
 
 groups="${*:-$GROUPS_KNOWN}"
 for group in $groups; do
@@ -54,16 +60,18 @@ packages() {
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 
-wanted=""
-for group in $groups; do
-  wanted="$wanted $(packages "$group" | tr '\n' ' ')"
-done
+wanted="$(for group in $groups; do packages "$group"; done | awk '!seen[$0]++' | tr '\n' ' ')"
 
 # The -m32 build takes its kernel headers from the i386 packages: the
 # gcc-multilib package that would provide them instead conflicts with every
 # cross compiler.
 case "$wanted" in
-  *:i386*) dpkg --print-foreign-architectures | grep -qx i386 || $SUDO dpkg --add-architecture i386 ;;
+  *:i386*)
+    if ! dpkg --print-foreign-architectures | grep -qx i386; then
+      echo "install-deps: adding the foreign architecture i386 to dpkg for linux-libc-dev:i386; it stays (dpkg --remove-architecture i386 once no i386 package is left takes it away)"
+      $SUDO dpkg --add-architecture i386
+    fi
+    ;;
 esac
 
 # A package counts as present when it is installed, or when an installed

@@ -3,24 +3,36 @@
 #   win32/Project1.exe, win32/cable-impedance.exe   32-bit Windows (the shipped build)
 #   win64/Project1.exe, win64/cable-impedance.exe   x86-64 Windows
 #   cable-impedance_VERSION_amd64.deb               the Debian 12 package
-#   web/Project1.html                               the web page, when the tree has a "web" preset
+#   web/Project1.html                               the web page
 #   SHA256SUMS                                      the checksums of all of them
 # Every file is reproducible: the time is the commit's (SOURCE_DATE_EPOCH,
-# unless set already), no path of the source or build folder goes into a
-# program, and the package's members are sorted with the commit's time.
-# Builds in build/release/ from scratch; needs the "run" and "release"
-# groups of tools/install-deps.sh (which it installs when RELEASE_INSTALL=1).
+# unless set already; a tree without its git history must be given it), no
+# path of the source or build folder goes into a program, and the package's
+# members are sorted with the commit's time. Installs what is missing of the
+# "run" and "release" groups of tools/install-deps.sh, then builds in
+# build/release/ from scratch.
 set -eu
 cd "$(dirname "$0")/.."
 source="$(pwd)"
 dist="$source/dist"
 build="$source/build/release"
 
-[ "${RELEASE_INSTALL:-0}" != 1 ] || sh tools/install-deps.sh run release
-
-if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-  SOURCE_DATE_EPOCH="$(git -C "$source" log -1 --format=%ct)"
+# Only the tree's own history dates the set: git would find the history of
+# a folder around an unpacked tarball as well.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ] && [ ! -e "$source/.git" ]; then
+  echo "release: $source has no git history to date the set; give the commit's time: SOURCE_DATE_EPOCH=SECONDS sh tools/release.sh (SECONDS from git log -1 --format=%ct)" >&2
+  exit 2
 fi
+case "${SOURCE_DATE_EPOCH:-0}" in
+  *[!0-9]*)
+    echo "release: SOURCE_DATE_EPOCH is '$SOURCE_DATE_EPOCH'; it takes the commit's time in seconds since 1970" >&2
+    exit 2
+    ;;
+esac
+
+sh tools/install-deps.sh run release
+
+[ -n "${SOURCE_DATE_EPOCH:-}" ] || SOURCE_DATE_EPOCH="$(git -C "$source" log -1 --format=%ct)"
 export SOURCE_DATE_EPOCH
 # The build's environment, fixed: time zone, messages and sort order, and
 # the permissions of the files made.
@@ -67,15 +79,11 @@ if ! dpkg-deb -c "$build/deb"/cable-impedance_*.deb | grep -q ' \./usr/share/man
 fi
 cp "$build/deb"/cable-impedance_*.deb "$dist/"
 
-# The web page is built by a "web" preset when the tree has one; the set is
-# complete without it.
-if cmake --list-presets=configure | grep -q '^ *"web"\( \|$\)'; then
-  log "web: Project1.html"
-  configure web "$build/web"
-  cmake --build "$build/web" --target Project1
-  mkdir -p "$dist/web"
-  cp "$build/web/Project1.html" "$dist/web/"
-fi
+log "web: Project1.html"
+configure web "$build/web"
+cmake --build "$build/web" --target Project1
+mkdir -p "$dist/web"
+cp "$build/web/Project1.html" "$dist/web/"
 
 (
   cd "$dist"

@@ -2,8 +2,9 @@
 # reproducible_test.sh SOURCE_DIR
 # Builds the release set (tools/release.sh) twice, from two copies of the
 # tree in SOURCE_DIR in folders of different names and lengths, one after
-# the other, and compares the two sets byte for byte. Checks too that the set
-# is complete and that the times inside it are the commit's: the Windows
+# the other, and compares the two sets byte for byte, every file of dist/.
+# Checks too that the set is complete, that SHA256SUMS lists exactly its
+# files, and that the times inside it are the commit's: the Windows
 # programs' PE time stamps, the Debian package's members and their files.
 set -u
 source="$(cd "$1" && pwd)"
@@ -36,12 +37,16 @@ for copy in a second-copy; do
 done
 first="$work/a/dist" second="$work/second-copy/dist"
 
-for file in win32/Project1.exe win32/cable-impedance.exe win64/Project1.exe win64/cable-impedance.exe SHA256SUMS; do
+for file in win32/Project1.exe win32/cable-impedance.exe win64/Project1.exe win64/cable-impedance.exe \
+  web/Project1.html SHA256SUMS; do
   [ -f "$first/$file" ] || fail "the set has no $file"
 done
 deb="$(cd "$first" && ls cable-impedance_*_amd64.deb 2>/dev/null)"
 [ -n "$deb" ] || fail "the set has no Debian package"
 (cd "$first" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not match the files"
+listed="$(sed 's/^[0-9a-f]*  //' "$first/SHA256SUMS" | LC_ALL=C sort)"
+present="$(cd "$first" && find . ! -type d ! -name SHA256SUMS | sed 's|^\./||' | LC_ALL=C sort)"
+[ "$listed" = "$present" ] || fail "SHA256SUMS lists $(echo $listed), the set holds $(echo $present)"
 
 if ! diff -r "$first" "$second"; then
   fail "the two builds differ"

@@ -3,13 +3,15 @@
 # Boots the emulated i386 system of SYSTEM (build-system.sh) under
 # qemu-system-i386 (TCG: no hardware virtualization needed) with
 # cable.mode=MODE; INPUT.tar (may be empty: "") is its disk /dev/vdb. The
-# system writes a tar of results to /dev/vdc, unpacked here into
-# RESULTS-DIR, beside console.log, the serial console. In mode "run" the
-# root disk is left unchanged (its writes go to a temporary overlay).
+# system writes a tar of results to /dev/vdc, unpacked here
+# (unpack-results.sh) into RESULTS-DIR, beside console.log, the serial
+# console. RESULTS-DIR must not exist yet: made here, it holds nothing the
+# system's files could meet. In mode "run" the root disk is left unchanged
+# (its writes go to a temporary overlay).
 set -eu
+here="$(cd "$(dirname "$0")" && pwd)"
 system="$1" mode="$2" input="$3" results="$4"
-mkdir -p "$results"
-rm -f "$results/console.log" "$results/status"
+mkdir -m 755 "$results"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 [ -n "$input" ] || { input="$scratch/empty.tar"; tar -cf "$input" -T /dev/null; }
@@ -29,5 +31,5 @@ timeout "${CABLE_I386_BOOT_TIMEOUT:-2400}" qemu-system-i386 -accel tcg,thread=mu
 if [ "$status" -ne 0 ]; then
   echo "boot: qemu-system-i386 ended with status $status (124: timed out)"
 fi
-tar -xf "$scratch/results.img" -C "$results" 2>/dev/null || echo "boot: no results came back"
+sh "$here/unpack-results.sh" "$scratch/results.img" "$results" || echo "boot: no results came back"
 exit $status

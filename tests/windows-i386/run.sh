@@ -10,8 +10,8 @@ set -eu
 here="$(cd "$(dirname "$0")" && pwd)"
 results="$1" checks="$2"
 rm -rf "$results"
-mkdir -p "$results"
 if [ "$(id -u)" -ne 0 ]; then
+  mkdir -p "$results"
   echo "the emulated i386 system needs root to be built" | tee "$results/skipped"
   exit 77
 fi

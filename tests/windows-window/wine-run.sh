@@ -57,6 +57,6 @@ case "${CABLE_WINDOW_MANAGER:-}" in
   *) echo "wine-run: unknown window manager $CABLE_WINDOW_MANAGER" >&2; exit 2 ;;
 esac
 status=0
-xvfb-run -a -s "-screen 0 1024x768x24" "$@" || status=$?
+sh "$(dirname "$0")/../linux-window/with-xvfb.sh" "$@" || status=$?
 "$wineserver" -k 2>/dev/null || true
 exit $status
