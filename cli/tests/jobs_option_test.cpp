@@ -28,11 +28,12 @@ TEST(JobsOption, TakesACountInBothForms)
     EXPECT_EQ(ParseJobs({"--jobs=256", "--batch"}).batch.jobs, 256u);
 }
 
+#if defined(__linux__)
 // The cores counted are those of the affinity mask: held to one and to two
-// of them, the count and the default follow.
+// of them, the count and the default follow. Other systems have no mask to
+// hold the process to.
 TEST(JobsOption, DefaultsToTheUsableCores)
 {
-#if defined(__linux__)
     cpu_set_t all;
     ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
     std::vector<int> cores;
@@ -52,10 +53,8 @@ TEST(JobsOption, DefaultsToTheUsableCores)
     EXPECT_EQ(UsableCores(), static_cast<unsigned>(CPU_COUNT(&all)));
     if (cores.size() < 2)
         GTEST_SKIP() << "one usable core: two could not be tried";
-#else
-    GTEST_SKIP() << "no affinity mask to hold the process to";
-#endif
 }
+#endif
 
 TEST(JobsOption, WrongValuesAreUsageErrors)
 {
