@@ -286,10 +286,11 @@ function child(command, args, options) {
 }
 
 // An X server of its own, on the display it picks, its screen large enough
-// for the largest window at devicePixelRatio 3.
+// for the largest window at devicePixelRatio 3. It never resets: a reset,
+// when one tab's browser has closed, would refuse the next tab's browser.
 function startXvfb() {
   // Its complaints about the displays taken that it passes over are no failure.
-  const server = child('Xvfb', ['-displayfd', '3', '-screen', '0', '2560x3200x24', '-nolisten', 'tcp'],
+  const server = child('Xvfb', ['-displayfd', '3', '-screen', '0', '2560x3200x24', '-nolisten', 'tcp', '-noreset'],
                        { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
   return new Promise((resolve, reject) => {
     server.stdio[3].once('data', data => resolve({ server, display: `:${String(data).trim()}` }));
