@@ -106,14 +106,15 @@ events() {
 
 if [ "$mode" = input ]; then
     # pointer X Y ...: xdotool at screen position X Y of the compositor's
-    # output, which is its X window's top-left; then parks the pointer in
-    # a corner.
+    # output, which is its X window's top-left, once the pointer's arrival
+    # there has had time to reach the window (a click at once can land
+    # before it, on a busy machine); then parks the pointer in a corner.
     output="$(xdotool search --class '^Weston Compositor$' | head -n 1)"
     eval "$(xdotool getwindowgeometry --shell "$output")"
     pointer() {
         x="$1" y="$2"
         shift 2
-        timeout 10 xdotool mousemove $((X + x)) $((Y + y)) "$@"
+        timeout 10 xdotool mousemove $((X + x)) $((Y + y)) sleep 0.2 "$@"
         sleep 0.5
         timeout 10 xdotool mousemove $((X + 790)) $((Y + 590))
         sleep 0.5
@@ -215,6 +216,10 @@ if [ "$mode" = input ]; then
     pointer 790 590
     check "after a drag on the title bar" "$(window_box "!$left $top $width $height")" \
         "$((left + 40)) $((top + 30)) $width $height"
+    # Qt misses the release that ends a drag through the compositor and may
+    # drop the next press as one already held: a known fault, left open. A
+    # click on the memo first, so that the close box is what is checked.
+    pointer $((left + 40 + 94)) $((top + 30 + title_bar + 46)) click 1
     pointer $((left + 40 + width - 8)) $((top + 30 + title_bar / 2)) click 1
     waited=0
     while running "$pid" && [ "$waited" -lt 50 ]; do
@@ -223,11 +228,11 @@ if [ "$mode" = input ]; then
     done
     exit_code=0
     if running "$pid"; then
-        exit_code="still running"
+        exit_code="still running"  # the exit trap ends it
     else
         wait "$pid" || exit_code=$?
+        pid=""
     fi
-    pid=""
     check "exit code after the close box" "$exit_code" 0
 fi
 
