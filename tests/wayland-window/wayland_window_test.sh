@@ -31,14 +31,8 @@ work="$(mktemp -d)"
 pid=""
 trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null || true; [ -z "${WAYLAND_TEST_KEEP:-}" ] || cp -r "$work" "$WAYLAND_TEST_KEEP"; rm -rf "$work"' EXIT
 
-check() {
-    if [ "$2" = "$3" ]; then
-        echo "ok: $1"
-    else
-        printf 'FAIL: %s\n  got:      %s\n  expected: %s\n' "$1" "$2" "$3"
-        failures=$((failures + 1))
-    fi
-}
+# check WHAT ACTUAL EXPECTED, as the X11 window tests report.
+. "$(dirname "$0")/../linux-window/window-lib.sh"
 
 # running PID: whether the child PID runs (a zombie has ended).
 running() {
