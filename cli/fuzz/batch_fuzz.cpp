@@ -24,7 +24,9 @@
 //   [7] the text's first byte, unless a line end, is repeated 4096 times
 //       this many (bits 0-4) more, so that a line runs past one or more
 //       blocks; bit 5: a failed read is followed by reads of the rest;
-//       bit 6: the text comes 64 times, for output past a block
+//       bit 6: the text comes 64 times, for output past a block, and its
+//       first byte 4096 times at most (a header of 100,000 TABs over 256
+//       rows would be 500 MB of JSON for one input)
 //   [8] bits 0-1: the output format (lines, tsv, csv, json); bits 2-3: the
 //       delimiter (TAB, ',', ';', or TAB given); bit 4: the first record is a
 //       header; bits 5-6: the columns (the default, 1,2, 2,1 or 3,1);
@@ -146,20 +148,28 @@ std::string Stream(const std::uint8_t* header, std::string_view text)
         const std::size_t padding = ReadBlock() - (placement & 0x0FFF) % (ReadBlock() - 1);
         stream.append("\t").append(padding - 2, 'x').append("\n");
     }
+    const bool manyTimes = (header[7] & 0x40) != 0;
     if (!text.empty() && text[0] != '\n')
-        stream.append(std::size_t{4096} * (header[7] & 0x1F), text[0]);
-    for (int i = 0; i < (header[7] & 0x40 ? 64 : 1); ++i)
+        stream.append(std::size_t{4096} * std::min(header[7] & 0x1F, manyTimes ? 1 : 0x1F), text[0]);
+    for (int i = 0; i < (manyTimes ? 64 : 1); ++i)
         stream.append(text);
     return stream;
 }
 
+// A record of the stream and whether a line end ended it: the stream's last
+// record may run to its end instead, even past a line end inside quotes.
+struct Record {
+    std::string_view text;
+    bool ended = true;
+};
+
 // The records of `stream` by the record rules, each with its line end; in
 // CSV a blank line (after a byte order mark at the start, too) is none. A
 // last record without its line end is one too.
-std::vector<std::string_view> Records(std::string_view stream, char delimiter)
+std::vector<Record> Records(std::string_view stream, char delimiter)
 {
     const bool csv = delimiter != '\t';
-    std::vector<std::string_view> records;
+    std::vector<Record> records;
     std::size_t start = 0;
     bool quoted = false, fieldStart = true, closed = false;
     for (std::size_t i = 0; i < stream.size(); ++i) {
@@ -182,12 +192,12 @@ std::vector<std::string_view> Records(std::string_view stream, char delimiter)
         if (start == 0 && content.starts_with("\xEF\xBB\xBF"))
             content.remove_prefix(3);
         if (!csv || !(content == "\n" || content == "\r" || content == "\r\n"))
-            records.push_back(record);
+            records.push_back({record});
         start = i + 1;
         fieldStart = true;
     }
     if (start < stream.size())
-        records.push_back(stream.substr(start));
+        records.push_back({stream.substr(start), false});
     return records;
 }
 
@@ -198,24 +208,23 @@ std::vector<std::string_view> Records(std::string_view stream, char delimiter)
 // again is not run again), and whether each of those computed.
 BatchRun EachRecordAlone(const BatchOptions& options, std::string_view stream, std::size_t complete)
 {
-    std::vector<std::string_view> records = Records(stream, options.delimiter);
+    std::vector<Record> records = Records(stream, options.delimiter);
     // A record ends at its first line end byte: that of CR LF is the CR in
     // CSV; one without a line end ends with the stream, which a failed read
     // never reaches.
     std::size_t whole = 0;
     for (; whole < records.size() && complete != kNeverFails; ++whole) {
-        const std::string_view record = records[whole];
-        const bool crLf = options.delimiter != '\t' && record.ends_with("\r\n");
+        const std::string_view record = records[whole].text;
+        const bool crLf = records[whole].ended && options.delimiter != '\t' && record.ends_with("\r\n");
         const std::size_t end = static_cast<std::size_t>(record.data() - stream.data()) + record.size() - crLf;
-        const bool ended = record.ends_with('\n') || record.ends_with('\r');
-        if (end > complete || (end == complete && !ended))
+        if (end > complete || (end == complete && !records[whole].ended))
             break;
     }
     if (complete != kNeverFails)
         records.resize(whole);
     const std::size_t first = options.header ? 1 : 0;
-    const auto upTo = [&](std::string_view record) {
-        return stream.substr(0, static_cast<std::size_t>(record.data() - stream.data()) + record.size());
+    const auto upTo = [&](const Record& record) {
+        return stream.substr(0, static_cast<std::size_t>(record.text.data() - stream.data()) + record.text.size());
     };
     if (records.size() <= first)
         return BatchOutput(options, records.empty() ? std::string_view("") : upTo(records.back()));
@@ -224,9 +233,9 @@ BatchRun EachRecordAlone(const BatchOptions& options, std::string_view stream, s
     const std::string behind = expected.output;
     std::unordered_map<std::string_view, BatchRun> alone;
     for (std::size_t i = first + 1; i < records.size(); ++i) {
-        auto [known, isNew] = alone.try_emplace(records[i]);
+        auto [known, isNew] = alone.try_emplace(records[i].text);
         if (isNew) {
-            BatchRun run = BatchOutput(options, prefix + std::string(records[i]));
+            BatchRun run = BatchOutput(options, prefix + std::string(records[i].text));
             Check(run.output.starts_with(behind), "a record adds its row to the output");
             known->second = {run.output.substr(behind.size()), run.allComputed};
         }
