@@ -121,15 +121,21 @@ bool ComputeAndWrite(BlockRows& rows, const RecordBlock& input, OutputBuffer& pe
                      std::size_t& produced)
 {
     const std::size_t before = pending.View().size();
+    std::size_t drained = 0;
+    const auto drain = [&] {
+        drained += pending.View().size();
+        output.Write(pending.View());
+        pending.Clear();
+    };
     bool allComputed = true;
     try {
-        allComputed = rows.Write(input, pending);
+        allComputed = rows.Write(input, pending, drain);
     } catch (...) {
         output.Write(pending.View());
         pending.Clear();
         throw;
     }
-    produced += pending.View().size() - before;
+    produced += drained + pending.View().size() - before;
     if (pending.View().size() >= kWriteChunk || input.pausing) {
         output.Write(pending.View());
         pending.Clear();
@@ -162,10 +168,10 @@ std::optional<bool> RunOnWorkers(const BatchOptions& options, const RowFormat& f
 {
     const auto makeCompute = [&]() -> OrderedWorkers::Compute {
         const auto rows = std::make_shared<BlockRows>(options, format);
-        return [rows](RowBlock& block) {
+        return [rows](RowBlock& block, const OrderedWorkers::WriteSoFar& writeSoFar) {
             block.written.Clear();
             for (std::size_t i = 0; i < block.reads; ++i)
-                block.allComputed &= rows->Write(block.inputs[i], block.written);
+                block.allComputed &= rows->Write(block.inputs[i], block.written, writeSoFar);
         };
     };
     return OrderedWorkers::Run(

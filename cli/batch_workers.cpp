@@ -105,7 +105,7 @@ struct OrderedRun {
     {
         if (hasLines)
             try {
-                compute(block);
+                compute(block, [&] { WriteSoFar(block, number); });
             } catch (...) {
                 block.failure = std::current_exception();
             }
@@ -113,6 +113,27 @@ struct OrderedRun {
         computed[number % computed.size()] = &block;
         if (number == nextWrite)
             WriteInOrder(lock);
+    }
+
+    // Writes what block `number` computed so far, once the blocks before it
+    // are written; no other block is written meanwhile, since it is next and
+    // not handed in. A failed write stops the run and is thrown.
+    void WriteSoFar(RowBlock& block, std::size_t number)
+    {
+        std::unique_lock lock(mutex);
+        written.wait(lock, [&] { return stopped || nextWrite == number; });
+        if (!stopped) {
+            lock.unlock();
+            try {
+                write(block);
+            } catch (...) {
+                lock.lock();
+                failure = std::current_exception();
+                Stop();
+                throw;
+            }
+        }
+        block.written.Clear();
     }
 
     // A free block, waiting for one while all are on their way; none once
@@ -167,17 +188,22 @@ struct OrderedRun {
             allComputed &= block.allComputed;
             if (writeFailure || block.failure) {
                 failure = writeFailure ? writeFailure : block.failure;
-                stopped = true;
+                Stop();
             }
             Recycle(block);
             ++nextWrite;
             freed.notify_one();
             written.notify_all();
         }
-        if (stopped) {
-            freed.notify_all();
-            written.notify_all();
-        }
+    }
+
+    // Under `mutex`: a failure was met in order; nothing more is written, and
+    // the threads waiting for a block or for their turn go on.
+    void Stop()
+    {
+        stopped = true;
+        freed.notify_all();
+        written.notify_all();
     }
 
     // Makes a written block free again; one that held a long record gives

@@ -19,10 +19,11 @@ unsigned UsableCores();
 // threads run, with two blocks each, so memory stays bounded whatever the
 // count asked for: a thread waits for a free block while every block is on
 // its way. (The output's writing bounds the speed well before eight
-// threads.) A block
-// of more than kAloneBytes of input (one holding a long record) is computed
-// and written alone, after every block before it and before the next is
-// read. It knows nothing of rows: the caller says how a block is read,
+// threads.) A block of more than kAloneBytes of input (one holding a long
+// record) is computed and written alone, after every block before it and
+// before the next is read. A block whose output grows large is written part
+// by part while it is computed, each part once the blocks before it are
+// written. It knows nothing of rows: the caller says how a block is read,
 // computed and written.
 class OrderedWorkers {
 public:
@@ -34,9 +35,14 @@ public:
     // ended and the block holds no record. Throws when reading failed:
     // nothing more is read.
     using Read = std::function<bool(RowBlock&)>;
-    // Computes a block: fills `written` and `allComputed`. May throw; the
-    // rows before the failure must be in `written`.
-    using Compute = std::function<void(RowBlock&)>;
+    // Writes the block's `written` so far once every block before it is
+    // written, and empties it; throws when writing failed, which stops the
+    // run. After another block's failure stopped the run it only empties it.
+    using WriteSoFar = std::function<void()>;
+    // Computes a block: fills `written` and `allComputed`, calling
+    // WriteSoFar when `written` grows large. May throw; the rows before the
+    // failure must be in `written`.
+    using Compute = std::function<void(RowBlock&, const WriteSoFar&)>;
     // A thread's Compute, made on the calling thread, one for each thread.
     using MakeCompute = std::function<Compute()>;
     // Writes one block's output; throws when writing failed.

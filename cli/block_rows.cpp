@@ -112,15 +112,18 @@ BlockRows::BlockRows(const BatchOptions& options, const RowFormat& format)
 {
 }
 
-bool BlockRows::Write(const RecordBlock& block, OutputBuffer& out)
+bool BlockRows::Write(const RecordBlock& block, OutputBuffer& out, const Drain& drain)
 {
     // One floating-point environment for the block's rows, which start with
     // no fault flag raised.
     ArithmeticEnvironment environment;
     bool allComputed = true;
     try {
-        block.ForEach(
-            [&](std::string_view record, bool overlong) { allComputed &= WriteRecord(record, overlong, out); });
+        block.ForEach([&](std::string_view record, bool overlong) {
+            allComputed &= WriteRecord(record, overlong, out);
+            if (out.View().size() >= kDrainBytes)
+                drain();
+        });
     } catch (...) {
         // The rows read before an exhausted memory.
         Flush(out);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -108,13 +109,23 @@ class BlockRows {
 public:
     BlockRows(const BatchOptions& options, const RowFormat& format);
 
+    // Takes the text of the output buffer away and leaves it empty: writes
+    // it, or waits for its turn to. Throws what the writing throws.
+    using Drain = std::function<void()>;
+    // The output a block's rows hold before they are drained: rows of a
+    // header's long names, or of empty records, write far more than they
+    // read.
+    static constexpr std::size_t kDrainBytes = 256 * 1024;
+
     // Appends the line of each record of `block` to `out`, in order, in one
-    // floating-point environment. Returns whether every row computed: a
-    // failure, an over-long record, a fault in its quoting or the guarded
-    // command's division by zero makes it false; a record whose fields are
-    // all empty is written with empty results and counts as computed.
-    // Throws std::bad_alloc, with the lines of the rows before it in `out`.
-    bool Write(const RecordBlock& block, OutputBuffer& out);
+    // floating-point environment, calling `drain` between rows once `out`
+    // holds kDrainBytes. Returns whether every row computed: a failure, an
+    // over-long record, a fault in its quoting or the guarded command's
+    // division by zero makes it false; a record whose fields are all empty
+    // is written with empty results and counts as computed. Throws
+    // std::bad_alloc, with the lines of the rows before it in `out`, and
+    // what `drain` throws.
+    bool Write(const RecordBlock& block, OutputBuffer& out, const Drain& drain);
 
     // The size of the fixed copies of a layout's texts.
     static constexpr std::size_t kPiece = 32;

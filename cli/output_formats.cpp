@@ -1,6 +1,7 @@
 #include "output_formats.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "table_text.h"
@@ -112,40 +113,49 @@ private:
 };
 
 // One JSON object a row, its members named by the field names; a row with
-// fewer fields than names has the others empty.
+// fewer fields than names has the others empty. The keys of the names are
+// escaped once, not for every row: a header's long names go out in every
+// row.
 class JsonFormat final : public RowFormat {
 public:
-    explicit JsonFormat(FieldNames names) : names_(std::move(names)) {}
+    explicit JsonFormat(FieldNames names) : names_(std::move(names))
+    {
+        keys_.reserve(names_.Count());
+        for (std::size_t i = 0; i < names_.Count(); ++i)
+            keys_.push_back(Key(names_.Name(i)));
+        for (std::size_t i = 0; i < std::size(kResultNames); ++i)
+            resultKeys_[i] = Key(kResultNames[i]);
+    }
 
     void AppendHeader(std::string&) const override {}
 
     void AppendRow(const RowOutput& row, std::string& out) const override
     {
         out += '{';
-        for (std::size_t i = 0; i < std::max(row.fields.size(), names_.Count()); ++i) {
-            AppendMember(names_.Name(i), i < row.fields.size() ? row.fields[i] : std::string_view(), out);
+        for (std::size_t i = 0; i < std::max(row.fields.size(), keys_.size()); ++i) {
+            const std::string_view field = i < row.fields.size() ? row.fields[i] : std::string_view();
+            if (i < keys_.size())
+                AppendMember(keys_[i], field, out);
+            else
+                AppendMember(Key(names_.Name(i)), field, out);
             out += ',';
         }
-        AppendMember(kResultNames[0], row.root, out);
+        AppendMember(resultKeys_[0], row.root, out);
         out += ',';
-        AppendMember(kResultNames[1], row.ohms, out);
+        AppendMember(resultKeys_[1], row.ohms, out);
         out += ',';
         std::string visible;
         AppendVisible(row.error, visible);
-        AppendMember(kResultNames[2], visible, out);
+        AppendMember(resultKeys_[2], visible, out);
         out += "}\n";
     }
 
     std::optional<TwoFieldLayout> LayoutOfTwoFields() const override
     {
-        const auto key = [](std::string_view name, std::string_view before) {
-            std::string text(before);
-            text += '"';
-            AppendJsonText(name, text);
-            return text + "\":\"";
-        };
-        return TwoFieldLayout{{key(names_.Name(0), "{"), key(names_.Name(1), "\","), key(kResultNames[0], "\","),
-                               key(kResultNames[1], "\","), key(kResultNames[2], "\",")},
+        const auto before = [](std::string_view start, std::string_view key) { return std::string(start) += key; };
+        return TwoFieldLayout{{before("{", Key(names_.Name(0))), before("\",", Key(names_.Name(1))),
+                               before("\",", resultKeys_[0]), before("\",", resultKeys_[1]),
+                               before("\",", resultKeys_[2])},
                               "\"}\n"};
     }
 
@@ -157,16 +167,24 @@ public:
     }
 
 private:
-    static void AppendMember(std::string_view name, std::string_view value, std::string& out)
+    // A member's key and what comes before its value: "name":"
+    static std::string Key(std::string_view name)
     {
-        out += '"';
-        AppendJsonText(name, out);
-        out += "\":\"";
+        std::string key = "\"";
+        AppendJsonText(name, key);
+        return key += "\":\"";
+    }
+
+    static void AppendMember(std::string_view key, std::string_view value, std::string& out)
+    {
+        out += key;
         AppendJsonText(value, out);
         out += '"';
     }
 
     const FieldNames names_;
+    std::vector<std::string> keys_;  // of the first names_.Count() names
+    std::string resultKeys_[std::size(kResultNames)];
 };
 
 }  // namespace

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Runs the built cable-impedance in batch mode on rows near the longest
-record it reads (1 MiB), whose texts expand most when escaped, in every
-output format, with TAB rows and CSV records, on 1, 8 and 256 jobs, and
-fails when its peak resident memory exceeds 64 MiB or a row is missing.
+record it reads (1 MiB), whose texts expand most when escaped, and on short
+rows under a header of such a name, which "json" writes in every row, in
+every output format, with TAB rows and CSV records, on 1, 8 and 256 jobs,
+and fails when its peak resident memory exceeds 64 MiB or a row is missing.
 Linux only (the peak of a child process as getrusage reports it).
 
 Usage: memory_bound.py TOOL
@@ -26,13 +27,19 @@ with tempfile.TemporaryDirectory() as work:
         for i in range(24):
             text = [b"\x01" * LONG, "\u202e".encode() * (LONG // 3), b"7" * LONG][i % 3]
             file.write(b"207\t" + text + b"\n" + b"207\t68.1\n" * 50)
-    inputs["tab"] = (path, [], 24 * 51)
+    inputs["tab"] = (path, [], 24 * 51, 1)
     # CSV records: a quoted field of control characters and line breaks.
     path = os.path.join(work, "records.csv")
     with open(path, "wb") as file:
         for i in range(24):
             file.write(b'name,207,"' + b"\x01\n" * (LONG // 2 - 8) + b'"\n' + b"x,207,68.1\n" * 50)
-    inputs["csv"] = (path, ["--delimiter=,", "--columns=2,3"], 24 * 51)
+    inputs["csv"] = (path, ["--delimiter=,", "--columns=2,3"], 24 * 51, 1)
+    # A header naming the inductance with control characters (3 MiB as a
+    # JSON key), over short rows that compute.
+    path = os.path.join(work, "header.tsv")
+    with open(path, "wb") as file:
+        file.write(b"\x01" * (LONG // 2) + b"\tC\n" + b"207\t68.1\n" * 60)
+    inputs["header"] = (path, ["--header"], 60, 0)
 
     # Each run is spawned, not forked, so that its peak is its own.
     def run(arguments, stdin, stdout):
@@ -44,7 +51,7 @@ with tempfile.TemporaryDirectory() as work:
 
     highest = 0
     out = os.path.join(work, "out")
-    for name, (path, options, rows) in inputs.items():
+    for name, (path, options, rows, expected) in inputs.items():
         for output in ["lines", "tsv", "csv", "json"]:
             for jobs in ["1", "8", "256"]:
                 case = f"{name} --output={output} --jobs={jobs}"
@@ -55,7 +62,7 @@ with tempfile.TemporaryDirectory() as work:
                 with open(out, "rb") as file:
                     lines = sum(chunk.count(b"\n") for chunk in iter(lambda: file.read(1 << 20), b""))
                 lines -= 0 if output in ["lines", "json"] else 1
-                if status != 1 or lines < rows:
+                if status != expected or lines < rows:
                     failures.append(case)
                     print(f"FAIL {case}: status {status}, {lines} lines of {rows}")
                 if peak > LIMIT_KIB:
