@@ -109,8 +109,10 @@ public:
 
     // Stops the toolkit, once every form is freed; nothing of the backend is
     // used afterwards. It runs before the process's exit, while the
-    // toolkit's own global objects still exist.
-    virtual void Shutdown() {}
+    // toolkit's own global objects still exist. A toolkit that cannot be
+    // stopped safely is left running and the process ends here with
+    // `exitStatus`, the status it was about to end with.
+    virtual void Shutdown(int /*exitStatus*/) {}
 
     // A modal message box owned by the active form, with the stop icon and
     // a single OK button; `text` is shown as plain text. Returns after OK,

@@ -210,16 +210,16 @@ void TApplication::Initialize()
 void TApplication::Run()
 {
     if (mainForm_)
-        backend::Backend::Instance().Run(mainForm_->Native(), [this] { Shutdown(); });
+        backend::Backend::Instance().Run(mainForm_->Native(), [this] { Shutdown(EXIT_SUCCESS); });
     else
-        Shutdown();
+        Shutdown(EXIT_SUCCESS);
 }
 
-void TApplication::Shutdown()
+void TApplication::Shutdown(int exitStatus)
 {
     mainForm_ = nullptr;
     forms_.clear();
-    backend::Backend::Instance().Shutdown();
+    backend::Backend::Instance().Shutdown(exitStatus);
 }
 
 void TApplication::Dispatch(const std::function<void()>& event) noexcept
@@ -246,7 +246,7 @@ void TApplication::EndAfterFailedStart()
     const std::string message = box_text::WithVisibleNul(CurrentExceptionMessage());
     std::fprintf(stderr, "%s: %s\n", title_.c_str(), message.c_str());
     ShowCurrentException();
-    Shutdown();
+    Shutdown(EXIT_FAILURE);
     std::exit(EXIT_FAILURE);
 }
 

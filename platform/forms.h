@@ -206,9 +206,11 @@ public:
     // messages, and Shutdown runs when the main form closes.
     void Run();
 
-    // The end of the program: frees the forms, then stops the toolkit.
-    // Nothing of the window classes may be used afterwards.
-    void Shutdown();
+    // The end of the program, which is to exit with `exitStatus`: frees the
+    // forms, then stops the toolkit, or ends the process with `exitStatus`
+    // where the toolkit cannot be stopped safely. Nothing of the window
+    // classes may be used afterwards.
+    void Shutdown(int exitStatus);
 
     // The executable's file name without its directory, cut at its first
     // "." and lower case after the first character: "PROJECT1.EXE" gives

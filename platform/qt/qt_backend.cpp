@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <clocale>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -250,7 +252,19 @@ public:
         closed();
     }
 
-    void Shutdown() override { application_.reset(); }
+    // Qt 6.4's Wayland client can hang for ever destroying its display: when
+    // its event thread stops with a read the main thread prepared for it
+    // still counted, the frame-event thread waits for that read in
+    // wl_display_read_events. The forms are freed and nothing is left to
+    // write, so under Wayland the process ends here instead.
+    void Shutdown(int exitStatus) override
+    {
+        if (UnderWayland()) {
+            std::fflush(nullptr);
+            std::_Exit(exitStatus);
+        }
+        application_.reset();
+    }
 
     void ShowErrorBox(std::string_view caption, std::string_view text) override
     {

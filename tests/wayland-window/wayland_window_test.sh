@@ -210,10 +210,6 @@ if [ "$mode" = input ]; then
     pointer 790 590
     check "after a drag on the title bar" "$(window_box "!$left $top $width $height")" \
         "$((left + 40)) $((top + 30)) $width $height"
-    # Qt misses the release that ends a drag through the compositor and may
-    # drop the next press as one already held: a known fault, left open. A
-    # click on the memo first, so that the close box is what is checked.
-    pointer $((left + 40 + 94)) $((top + 30 + title_bar + 46)) click 1
     pointer $((left + 40 + width - 8)) $((top + 30 + title_bar / 2)) click 1
     waited=0
     while running "$pid" && [ "$waited" -lt 50 ]; do

@@ -723,7 +723,7 @@ int main(int argc, char** argv)
     } else {
         status = RunAsChild(role);
     }
-    Application->Shutdown();
+    Application->Shutdown(status);
     return status;
 }
 
