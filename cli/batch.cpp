@@ -121,25 +121,22 @@ bool ComputeAndWrite(BlockRows& rows, const RecordBlock& input, OutputBuffer& pe
                      std::size_t& produced)
 {
     const std::size_t before = pending.View().size();
-    std::size_t drained = 0;
-    const auto drain = [&] {
-        drained += pending.View().size();
+    std::size_t written = 0;  // of `pending`, during this block
+    const auto writePending = [&] {
+        written += pending.View().size();
         output.Write(pending.View());
         pending.Clear();
     };
     bool allComputed = true;
     try {
-        allComputed = rows.Write(input, pending, drain);
+        allComputed = rows.Write(input, pending, writePending);
     } catch (...) {
-        output.Write(pending.View());
-        pending.Clear();
+        writePending();
         throw;
     }
-    produced += drained + pending.View().size() - before;
-    if (pending.View().size() >= kWriteChunk || input.pausing) {
-        output.Write(pending.View());
-        pending.Clear();
-    }
+    produced += written + pending.View().size() - before;
+    if (pending.View().size() >= kWriteChunk || input.pausing)
+        writePending();
     if (input.pausing)
         output.Flush();
     return allComputed;

@@ -133,30 +133,31 @@ public:
     {
         out += '{';
         for (std::size_t i = 0; i < std::max(row.fields.size(), keys_.size()); ++i) {
-            const std::string_view field = i < row.fields.size() ? row.fields[i] : std::string_view();
-            if (i < keys_.size())
-                AppendMember(keys_[i], field, out);
-            else
-                AppendMember(Key(names_.Name(i)), field, out);
+            AppendKey(i, out);
+            AppendValue(i < row.fields.size() ? row.fields[i] : std::string_view(), out);
             out += ',';
         }
-        AppendMember(resultKeys_[0], row.root, out);
+        out += resultKeys_[0];
+        AppendValue(row.root, out);
         out += ',';
-        AppendMember(resultKeys_[1], row.ohms, out);
+        out += resultKeys_[1];
+        AppendValue(row.ohms, out);
         out += ',';
         std::string visible;
         AppendVisible(row.error, visible);
-        AppendMember(resultKeys_[2], visible, out);
+        out += resultKeys_[2];
+        AppendValue(visible, out);
         out += "}\n";
     }
 
     std::optional<TwoFieldLayout> LayoutOfTwoFields() const override
     {
-        const auto before = [](std::string_view start, std::string_view key) { return std::string(start) += key; };
-        return TwoFieldLayout{{before("{", Key(names_.Name(0))), before("\",", Key(names_.Name(1))),
-                               before("\",", resultKeys_[0]), before("\",", resultKeys_[1]),
-                               before("\",", resultKeys_[2])},
-                              "\"}\n"};
+        const auto field = [this](std::string start, std::size_t index) {
+            AppendKey(index, start);
+            return start;
+        };
+        const auto result = [this](std::size_t index) { return "\"," + resultKeys_[index]; };
+        return TwoFieldLayout{{field("{", 0), field("\",", 1), result(0), result(1), result(2)}, "\"}\n"};
     }
 
     bool WritesAsItStands(std::string_view text) const override
@@ -175,9 +176,19 @@ private:
         return key += "\":\"";
     }
 
-    static void AppendMember(std::string_view key, std::string_view value, std::string& out)
+    // Appends the key of field `index`, made once for the first
+    // names_.Count().
+    void AppendKey(std::size_t index, std::string& out) const
     {
-        out += key;
+        if (index < keys_.size())
+            out += keys_[index];
+        else
+            out += Key(names_.Name(index));
+    }
+
+    // Appends a member's value and its closing quote.
+    static void AppendValue(std::string_view value, std::string& out)
+    {
         AppendJsonText(value, out);
         out += '"';
     }
