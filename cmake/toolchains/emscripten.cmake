@@ -6,18 +6,17 @@
 include(/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
 
 # Failures are exceptions throughout; emscripten only catches them when
-# told. Its JavaScript-based exceptions, not WebAssembly's own: those, as
-# this emscripten emits them, end in std::terminate in WebKitGTK (2.50) when
-# a failure leaves the computation, though Chromium, Firefox and node run
-# them (the Node.js tool links builds of its own with them:
-# cli/CMakeLists.txt).
+# told. WebAssembly's own exceptions cost nothing where nothing is thrown,
+# where emscripten's JavaScript-based ones make each call that may throw a
+# call through JavaScript; node and the page's engines (Chromium, Firefox,
+# WebKitGTK) all run them.
 #
 # Objects are compiled for link-time optimization: each program is then
 # optimized whole at its link, the Node.js tool for speed (it runs about
 # 15 % faster) and the page for size (it is smaller).
-set(CMAKE_CXX_FLAGS_INIT "-fexceptions -flto")
+set(CMAKE_CXX_FLAGS_INIT "-fwasm-exceptions -flto")
 set(CMAKE_EXE_LINKER_FLAGS_INIT
-    "-fexceptions -flto -sSINGLE_FILE=1 -sNODERAWFS=1 -sENVIRONMENT=node -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 \
+    "-fwasm-exceptions -flto -sSINGLE_FILE=1 -sNODERAWFS=1 -sENVIRONMENT=node -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 \
 --pre-js ${CMAKE_CURRENT_LIST_DIR}/node-environment.js")
 
 # Debian's emscripten runs its JavaScript optimizer with node, which finds

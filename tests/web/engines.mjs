@@ -74,9 +74,10 @@ class Tab {
     }
   }
 
-  async open(file) {
+  // Opens `file` and waits until the page shows what `shown` selects.
+  async open(file, shown) {
     await this.navigate(pathToFileURL(file).href);
-    await this.waitFor(() => document.querySelector('.window:not([hidden])') !== null);
+    await this.waitFor(s => document.querySelector(s) !== null, shown);
   }
 }
 

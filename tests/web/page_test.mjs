@@ -2,9 +2,9 @@
 // through its controls, the mouse, touch and the keyboard. The same
 // scenarios run in every engine; what an engine cannot do is a skip.
 // Usage: node page_test.mjs --engine chromium|firefox|webkit --reference TOOL
-//        [--screenshots DIRECTORY] PAGE.html
+//        [--screenshots DIRECTORY] [--failed-start FAILING.html] PAGE.html
 // TOOL is the native command-line tool the failures' messages are compared
-// with. Prints one line per scenario and exits non-zero when any fails, or
+// with; FAILING the program with a form it cannot make (faulty.form). Prints one line per scenario and exits non-zero when any fails, or
 // when none ran.
 
 import assert from 'node:assert/strict';
@@ -17,13 +17,16 @@ import { parseArgs } from 'node:util';
 import { engines } from './engines.mjs';
 
 const { values: options, positionals: [pageFile] } = parseArgs({
-  options: { engine: { type: 'string' }, reference: { type: 'string' }, screenshots: { type: 'string' } },
+  options: {
+    engine: { type: 'string' }, reference: { type: 'string' }, screenshots: { type: 'string' },
+    'failed-start': { type: 'string' },
+  },
   allowPositionals: true,
 });
 const engine = engines[options.engine];
 if (!pageFile || !engine || !options.reference) {
   console.error('usage: node page_test.mjs --engine chromium|firefox|webkit --reference TOOL ' +
-                '[--screenshots DIRECTORY] PAGE.html');
+                '[--screenshots DIRECTORY] [--failed-start FAILING.html] PAGE.html');
   process.exit(2);
 }
 
@@ -499,6 +502,15 @@ scenario('the close box ends the program; the page offers to start it again', as
   assert.equal(await value(tab, capacitance), '68,1');
 });
 
+scenario("a failed start: the box says why, and its OK ends the program after an error", async open => {
+  if (!options['failed-start']) skip('no --failed-start page given');
+  const tab = await open(options['failed-start'], { shown: box });
+  assert.equal(await tab.evaluate(() => document.querySelectorAll('.window').length), 0);
+  assert.deepEqual(await closeBox(tab), { caption: 'failed-start', text: 'TFORM1 line 3: expected a whole number.' });
+  await tab.waitFor(() => document.getElementById('ended-text').textContent === 'The program has ended after an error.');
+  if (tab.errors !== null) assert.deepEqual(tab.errors, []);
+});
+
 if (options.screenshots) {
   for (const [file, viewport] of [['screenshot-web.png', { width: 420, height: 260 }],
                                   ['screenshot-web-phone.png', phone]]) {
@@ -513,11 +525,13 @@ if (options.screenshots) {
 // One browser for each language and devicePixelRatio, started when first
 // asked for; a fresh tab for each open.
 const browsers = new Map();
-async function open(file, { locale = 'en-US', ratio = 1, width = 800, height = 600, phone = false } = {}) {
+// The tab is given once the page shows `shown`: its window, unless told.
+async function open(file, { locale = 'en-US', ratio = 1, width = 800, height = 600, phone = false,
+                            shown = '.window:not([hidden])' } = {}) {
   const key = `${locale} ${ratio}`;
   if (!browsers.has(key)) browsers.set(key, await engine.start(locale, ratio));
   const tab = await browsers.get(key).open({ width, height, ratio, phone });
-  await tab.open(file);
+  await tab.open(file, shown);
   return tab;
 }
 
