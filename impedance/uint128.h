@@ -5,14 +5,16 @@
 
 // An unsigned 128-bit integer as two 64-bit halves, for the software extended
 // arithmetic and the exact products of number writing. Everything is written
-// on the halves, so it needs no 128-bit type and no particular byte order or size of long; only the full 64 x 64
-// product uses the compiler's unsigned __int128 where it has one, because
-// the hardware does it in one or two instructions. Defining
-// CABLE_PORTABLE_UINT128 forces the portable form of that product everywhere
-// (the tests run both forms on x86-64).
+// on the halves, so it needs no 128-bit type and no particular byte order or
+// size of long; only the full 64 x 64 product uses the compiler's unsigned
+// __int128 where it has one, because the hardware does it in one or two
+// instructions. Not on WebAssembly, which has no such instruction: there the
+// compiler calls a library function for it, slower than the four products
+// written here inline. Defining CABLE_PORTABLE_UINT128 forces the portable
+// form everywhere (the tests run both forms on x86-64).
 // Shift counts lie in [0, 128); nothing here checks them.
 
-#if defined(__SIZEOF_INT128__) && !defined(CABLE_PORTABLE_UINT128)
+#if defined(__SIZEOF_INT128__) && !defined(__wasm__) && !defined(CABLE_PORTABLE_UINT128)
 #define CABLE_NATIVE_UINT128 1
 #endif
 
