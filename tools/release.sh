@@ -81,7 +81,7 @@ cp "$build/deb"/cable-impedance_*.deb "$dist/"
 
 log "web: Project1.html"
 configure web "$build/web"
-cmake --build "$build/web" --target Project1
+cmake --build "$build/web" --target Project1_page
 mkdir -p "$dist/web"
 cp "$build/web/Project1.html" "$dist/web/"
 
