@@ -1,8 +1,8 @@
 #!/bin/sh
 # reproducible_test.sh SOURCE_DIR
 # Builds the release set (tools/release.sh) twice, from two copies of the
-# tree in SOURCE_DIR in folders of different names and lengths, one after
-# the other, and compares the two sets byte for byte, every file of dist/.
+# tree in SOURCE_DIR in folders of different names and lengths, side by
+# side, and compares the two sets byte for byte, every file of dist/.
 # Checks too that the set is complete, that SHA256SUMS lists exactly its
 # files, and that the times inside it are the commit's: the Windows
 # programs' PE time stamps, the Debian package's members and their files.
@@ -20,20 +20,28 @@ fail() {
 }
 
 # The tree's files as they stand (with changes not yet committed), without
-# its build and release folders.
+# its build and release folders. The two builds run side by side, the
+# second started a second after the first, so that a time taken from the
+# clock rather than the commit shows as a difference.
+builds=""
 for copy in a second-copy; do
   mkdir -p "$work/$copy"
   (cd "$source" && git ls-files -z --cached --others --exclude-standard |
     tar --null --ignore-failed-read -T - -cf -) | tar -x -C "$work/$copy" || exit 1
-  started=$(date +%s)
-  if ! sh "$work/$copy/tools/release.sh" >"$work/$copy.log" 2>&1; then
-    tail -40 "$work/$copy.log"
-    echo "FAIL: tools/release.sh in $work/$copy"
-    exit 1
-  fi
-  echo "built the set in $work/$copy in $(($(date +%s) - started)) s"
-  # The second build starts in a later second than the first.
+  (
+    started=$(date +%s)
+    if ! sh "$work/$copy/tools/release.sh" >"$work/$copy.log" 2>&1; then
+      tail -40 "$work/$copy.log"
+      echo "FAIL: tools/release.sh in $work/$copy"
+      exit 1
+    fi
+    echo "built the set in $work/$copy in $(($(date +%s) - started)) s"
+  ) &
+  builds="$builds $!"
   sleep 1
+done
+for build in $builds; do
+  wait "$build" || exit 1
 done
 first="$work/a/dist" second="$work/second-copy/dist"
 

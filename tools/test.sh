@@ -8,7 +8,7 @@
 #             extended arithmetic; its tool's batch output against the
 #             default build's
 #   web       the page Project1.html and the tool for Node.js (Emscripten),
-#             the page driven in headless Chromium
+#             the page driven in headless Chromium, Firefox and WebKitGTK
 #   win32     the shipped 32-bit Windows executable (MinGW-w64), run in the
 #             emulated i386 system
 #   win64     the same for x86-64, whose tests run under Wine
@@ -70,7 +70,7 @@ step() {
   echo $(($(date +%s) - begun)) >"$logs/$name.seconds"
   # ctest names a test that could not run "(Skipped)".
   sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (Skipped)$/\1/p' "$logs/$name.log" >"$logs/$name.skipped"
-  echo "$status" >"$logs/$name.status"
+  record_status "$name" "$status"
   if [ "$status" -eq 0 ]; then
     echo "test: $name passed in $(cat "$logs/$name.seconds") s (at $(($(date +%s) - started)) s)"
   elif [ "$status" -eq 77 ]; then
@@ -79,6 +79,13 @@ step() {
     echo "test: $name FAILED (status $status) after $(cat "$logs/$name.seconds") s: $logs/$name.log"
   fi
   return "$status"
+}
+
+# record_status NAME STATUS: NAME.status appears whole or not at all, so that
+# `after` never reads it half written.
+record_status() {
+  echo "$2" >"$logs/$1.status.partial"
+  mv "$logs/$1.status.partial" "$logs/$1.status"
 }
 
 # after NAME: waits until step NAME has ended; fails when it failed.
@@ -103,7 +110,7 @@ if wanted win32; then
     if after win32.build; then
       step win32.test 'ctest --preset win32' || true
     else
-      echo 1 >"$logs/win32.test.status"
+      record_status win32.test 1
     fi
   ) &
   lane_pids="$lane_pids $!"
@@ -121,7 +128,7 @@ lane() {
     case "$preset" in
       default | sanitize | m32 | win64) ;;
       *) if wanted default && ! after default.build; then
-        echo 1 >"$logs/$preset.test.status"
+        record_status "$preset.test" 1
         continue
       fi ;;
     esac
