@@ -2,11 +2,12 @@
 # package_test.sh BUILD_DIR X11_WINDOW
 # Builds the Debian package of BUILD_DIR, checks it with lintian (any error
 # or warning fails), installs it on this machine with dpkg, checks what it
-# put where, shows the tool's manual page, runs the installed tool, starts the
-# installed window program the way its desktop entry does on the display in
-# DISPLAY (with-xvfb.sh) and closes it; then removes the package again,
-# whatever the outcome. Needs root: exits 77 (skipped) without it. Runs one
-# at a time on a machine (a lock in /run), since dpkg is machine-wide.
+# put where, shows both manual pages, runs the installed tool, starts the
+# window's command the way its desktop entry does on the display in DISPLAY
+# (with-xvfb.sh), checks the window and its error box's caption and closes
+# it; then removes the package again, whatever the outcome. Needs root:
+# exits 77 (skipped) without it. Runs one at a time on a machine (a lock in
+# /run), since dpkg is machine-wide.
 set -u
 build="$1"
 X11_WINDOW="$2"
@@ -61,8 +62,9 @@ if ! dpkg -i "$package"; then
     exit 1
 fi
 icons=/usr/share/icons/hicolor
-for file in /usr/lib/cable-impedance/Project1 /usr/bin/cable-impedance \
+for file in /usr/lib/cable-impedance/Project1 /usr/bin/cable-impedance /usr/bin/cable-impedance-window \
     /usr/share/applications/cable-impedance.desktop /usr/share/man/man1/cable-impedance.1.gz \
+    /usr/share/man/man1/cable-impedance-window.1.gz \
     /usr/share/doc/cable-impedance/copyright /usr/share/doc/cable-impedance/changelog.gz \
     $icons/scalable/apps/cable-impedance.svg; do
     check "installed $file" "$([ -f "$file" ] && dpkg -S "$file" 2>/dev/null)" "cable-impedance: $file"
@@ -74,15 +76,35 @@ done
 check "copyright: machine-readable, MIT (Expat) licensed" \
     "$(sed -n '1s/^Format: .*copyright-format.*/format/p; s/^License: //p' /usr/share/doc/cable-impedance/copyright | sort -u | tr '\n' ' ')" \
     "Expat format "
-summary="cable-impedance - characteristic impedance of a cable"
-check "man shows the manual page" "$(man -P cat cable-impedance 2>&1 | tr -s " " | grep -o -m 1 "$summary")" "$summary"
-program="$(sed -n 's/^Exec=//p' /usr/share/applications/cable-impedance.desktop)"
-check "desktop entry starts" "$program" /usr/lib/cable-impedance/Project1
+# The window's command leads to the program itself, whose file name is the
+# error box's caption.
+check "window's command on the PATH" "$(command -v cable-impedance-window)" /usr/bin/cable-impedance-window
+check "window's command is a link to the program" "$(readlink /usr/bin/cable-impedance-window)" \
+    ../lib/cable-impedance/Project1
+for page in cable-impedance cable-impedance-window; do
+    summary="$page - characteristic impedance of a cable"
+    check "man shows the manual page of $page" "$(man -P cat "$page" 2>&1 | tr -s " " | grep -o -m 1 "$summary")" "$summary"
+done
+entry=/usr/share/applications/cable-impedance.desktop
+program="$(sed -n 's/^Exec=//p' "$entry")"
+check "desktop entry starts" "$program" /usr/bin/cable-impedance-window
 check "installed tool computes" "$(/usr/bin/cable-impedance --separator=. 207 68.1 | tr '\n' ' ')" \
     "55.1329989851134 Round - 55 Ohm "
 
 if start_calculator "$program"; then
     check "installed program's window" "$(xprop -id "$window" -notype WM_NAME)" "WM_NAME = \"$MAIN_TITLE\""
+    class="$(sed -n 's/^StartupWMClass=//p' "$entry")"
+    check "window's class is the desktop entry's" "$(xprop -id "$window" -notype WM_CLASS)" \
+        "WM_CLASS = \"$class\", \"$class\""
+    # A failure's box is captioned with the program's name, not the command's.
+    calculate "$window" 207 abc
+    box="$(wait_for_window Project1)" || box=""
+    check "error box captioned Project1" "${box:+shown}" shown
+    if [ -n "$box" ]; then
+        xdo windowfocus --sync "$box"
+        xdo key Return
+        wait_for_window_gone Project1 || check "error box closed by Enter" "still open" "closed"
+    fi
     exit_code=0
     close_calculator || exit_code=$?
     check "exit code after closing" "$exit_code" 0
