@@ -416,6 +416,9 @@ private slots:
         QTest::newRow("comma") << "207"
                                << "68,1";
         QTest::newRow("many short words") << QString("12 345 6789 ").repeated(12).trimmed() << "1";
+        // At 2 the line "'00 11 22 33' is not a" is 127.5 pixels wide.
+        QTest::newRow("a line half a pixel wider") << "00 11 22 33"
+                                                   << "1";
     }
 
     void errorBoxBreaksLinesWhereTheBoxNeedsIt()
