@@ -401,10 +401,10 @@ private slots:
 
     // The error box breaks a line only where the box itself would need a
     // wider window than it takes for the line and its next word, at every
-    // scale factor (window_tests_scale_* run it at 1, 1.25, 1.5 and 2): the
-    // box's own measure is the minimum width of its layout, against the
-    // widest it gets without wrapping its text itself (half its screen, at
-    // most 500 pixels).
+    // scale factor (window_tests runs it at 1, window_tests_scale_factor_*
+    // at 1.25, 1.5 and 2): the box's own measure is the minimum width of its
+    // layout, against the widest it gets without wrapping its text itself
+    // (half its screen, at most 500 pixels).
     void errorBoxBreaksLinesWhereTheBoxNeedsIt_data()
     {
         QTest::addColumn<QString>("inductance");
@@ -416,7 +416,8 @@ private slots:
         QTest::newRow("comma") << "207"
                                << "68,1";
         QTest::newRow("many short words") << QString("12 345 6789 ").repeated(12).trimmed() << "1";
-        // At 2 the line "'00 11 22 33' is not a" is 127.5 pixels wide.
+        // At 2 on the offscreen screen, the line "'00 11 22 33' is not a" is
+        // less than half a pixel wider than the 127 pixels its text has.
         QTest::newRow("a line half a pixel wider") << "00 11 22 33"
                                                    << "1";
     }
