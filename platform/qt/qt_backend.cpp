@@ -147,6 +147,15 @@ constexpr QChar firstStrongIsolate(0x2068);
 constexpr QChar popDirectionalIsolate(0x2069);
 constexpr QChar ellipsis(0x2026);
 
+// The width `text` takes on one line of a label in `metrics`' font: its
+// advance rounded up to a whole pixel, as the label sizes itself. (The
+// advance rounded to the nearest pixel can be one less: a line would then
+// take a box one pixel wider than it was fitted to.)
+int LabelWidth(const QFontMetrics& metrics, const QString& text)
+{
+    return metrics.boundingRect(QRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX), Qt::AlignLeft, text).width();
+}
+
 // The text an error box shows for `message`: its lines as box_text fits
 // them `width` pixels wide in `font`, at most `maxLines` of them. Each line
 // starts with a left-to-right mark, and each quoted piece (box_text::Pieces)
@@ -155,7 +164,8 @@ QString FittedBoxText(const QString& message, const QFont& font, int width, int 
 {
     const QFontMetrics metrics(font);
     const box_text::Measure<char16_t> measure = [&metrics](std::u16string_view text) {
-        return metrics.horizontalAdvance(
+        return LabelWidth(
+            metrics,
             QString::fromRawData(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size())));
     };
     const std::u16string_view units(reinterpret_cast<const char16_t*>(message.utf16()),
@@ -166,8 +176,8 @@ QString FittedBoxText(const QString& message, const QFont& font, int width, int 
     for (const box_text::Line& line : fitted.lines) {
         QString text = leftToRightMark;
         for (const box_text::Piece& piece : box_text::Pieces(units, line)) {
-            const QString part = message.mid(static_cast<qsizetype>(piece.start),
-                                             static_cast<qsizetype>(piece.end - piece.start));
+            const QString part =
+                message.mid(static_cast<qsizetype>(piece.start), static_cast<qsizetype>(piece.end - piece.start));
             text += piece.quoted ? firstStrongIsolate + part + popDirectionalIsolate : part;
         }
         lines << text;
@@ -334,10 +344,12 @@ private:
     }
 
     // The text `box` shows for `message` so that the box, frame included,
-    // fits the work area of the owner's screen. The width stays within what
-    // the box takes without wrapping the text again itself (half the screen,
-    // at most 500 pixels); what the box puts around its text is measured on
-    // it with lines of sample text.
+    // fits the work area of the owner's screen. The box's own width, frame
+    // left out, stays within what the box takes without wrapping the text
+    // again itself (half the screen, at most 500 pixels), which leaves room
+    // for a frame; the lines, frame included, fit the screen's height. What
+    // the box puts around its text is measured on it with lines of sample
+    // text.
     static QString FitToScreen(QMessageBox& box, const QWidget* owner, const QString& message)
     {
         const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
@@ -349,11 +361,11 @@ private:
         const QString tenLines = QStringList(10, sample).join('\n');
         const QSize ten = MinimumSize(box, tenLines), twenty = MinimumSize(box, tenLines + '\n' + tenLines);
         const int lineHeight = std::max(1, (twenty.height() - ten.height()) / 10);
-        const QSize around = ten - QSize(metrics.horizontalAdvance(sample), 10 * lineHeight);
-        const QSize frame = owner ? owner->frameGeometry().size() - owner->size() : QSize();
-        const int width = std::max(metrics.horizontalAdvance(sample.left(5)),
-                                   std::min(area.width() / 2, 500) - around.width() - frame.width());
-        const int lines = std::max(1, (area.height() - around.height() - frame.height()) / lineHeight);
+        const QSize around = ten - QSize(LabelWidth(metrics, sample), 10 * lineHeight);
+        const int frameHeight = owner ? owner->frameGeometry().height() - owner->height() : 0;
+        const int width =
+            std::max(LabelWidth(metrics, sample.left(5)), std::min(area.width() / 2, 500) - around.width());
+        const int lines = std::max(1, (area.height() - around.height() - frameHeight) / lineHeight);
         return FittedBoxText(message, box.font(), width, lines);
     }
 

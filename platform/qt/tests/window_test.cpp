@@ -3,6 +3,7 @@
 // another name, a start that fails, a message loop that ends): this program
 // then runs as such a child, chosen by CABLE_WINDOW_TEST_CHILD.
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
@@ -17,6 +18,7 @@
 #include <QFontInfo>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -152,6 +154,18 @@ private:
     QTimer timer_;
     SeenBox seen_;
 };
+
+// The smallest width of a box like `like` showing `text`, as its layout
+// measures it.
+int MinimumBoxWidth(const QMessageBox& like, const QString& text)
+{
+    QMessageBox box(like.icon(), like.windowTitle(), QString(), QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.setFont(like.font());
+    box.setText(text);
+    box.layout()->activate();
+    return box.layout()->totalMinimumSize().width();
+}
 
 struct ChildResult {
     bool finished = false;
@@ -383,6 +397,62 @@ private slots:
         QVERIFY(shown.count('\n') >= 2);
         auto bare = [](QString text) { return text.remove(' ').remove('\n').remove(u'\u2026'); };
         QVERIFY(bare(message).startsWith(bare(shown)));
+    }
+
+    // The error box breaks a line only where the box itself would need a
+    // wider window than it takes for the line and its next word, at every
+    // scale factor (window_tests runs it at 1, window_tests_scale_factor_*
+    // at 1.25, 1.5 and 2): the box's own measure is the minimum width of its
+    // layout, against the widest it gets without wrapping its text itself
+    // (half its screen, at most 500 pixels).
+    void errorBoxBreaksLinesWhereTheBoxNeedsIt_data()
+    {
+        QTest::addColumn<QString>("inductance");
+        QTest::addColumn<QString>("capacitance");
+        QTest::newRow("division by zero") << "5"
+                                          << "0";
+        QTest::newRow("invalid operation") << "1e30"
+                                           << "1e-20";
+        QTest::newRow("comma") << "207"
+                               << "68,1";
+        QTest::newRow("many short words") << QString("12 345 6789 ").repeated(12).trimmed() << "1";
+        // At 2 on the offscreen screen, the line "'00 11 22 33' is not a" is
+        // less than half a pixel wider than the 127 pixels its text has.
+        QTest::newRow("a line half a pixel wider") << "00 11 22 33"
+                                                   << "1";
+    }
+
+    void errorBoxBreaksLinesWhereTheBoxNeedsIt()
+    {
+        QFETCH(QString, inductance);
+        QFETCH(QString, capacitance);
+        QVERIFY(Activate(Window(*Form1)));
+        SetDecimalSeparator(".");
+        Control<QLineEdit>("Edit1").setText(inductance);
+        Control<QLineEdit>("Edit2").setText(capacitance);
+        QStringList faults;
+        BoxCloser closer([&faults](const SeenBox& seen) {
+            auto& box = *qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            const auto* label = box.findChild<QLabel*>("qt_msgbox_label");
+            const int widest = std::min(box.screen()->availableGeometry().width() / 2, 500);
+            if (!label || label->wordWrap())
+                faults << "the box wrapped the text itself";
+            if (box.width() > widest)
+                faults << QString("the box is %1 wide, wider than %2").arg(box.width()).arg(widest);
+            const QStringList lines = seen.text.split('\n');
+            for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+                const QString joined = lines[i] + ' ' + Unmarked(lines[i + 1]).section(' ', 0, 0);
+                const int needed = MinimumBoxWidth(box, joined);
+                if (needed <= widest)
+                    faults << QString("\"%1\" takes a box %2 wide, and the box may be %3 wide")
+                                  .arg(Unmarked(joined))
+                                  .arg(needed)
+                                  .arg(widest);
+            }
+        });
+        QTest::mouseClick(&Control<QPushButton>("Button1"), Qt::LeftButton);
+        QVERIFY(closer.Seen().shown);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
     }
 
     // The typed text shows in the quotes: right-to-left input in its own
