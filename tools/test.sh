@@ -36,7 +36,9 @@ CTEST_PARALLEL_LEVEL=$((cores / lanes))
 CMAKE_BUILD_PARALLEL_LEVEL=$CTEST_PARALLEL_LEVEL
 CABLE_BUILD_TESTS=ON
 export CTEST_PARALLEL_LEVEL CMAKE_BUILD_PARALLEL_LEVEL CABLE_BUILD_TESTS
-presets="${PRESETS:-default win32 web win64 sanitize m32 arm64 armhf riscv64 ppc64el s390x}"
+# Longest first, so that no lane is left with a long preset at the end; win32
+# builds early since its tests wait for it beside the system's build.
+presets="${PRESETS:-default win32 web sanitize win64 m32 arm64 armhf s390x ppc64el riscv64}"
 logs="$PWD/build/test-logs"
 rm -rf "$logs"
 mkdir -p "$logs"
