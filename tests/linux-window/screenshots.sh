@@ -53,7 +53,9 @@ bounds() {
 }
 
 mkdir -p docs
-trap '[ -z "${pid:-}" ] || kill "$pid" 2>/dev/null' EXIT
+# The program has ended by now when all went well: kill then fails, and the
+# trap's status would become the script's.
+trap '[ -z "${pid:-}" ] || kill "$pid" 2>/dev/null || true' EXIT
 start_calculator "$build/Project1" || { echo "screenshots: the window did not open" >&2; exit 1; }
 
 calculate "$window" 207 68.1
