@@ -16,8 +16,8 @@ mergeInto(LibraryManager.library, {
   $webPage__postset: 'webPage.start();',
   $webPage: {
     elements: [],   // by element id; null once removed
-    forms: [],      // by form id: {window, client, stops}
-    mainFrame: null,  // the frame of the form that owns the page, which the zoom fits
+    forms: [],      // by form id: {window, client, width, height, stops, extents}
+    mainForm: null,  // the form that owns the page, which the zoom fits
     zoom: 1,        // the desktop's and the error box's scale
     margin: 8,      // CSS pixels kept free around a window fitted to the viewport
     fingerHeight: 44,  // CSS pixels a control needs to be touched with a finger
@@ -75,7 +75,7 @@ mergeInto(LibraryManager.library, {
     // phone's, widens it to its width, margins kept, where its height
     // allows; any other shows it at its own size.
     fitZoom: function() {
-      webPage.zoom = webPage.mainFrame ? webPage.zoomFor(webPage.mainFrame) : 1;
+      webPage.zoom = webPage.mainForm ? webPage.zoomFor(webPage.mainForm) : 1;
       var desktop = document.getElementById('desktop');
       desktop.style.scale = String(webPage.zoom);
       desktop.style.width = window.innerWidth / webPage.zoom + 'px';
@@ -83,21 +83,38 @@ mergeInto(LibraryManager.library, {
       document.documentElement.style.setProperty('--zoom', String(webPage.zoom));
     },
 
-    // The zoom of fitZoom for the window `frame`.
-    zoomFor: function(frame) {
-      var wasHidden = frame.hidden;
-      frame.hidden = false;  // a hidden element has no size to measure
-      var width = frame.offsetWidth, height = frame.offsetHeight, smallest = Infinity;
-      frame.querySelectorAll('.client > *').forEach(function(control) {
-        if (control.tabIndex >= 0 && control.offsetHeight > 0) smallest = Math.min(smallest, control.offsetHeight);
+    // The zoom of fitZoom for `form`, from the sizes its styles give and its
+    // frame's extents, so that nothing is laid out for it: its controls are
+    // laid out once, when they are shown.
+    zoomFor: function(form) {
+      var extents = webPage.extents(form);
+      var width = form.width + extents[0] + extents[2], height = form.height + extents[1] + extents[3];
+      var smallest = Infinity;
+      form.stops.forEach(function(control) {
+        var controlHeight = parseFloat(control.style.height);
+        if (!control.hidden && controlHeight > 0) smallest = Math.min(smallest, controlHeight);
       });
-      frame.hidden = wasHidden;
       var roomWidth = window.innerWidth - 2 * webPage.margin, roomHeight = window.innerHeight - 2 * webPage.margin;
       var toWidth = roomWidth / width, toHeight = roomHeight / height;
       var fingerZoom = smallest < Infinity ? webPage.fingerHeight / smallest : 1;
       if (toWidth < 1 || toHeight < 1) return Math.min(toWidth, toHeight);
       if (width * fingerZoom + 2 * webPage.margin > window.innerWidth && toWidth <= toHeight) return toWidth;
       return 1;
+    },
+
+    // The extents of `form`'s frame around its client area (left, top,
+    // right, bottom) in CSS pixels of the desktop. They never change (the
+    // title bar and the borders are fixed), so the frame is measured once.
+    extents: function(form) {
+      if (form.extents) return form.extents;
+      var frame = form.window, wasHidden = frame.hidden;
+      frame.hidden = false;  // a hidden element has no size to measure
+      var outer = frame.getBoundingClientRect(), inner = form.client.getBoundingClientRect();
+      frame.hidden = wasHidden;
+      var zoom = webPage.zoom;
+      form.extents = [(inner.left - outer.left) / zoom, (inner.top - outer.top) / zoom,
+                      (outer.right - inner.right) / zoom, (outer.bottom - inner.bottom) / zoom];
+      return form.extents;
     },
 
     // Lets the pointer (mouse, pen or touch) drag `target` by `handle`,
@@ -211,12 +228,19 @@ mergeInto(LibraryManager.library, {
   },
 
   web_set_icon__deps: ['$webPage'],
+  // The browser encodes base64 natively where it can.
   web_set_icon: function(bytes, size) {
-    var binary = '';
-    for (var i = 0; i < size; ++i) binary += String.fromCharCode(HEAPU8[bytes + i]);
+    var png = HEAPU8.subarray(bytes, bytes + size), base64;
+    if (png.toBase64) {
+      base64 = png.toBase64();
+    } else {
+      var binary = '';
+      for (var i = 0; i < size; ++i) binary += String.fromCharCode(png[i]);
+      base64 = btoa(binary);
+    }
     var link = document.querySelector('link[rel="icon"]');
     link.type = 'image/png';
-    link.href = 'data:image/png;base64,' + btoa(binary);
+    link.href = 'data:image/png;base64,' + base64;
   },
 
   // A hidden window: frame, title bar with the caption and a close box, and
@@ -255,13 +279,14 @@ mergeInto(LibraryManager.library, {
     client.style.color = UTF8ToString(foreground);
     frame.append(title, client);
     document.getElementById('desktop').append(frame);
+
+    var form = {window: frame, client: client, width: width / window.devicePixelRatio,
+                height: height / window.devicePixelRatio, stops: [], extents: null};
+    var id = webPage.forms.push(form) - 1;
     if (ownsPage) {
       document.title = text;
-      webPage.mainFrame = frame;
+      webPage.mainForm = form;
     }
-
-    var form = {window: frame, client: client, stops: []};
-    var id = webPage.forms.push(form) - 1;
     close.addEventListener('click', function() { webPage.call(_web_close_requested, id); });
     webPage.draggable(title, frame, function() {
       var left = parseFloat(frame.style.left) || 0, top = parseFloat(frame.style.top) || 0, zoom = webPage.zoom;
@@ -363,16 +388,10 @@ mergeInto(LibraryManager.library, {
   // device pixels of the desktop, to `out`.
   web_frame_and_viewport__deps: ['$webPage'],
   web_frame_and_viewport: function(form, out) {
+    var extents = webPage.extents(webPage.forms[form]);
     webPage.fitZoom();
-    var ratio = window.devicePixelRatio, zoom = webPage.zoom;
-    var frame = webPage.forms[form].window;
-    var wasHidden = frame.hidden;
-    frame.hidden = false;  // a hidden element has no size to measure
-    var outer = frame.getBoundingClientRect(), inner = webPage.forms[form].client.getBoundingClientRect();
-    frame.hidden = wasHidden;
-    var values = [(inner.left - outer.left) / zoom, (inner.top - outer.top) / zoom, (outer.right - inner.right) / zoom,
-                  (outer.bottom - inner.bottom) / zoom, window.innerWidth / zoom, window.innerHeight / zoom];
-    for (var i = 0; i < values.length; ++i) HEAP32[(out >> 2) + i] = Math.round(values[i] * ratio);
+    var values = extents.concat([window.innerWidth / webPage.zoom, window.innerHeight / webPage.zoom]);
+    for (var i = 0; i < values.length; ++i) HEAP32[(out >> 2) + i] = Math.round(values[i] * window.devicePixelRatio);
   },
 
   web_move_form__deps: ['$webPage'],
@@ -397,9 +416,8 @@ mergeInto(LibraryManager.library, {
 
   web_remove_form__deps: ['$webPage'],
   web_remove_form: function(form) {
-    var frame = webPage.forms[form].window;
-    frame.remove();
-    if (frame === webPage.mainFrame) webPage.mainFrame = null;
+    webPage.forms[form].window.remove();
+    if (webPage.forms[form] === webPage.mainForm) webPage.mainForm = null;
     webPage.forms[form] = null;
   },
 

@@ -3,7 +3,10 @@
 // Chromium (CDP) and Firefox (WebDriver BiDi) are driven through
 // puppeteer-core; WebKitGTK through its own WebDriver, WebKitWebDriver, on
 // a private Xvfb. Every engine gives the same tab: script, mouse, touch,
-// keyboard, screenshot; what an engine cannot do is null, for a skip.
+// keyboard, viewport size, screenshot; what an engine cannot do is null,
+// for a skip. Each
+// is started with its scrollbars shown (taking room, as on most desktops)
+// or hidden (overlaid, as on phones and in headless defaults).
 
 import { spawn, execFileSync } from 'node:child_process';
 import { accessSync, constants, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
@@ -37,7 +40,7 @@ const webDriverKeys = { Tab: '\uE004', Enter: '\uE007', Shift: '\uE008', Control
 
 // What every engine's tab does on top of its own primitives: evaluate,
 // pointer (a press at the first point, moves, a release at the last), keys,
-// type, screenshot.
+// type, resize (the viewport, in CSS pixels), screenshot.
 class Tab {
   // The centre of the first element that matches `selector`, in CSS pixels;
   // a failure when it is outside the viewport, where no pointer reaches.
@@ -82,10 +85,13 @@ class Tab {
 }
 
 class PuppeteerTab extends Tab {
-  constructor(page, cdp) {
+  // `viewport`: its devicePixelRatio, and whether it is a phone's.
+  constructor(page, cdp, { ratio, phone }) {
     super();
     this.page = page;
     this.cdp = cdp;
+    this.ratio = ratio;
+    this.phone = phone;
     this.requests = [];  // every URL the page asked for, its own among them
     this.errors = [];
     page.on('request', request => this.requests.push(request.url()));
@@ -93,6 +99,11 @@ class PuppeteerTab extends Tab {
   }
 
   async navigate(url) { await this.page.goto(url); }
+
+  resize(width, height) {
+    return this.page.setViewport({ width, height, deviceScaleFactor: this.ratio, isMobile: this.phone,
+                                   hasTouch: this.phone });
+  }
 
   evaluate(fn, arg) { return this.page.evaluate(fn, arg); }
 
@@ -150,20 +161,20 @@ class PuppeteerTab extends Tab {
   }
 }
 
-// Chromium or Firefox through puppeteer-core: one browser for a language,
-// a fresh context for each tab.
+// Chromium or Firefox through puppeteer-core: one browser for a language
+// and scrollbars, a fresh context for each tab.
 function puppeteerEngine(name, launchOptions) {
   return {
     name,
     touch: true,
-    async start(locale) {
-      const browser = await puppeteer.launch({ headless: true, ...launchOptions(locale) });
+    async start(locale, ratio, scrollbars) {
+      const browser = await puppeteer.launch({ headless: true, ...launchOptions(locale, scrollbars) });
       return {
-        async open({ width, height, ratio, phone }) {
+        async open(viewport) {
           const context = await browser.createBrowserContext();
-          const page = await context.newPage();
-          await page.setViewport({ width, height, deviceScaleFactor: ratio, isMobile: phone, hasTouch: phone });
-          return new PuppeteerTab(page, name === 'chromium');
+          const tab = new PuppeteerTab(await context.newPage(), name === 'chromium', viewport);
+          await tab.resize(viewport.width, viewport.height);
+          return tab;
         },
         async closeTabs() {
           for (const context of browser.browserContexts()) {
@@ -176,18 +187,21 @@ function puppeteerEngine(name, launchOptions) {
   };
 }
 
-const chromium = puppeteerEngine('chromium', locale => ({
+// puppeteer starts headless Chromium with --hide-scrollbars.
+const chromium = puppeteerEngine('chromium', (locale, scrollbars) => ({
   executablePath: onPath(['chromium', 'chromium-browser'], 'chromium'),
+  ignoreDefaultArgs: scrollbars ? ['--hide-scrollbars'] : [],
   args: ['--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
          '--disable-quic', `--lang=${locale}`, `--accept-lang=${locale}`,
          // Chromium's sandbox refuses to start as root.
          ...(asRoot ? ['--no-sandbox'] : [])],
 }));
 
-const firefox = puppeteerEngine('firefox', locale => ({
+const firefox = puppeteerEngine('firefox', (locale, scrollbars) => ({
   browser: 'firefox',
   executablePath: onPath(['firefox-esr', 'firefox'], 'firefox-esr'),
-  extraPrefsFirefox: { 'intl.accept_languages': locale, 'intl.locale.requested': locale },
+  extraPrefsFirefox: { 'intl.accept_languages': locale, 'intl.locale.requested': locale,
+                       'ui.useOverlayScrollbars': scrollbars ? 0 : 1 },
 }));
 
 class WebDriverTab extends Tab {
@@ -209,6 +223,20 @@ class WebDriverTab extends Tab {
   }
 
   navigate(url) { return this.command('POST', '/url', { url }); }
+
+  // The window's rect is its outer size: the toolbar is added, as measured,
+  // until the viewport has the size asked (GTK resizes in its own time).
+  async resize(width, height) {
+    for (let tries = 0; ; ++tries) {
+      const inner = await this.evaluate(() => [innerWidth, innerHeight]);
+      if (inner[0] === width && inner[1] === height) return;
+      if (tries === 40) throw new Error(`WebKit's viewport stays ${inner[0]} x ${inner[1]}`);
+      const outer = await this.command('GET', '/window/rect');
+      await this.command('POST', '/window/rect',
+                         { width: outer.width + width - inner[0], height: outer.height + height - inner[1] });
+      await new Promise(resolve => setTimeout(resolve, 25));
+    }
+  }
 
   evaluate(fn, arg) {
     const script = `const done = arguments[1];
@@ -302,7 +330,7 @@ function startXvfb() {
 const webkit = {
   name: 'webkit',
   touch: false,
-  async start(locale, ratio) {
+  async start(locale, ratio, scrollbars) {
     const home = mkdtempSync(join(tmpdir(), 'webkit-'));
     // WebKitGTK takes its languages from the C locale, made here for the one
     // language asked.
@@ -312,6 +340,9 @@ const webkit = {
     // MiniBrowser's toolbar holds its window wider than a phone; its widgets
     // shrunk, the window takes a phone's width.
     mkdirSync(join(home, 'gtk-3.0'));
+    // WebKitGTK overlays its scrollbars as GTK's settings say.
+    writeFileSync(join(home, 'gtk-3.0', 'settings.ini'),
+                  `[Settings]\ngtk-overlay-scrolling = ${scrollbars ? 'false' : 'true'}\n`);
     writeFileSync(join(home, 'gtk-3.0', 'gtk.css'),
                   '* { min-width: 0; min-height: 0; padding: 0; margin: 0; border-width: 0; font-size: 1px; }\n');
     const { server, display } = await startXvfb();
@@ -343,18 +374,7 @@ const webkit = {
         if (value.error) throw new Error(`WebKitWebDriver: ${value.message}`);
         const tab = new WebDriverTab(driver, value.sessionId);
         tabs.push(tab);
-        // The window's rect is its outer size: the toolbar is added, as
-        // measured, until the viewport has the size asked (GTK resizes in
-        // its own time).
-        for (let tries = 0; ; ++tries) {
-          const inner = await tab.evaluate(() => [innerWidth, innerHeight]);
-          if (inner[0] === width && inner[1] === height) break;
-          if (tries === 40) throw new Error(`WebKit's viewport stays ${inner[0]} x ${inner[1]}`);
-          const outer = await tab.command('GET', '/window/rect');
-          await tab.command('POST', '/window/rect',
-                            { width: outer.width + width - inner[0], height: outer.height + height - inner[1] });
-          await new Promise(resolve => setTimeout(resolve, 25));
-        }
+        await tab.resize(width, height);
         return tab;
       },
       async closeTabs() {

@@ -4,8 +4,9 @@
 // Usage: node page_test.mjs --engine chromium|firefox|webkit --reference TOOL
 //        [--screenshots DIRECTORY] [--failed-start FAILING.html] PAGE.html
 // TOOL is the native command-line tool the failures' messages are compared
-// with; FAILING the program with a form it cannot make (faulty.form). Prints one line per scenario and exits non-zero when any fails, or
-// when none ran.
+// with; FAILING the program with a form it cannot make (faulty.form).
+// Prints one line per scenario and exits non-zero when any fails, or when
+// none passed (none chosen, or every one skipped).
 
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -418,28 +419,43 @@ scenario('Enter in an edit runs nothing; Enter on "calculate" runs it', async op
   await tab.waitFor(s => document.querySelector(s).value.startsWith('55.'), memo);
 });
 
-scenario('the error box fits the viewport for a 30,000-character text, and OK still works', async open => {
-  const viewport = { width: 640, height: 480 };
-  const tab = await open(pageFile, viewport);
-  await setText(tab, inductance, 'x'.repeat(30000));
-  await tab.click(calculateButton);
-  await tab.waitFor(s => document.querySelector(s) !== null, box);
-  assertInside(await boxRect(tab), viewport, 'the box');
-  const shown = await tab.evaluate(s => {
-    const b = document.querySelector(s), m = b.querySelector('.message');
-    return { scrolls: b.scrollHeight > b.clientHeight, text: m.textContent,
-             hidden: m.scrollHeight > m.clientHeight || m.scrollWidth > m.clientWidth + 1 };
-  }, box);
-  assert.equal(shown.scrolls, false, 'the box scrolls');
-  // The text starts as the message does, in whole lines that all show, and
-  // is cut with "…" at its last.
-  assert.ok(shown.text.startsWith("'xxxx"));
-  assert.ok(shown.text.endsWith('\u2026'), 'the text is not cut with an ellipsis');
-  assert.ok(shown.text.split('\n').length > 1, 'the text is not in lines');
-  assert.equal(shown.hidden, false, 'a line of the text is hidden');
-  await closeBox(tab);
-  assert.equal(await value(tab, inductance), 'x'.repeat(30000));
-});
+// The box fits its lines to the viewport's height: at each of 16 heights in
+// turn (every remainder of the line height, in a tab resized between
+// boxes) it holds them all without scrolling, its bars spanning it, with
+// scrollbars that take room and with scrollbars overlaid.
+for (const scrollbars of [false, true]) {
+  scenario(`the error box fits the viewport for a 30,000-character text, scrollbars ${scrollbars ? 'shown' : 'hidden'}`,
+           async open => {
+    const tab = await open(pageFile, { width: 640, height: 400, scrollbars });
+    await setText(tab, inductance, 'x'.repeat(30000));
+    for (let height = 400; height < 416; ++height) {
+      const viewport = { width: 640, height };
+      await tab.resize(viewport.width, height);
+      await tab.click(calculateButton);
+      await tab.waitFor(s => document.querySelector(s) !== null, box);
+      assertInside(await boxRect(tab), viewport, 'the box');
+      const shown = await tab.evaluate(s => {
+        const b = document.querySelector(s), m = b.querySelector('.message');
+        const border = b.offsetWidth - b.clientWidth - b.clientLeft;
+        return { scrolls: b.scrollHeight > b.clientHeight || b.scrollWidth > b.clientWidth, text: m.textContent,
+                 bars: [...b.querySelectorAll('.title, .buttons')].map(bar => bar.offsetWidth === b.clientWidth &&
+                                                                       border === b.clientLeft),
+                 hidden: m.scrollHeight > m.clientHeight || m.scrollWidth > m.clientWidth + 1 };
+      }, box);
+      const at = `at ${viewport.width} x ${height}`;
+      assert.equal(shown.scrolls, false, `the box scrolls ${at}`);
+      assert.deepEqual(shown.bars, [true, true], `the title or button bar stops short of the box's edge ${at}`);
+      // The text starts as the message does, in whole lines that all show,
+      // and is cut with "…" at its last.
+      assert.ok(shown.text.startsWith("'xxxx"));
+      assert.ok(shown.text.endsWith('\u2026'), `the text is not cut with an ellipsis ${at}`);
+      assert.ok(shown.text.split('\n').length > 1, 'the text is not in lines');
+      assert.equal(shown.hidden, false, `a line of the text is hidden ${at}`);
+      await closeBox(tab);
+    }
+    assert.equal(await value(tab, inductance), 'x'.repeat(30000));
+  });
+}
 
 scenario('while the error box is open nothing else takes input', async open => {
   const tab = await open(pageFile);
@@ -522,14 +538,14 @@ if (options.screenshots) {
   }
 }
 
-// One browser for each language and devicePixelRatio, started when first
-// asked for; a fresh tab for each open.
+// One browser for each language, devicePixelRatio and kind of scrollbars,
+// started when first asked for; a fresh tab for each open.
 const browsers = new Map();
 // The tab is given once the page shows `shown`: its window, unless told.
 async function open(file, { locale = 'en-US', ratio = 1, width = 800, height = 600, phone = false,
-                            shown = '.window:not([hidden])' } = {}) {
-  const key = `${locale} ${ratio}`;
-  if (!browsers.has(key)) browsers.set(key, await engine.start(locale, ratio));
+                            scrollbars = false, shown = '.window:not([hidden])' } = {}) {
+  const key = `${locale} ${ratio} ${scrollbars}`;
+  if (!browsers.has(key)) browsers.set(key, await engine.start(locale, ratio, scrollbars));
   const tab = await browsers.get(key).open({ width, height, ratio, phone });
   await tab.open(file, shown);
   return tab;
@@ -563,5 +579,6 @@ for (const { name, run } of chosen) {
 }
 for (const browser of browsers.values()) await browser.close();
 if (chosen.length === 0) console.log(`no scenario's name contains ${JSON.stringify(process.env.PAGE_TEST_ONLY)}`);
+else if (counts.passed === 0) console.log(`${engine.name}: no scenario passed: the page was not tested`);
 console.log(`${engine.name}: ${counts.passed} passed, ${counts.failed} failed, ${counts.skipped} skipped`);
-process.exit(counts.failed === 0 && chosen.length > 0 ? 0 : 1);
+process.exit(counts.failed === 0 && counts.passed > 0 ? 0 : 1);

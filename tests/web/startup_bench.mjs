@@ -1,7 +1,8 @@
 // Figures of the page, printed, never asserted (the machines are shared):
-// its size as one file and gzipped, and its start-up in headless Chromium,
-// from navigation to the form shown, against a bare page with the same six
-// controls written by hand, as a ratio measured in this run. With the tools
+// its size as one file and gzipped, and its start-up in headless Chromium
+// by its first contentful paint and by its load event, against a bare page
+// with the same six controls written by hand, as ratios measured in this
+// run. With the tools
 // given, also the Node.js tool's batch time against the native tool's on
 // one thread (the Node.js tool runs one).
 // Usage: node startup_bench.mjs PAGE.html [LINE_MAKER NATIVE_TOOL TOOL.js]
@@ -49,27 +50,40 @@ try {
   const bareFile = join(directory, 'bare.html');
   writeFileSync(bareFile, barePage);
   const browser = await launch();
-  // From navigation to the form shown, in a context made beforehand.
-  const startTime = async file => {
+  // The page's own marks, in milliseconds from its navigation's start: its
+  // first contentful paint and its load event, taken in a fresh context
+  // once both have come, so that none of the driver's time is in them.
+  const marks = async file => {
     const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
     const page = await context.newPage();
-    const started = performance.now();
     await page.goto(pathToFileURL(file).href);
-    await page.locator('.window:not([hidden])').waitFor();
-    const elapsed = performance.now() - started;
+    // goto returns after the load event; the paint may come later.
+    const [paint, load] = await page.evaluate(() => new Promise(resolve => {
+      const look = () => {
+        const paint = performance.getEntriesByName('first-contentful-paint')[0];
+        const navigation = performance.getEntriesByType('navigation')[0];
+        if (paint && navigation.loadEventStart > 0 && document.querySelector('.window:not([hidden])'))
+          resolve([paint.startTime, navigation.loadEventStart]);
+        else
+          setTimeout(look, 10);
+      };
+      look();
+    }));
     await context.close();
-    return elapsed;
+    return { paint, load };
   };
-  await startTime(pageFile);  // the browser's own first start is not counted
-  const pageTimes = [], bareTimes = [];
+  await marks(pageFile);  // the browser's own first start is not counted
+  const pageMarks = [], bareMarks = [];
   for (let i = 0; i < rounds; ++i) {
-    pageTimes.push(await startTime(pageFile));
-    bareTimes.push(await startTime(bareFile));
+    pageMarks.push(await marks(pageFile));
+    bareMarks.push(await marks(bareFile));
   }
   await browser.close();
-  const pageTime = median(pageTimes), bareTime = median(bareTimes);
-  console.log(`start-up, median of ${rounds}: page ${pageTime.toFixed(1)} ms, bare page ${bareTime.toFixed(1)} ms, ` +
-              `ratio ${(pageTime / bareTime).toFixed(2)}; goal at most 1.5`);
+  for (const [what, mark] of [['first contentful paint', 'paint'], ['load event', 'load']]) {
+    const pageTime = median(pageMarks.map(m => m[mark])), bareTime = median(bareMarks.map(m => m[mark]));
+    console.log(`start-up to the ${what}, median of ${rounds}: page ${pageTime.toFixed(1)} ms, ` +
+                `bare page ${bareTime.toFixed(1)} ms, ratio ${(pageTime / bareTime).toFixed(2)}; goal at most 1.5`);
+  }
 
   if (nodeTool) {
     const lines = join(directory, 'lines');
