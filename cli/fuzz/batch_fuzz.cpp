@@ -76,16 +76,18 @@ BatchRun BatchOutput(const BatchOptions& options, std::string_view input)
     return run;
 }
 
-// The size of the batch's read block: how far it has read a stream of empty
-// lines when writing its first block of output fails (an empty line gives
-// far more than one byte of output, so one read block is never used up).
+// The size of the batch's read block: how far it has read a stream of lines
+// of one TAB when writing its first block of output fails (such a line gives
+// far more than two bytes of output, so one read block is never used up).
 std::size_t ReadBlock()
 {
     static const std::size_t block = [] {
         std::FILE* in = std::tmpfile();
         Check(in != nullptr, "a temporary file opens");
-        const std::string emptyLines(std::size_t{1} << 22, '\n');
-        Check(std::fwrite(emptyLines.data(), 1, emptyLines.size(), in) == emptyLines.size(),
+        std::string tabLines;
+        for (std::size_t i = 0; i < std::size_t{1} << 21; ++i)
+            tabLines += "\t\n";
+        Check(std::fwrite(tabLines.data(), 1, tabLines.size(), in) == tabLines.size(),
               "the temporary file takes the lines");
         std::rewind(in);
         MemoryOutput out(0);
@@ -99,7 +101,7 @@ std::size_t ReadBlock()
         // The batch reads the file's descriptor, past the stream's buffer.
         const long read = static_cast<long>(lseek(fileno(in), 0, SEEK_CUR));
         std::fclose(in);
-        Check(read > 1 && static_cast<std::size_t>(read) < emptyLines.size(), "the batch reads in blocks");
+        Check(read > 1 && static_cast<std::size_t>(read) < tabLines.size(), "the batch reads in blocks");
         return static_cast<std::size_t>(read);
     }();
     return block;
@@ -163,14 +165,20 @@ struct Record {
     bool ended = true;
 };
 
-// The records of `stream` by the record rules, each with its line end; in
-// CSV a blank line (after a byte order mark at the start, too) is none. A
-// last record without its line end is one too.
+// The records of `stream` by the record rules, each with its line end; a
+// blank line (after a byte order mark at the start, too) is none. A last
+// record without its line end is one too.
 std::vector<Record> Records(std::string_view stream, char delimiter)
 {
     const bool csv = delimiter != '\t';
     std::vector<Record> records;
     std::size_t start = 0;
+    // A record of nothing but its line end, or of a last CR in TAB rows.
+    const auto blank = [&](std::string_view record) {
+        if (record.data() == stream.data() && record.starts_with("\xEF\xBB\xBF"))
+            record.remove_prefix(3);
+        return record.empty() || record == "\n" || record == "\r" || record == "\r\n";
+    };
     bool quoted = false, fieldStart = true, closed = false;
     for (std::size_t i = 0; i < stream.size(); ++i) {
         const char c = stream[i];
@@ -187,16 +195,13 @@ std::vector<Record> Records(std::string_view stream, char delimiter)
         }
         if (c == '\r' && i + 1 < stream.size() && stream[i + 1] == '\n')
             ++i;
-        std::string_view record = stream.substr(start, i + 1 - start);
-        std::string_view content = record;
-        if (start == 0 && content.starts_with("\xEF\xBB\xBF"))
-            content.remove_prefix(3);
-        if (!csv || !(content == "\n" || content == "\r" || content == "\r\n"))
+        const std::string_view record = stream.substr(start, i + 1 - start);
+        if (!blank(record))
             records.push_back({record});
         start = i + 1;
         fieldStart = true;
     }
-    if (start < stream.size())
+    if (start < stream.size() && !blank(stream.substr(start)))
         records.push_back({stream.substr(start), false});
     return records;
 }

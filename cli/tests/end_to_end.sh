@@ -116,14 +116,15 @@ fi
 printf '207\t68.1\n5\t0\n' >"$work/in"
 check "batch example: a failed row gives status 1" 1 "55.1329989851134${tab}Round - 55 Ohm${nl}error: Floating point division by zero." "" -- --batch --separator=.
 printf '207\t68.1\r\n 250 \t 100 \n1e30\t1e-20\n250\nx\ty\tz\n\n100\t100' >"$work/in"
-check "batch: CR, spaces, failures, no TAB, extra TAB, blank line, no final newline" 1 \
+check "batch: CR, spaces, failures, no TAB, extra TAB, blank line skipped, no final newline" 1 \
 "55.1329989851134${tab}Round - 55 Ohm
 50${tab}Round - 50 Ohm
 3.16227766016838E26${tab}error: Invalid floating point operation.
 error: '' is not a valid floating point value.
 error: 'x' is not a valid floating point value.
-error: '' is not a valid floating point value.
 31.6227766016838${tab}Round - 32 Ohm" "" -- --batch --separator=.
+printf '207\t68.1\r\n\r\n\n' >"$work/in"
+check "batch: blank lines at the end are skipped" 0 "55.1329989851134${tab}Round - 55 Ohm" "" -- --batch --separator=.
 printf '207\t68.1\t5\n2\r07\t1\n\\\t1\n1\t2\0003\n' >"$work/in"
 check "batch: TAB, CR, backslash and NUL inside a field are escaped" 1 "error: '68.1\\t5' is not a valid floating point value.
 error: '2\\r07' is not a valid floating point value.

@@ -1,0 +1,278 @@
+#include "record_scanner.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The first of `delimiter`, CR and LF in [p, end), or end.
+const char* BareEnd(const char* p, const char* end, char delimiter)
+{
+    while (p != end && *p != delimiter && *p != '\n' && *p != '\r')
+        ++p;
+    return p;
+}
+
+}  // namespace
+
+RecordScanner::RecordScanner(char delimiter, RecordBlock* header) : delimiter_(delimiter), header_(header) {}
+
+void RecordScanner::Scan(std::string_view bytes, RecordBlock& out)
+{
+    if (lookingForMark_) {
+        while (!bytes.empty() && markMatched_ < kByteOrderMark.size() && bytes[0] == kByteOrderMark[markMatched_]) {
+            ++markMatched_;
+            bytes.remove_prefix(1);
+        }
+        if (bytes.empty() && markMatched_ < kByteOrderMark.size())
+            return;  // the mark so far, or only its start
+        lookingForMark_ = false;
+        if (markMatched_ < kByteOrderMark.size())
+            ScanContent(kByteOrderMark.substr(0, markMatched_), out);  // text that starts like the mark
+    }
+    ScanContent(bytes, out);
+}
+
+void RecordScanner::End(RecordBlock& out)
+{
+    if (lookingForMark_) {
+        lookingForMark_ = false;
+        ScanContent(kByteOrderMark.substr(0, markMatched_), out);
+    }
+    if (delimiter_ != '\t' && state_ == State::Quoted)
+        Fault(RecordFault::NotClosed);
+    if (taken_ == 0)
+        return;
+    if (delimiter_ == '\t')
+        EndLine(out);
+    else
+        EndRecord(out);
+}
+
+void RecordScanner::ScanContent(std::string_view bytes, RecordBlock& out)
+{
+    if (delimiter_ == '\t')
+        ScanLines(bytes, out);
+    else
+        ScanCsv(bytes, out);
+}
+
+// A line that lies whole within `bytes` goes straight to its block; one
+// begun in an earlier piece is gathered in open_.
+void RecordScanner::ScanLines(std::string_view bytes, RecordBlock& out)
+{
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    while (p != end) {
+        const char* const newline = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        if (newline == nullptr) {
+            Keep(p, static_cast<std::size_t>(end - p));
+            return;
+        }
+        const std::string_view line(p, static_cast<std::size_t>(newline - p));
+        if (taken_ == 0) {
+            EndTabRecord(line, out);
+        } else {
+            Keep(line.data(), line.size());
+            EndLine(out);
+        }
+        p = newline + 1;
+    }
+}
+
+void RecordScanner::ScanCsv(std::string_view bytes, RecordBlock& out)
+{
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    while (p != end) {
+        if (afterCr_) {
+            afterCr_ = false;
+            if (*p == '\n') {
+                ++p;
+                continue;
+            }
+        }
+        const char c = *p;
+        switch (state_) {
+        case State::Quoted: {
+            const char* const quote = static_cast<const char*>(std::memchr(p, '"', static_cast<std::size_t>(end - p)));
+            const char* const stop = quote != nullptr ? quote : end;
+            Keep(p, static_cast<std::size_t>(stop - p));
+            p = stop;
+            if (quote != nullptr) {
+                Count(1);
+                state_ = State::QuoteInQuoted;
+                ++p;
+            }
+            continue;
+        }
+        case State::QuoteInQuoted:
+            if (c == '"') {
+                Keep(p, 1);  // '""' within quotes
+                state_ = State::Quoted;
+                ++p;
+                continue;
+            }
+            if (c != delimiter_ && c != '\n' && c != '\r')
+                Fault(RecordFault::TextAfterQuote);
+            state_ = State::Bare;  // the byte is read as in a bare field
+            continue;
+        case State::RecordStart:
+        case State::FieldStart:
+            if (c == '"') {
+                Count(1);
+                state_ = State::Quoted;
+                ++p;
+                continue;
+            }
+            [[fallthrough]];
+        case State::Bare:
+            if (c == delimiter_) {
+                EndField();
+                state_ = State::FieldStart;
+                ++p;
+            } else if (c == '\n' || c == '\r') {
+                afterCr_ = c == '\r';
+                if (taken_ > 0)
+                    EndRecord(out);
+                state_ = State::RecordStart;
+                ++p;
+            } else {
+                const char* const stop = BareEnd(p, end, delimiter_);
+                Keep(p, static_cast<std::size_t>(stop - p));
+                state_ = State::Bare;
+                p = stop;
+            }
+            continue;
+        }
+    }
+}
+
+// Counts bytes of the open record that its text leaves out (quotes).
+void RecordScanner::Count(std::size_t size)
+{
+    taken_ += size;
+    if (taken_ > kMaxRecord && !overlong_) {
+        overlong_ = true;
+        open_.clear();
+        openEnds_.clear();
+    }
+}
+
+// Adds bytes to the open record's text. A TAB line may hold one byte more
+// while that byte is a CR: it may be the start of its line end.
+void RecordScanner::Keep(const char* bytes, std::size_t size)
+{
+    taken_ += size;
+    if (overlong_)
+        return;
+    open_.append(bytes, size);
+    const bool lineEndMayFollow = delimiter_ == '\t' && taken_ == kMaxRecord + 1 && open_.back() == '\r';
+    if (taken_ > kMaxRecord && !lineEndMayFollow) {
+        overlong_ = true;
+        open_.clear();
+        openEnds_.clear();
+    }
+}
+
+void RecordScanner::EndField()
+{
+    if (!overlong_)
+        openEnds_.push_back(open_.size());
+    Keep(&delimiter_, 1);
+}
+
+// Notes the open record's first fault, in the field being read.
+void RecordScanner::Fault(RecordFault fault)
+{
+    if (fault_ == RecordFault::None) {
+        fault_ = fault;
+        faultField_ = openEnds_.size() + 1;
+    }
+}
+
+// The open TAB line ended.
+void RecordScanner::EndLine(RecordBlock& out)
+{
+    if (overlong_) {
+        EndRecord(out);
+        return;
+    }
+    EndTabRecord(open_, out);
+    open_.clear();
+}
+
+// Appends a TAB line, its CR before the line end still on it; a blank line
+// is none.
+void RecordScanner::EndTabRecord(std::string_view line, RecordBlock& out)
+{
+    taken_ = 0;
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    if (line.empty())
+        return;
+    if (line.size() > kMaxRecord) {
+        overlong_ = true;
+        EndRecord(out);
+        return;
+    }
+    RecordBlock& to = Destination(out);
+    const std::size_t start = to.text.size();
+    const std::size_t firstEnd = to.fieldEnds.size();
+    to.text.append(line);
+    const char* const text = to.text.data();
+    const char* p = text + start;
+    const char* const end = p + line.size();
+    while (const void* tab = std::memchr(p, '\t', static_cast<std::size_t>(end - p))) {
+        p = static_cast<const char*>(tab);
+        to.fieldEnds.push_back(static_cast<std::size_t>(p - text));
+        ++p;
+    }
+    to.fieldEnds.push_back(to.text.size());
+    to.records.push_back(
+        {start, line.size(), firstEnd, to.fieldEnds.size() - firstEnd, RecordFault::None, 0});
+}
+
+// Appends the open record of open_ and openEnds_, and starts the next.
+void RecordScanner::EndRecord(RecordBlock& out)
+{
+    RecordBlock& to = Destination(out);
+    Record record{to.text.size(), 0, to.fieldEnds.size(), 0, fault_, faultField_};
+    if (overlong_) {
+        record.fault = RecordFault::Overlong;
+        record.faultField = 0;
+    } else {
+        to.text.append(open_);
+        for (const std::size_t end : openEnds_)
+            to.fieldEnds.push_back(record.start + end);
+        to.fieldEnds.push_back(to.text.size());
+        record.size = open_.size();
+        record.fields = openEnds_.size() + 1;
+    }
+    to.records.push_back(record);
+    open_.clear();
+    openEnds_.clear();
+    taken_ = 0;
+    overlong_ = false;
+    fault_ = RecordFault::None;
+    faultField_ = 0;
+}
+
+// The block a record that ended goes to: the header's for the first.
+RecordBlock& RecordScanner::Destination(RecordBlock& out)
+{
+    if (header_ == nullptr)
+        return out;
+    RecordBlock& header = *header_;
+    header_ = nullptr;
+    header.Clear();
+    return header;
+}
+
+std::string QuotingFaultMessage(RecordFault fault, std::size_t field)
+{
+    const std::string name = "field " + std::to_string(field);
+    return fault == RecordFault::NotClosed ? "the quote of " + name + " is never closed."
+                                           : name + " has text after its closing quote.";
+}
