@@ -166,10 +166,11 @@ std::optional<bool> RunOnWorkers(const BatchOptions& options, const RowFormat& f
 
 }  // namespace
 
-bool RunBatch(const BatchOptions& options, const std::vector<BatchInput>& inputs, std::FILE* output)
+bool RunBatch(const BatchOptions& options, const std::vector<BatchInput>& inputs, std::FILE* output,
+              const RecordReader::Warn& warn)
 {
     StreamOutput out(output);
-    RecordReader reader(inputs, options.delimiter, options.header);
+    RecordReader reader(inputs, options.delimiter, options.header, warn);
     RecordBlock block;
     OutputBuffer pending;  // rows computed here and not yet written
     bool allComputed = true;

@@ -39,4 +39,6 @@
 // Returns true when every row computed, false when any failed. Throws
 // StreamError when reading or writing failed, InputError when an input
 // cannot be opened: the rows before it are written first.
-bool RunBatch(const BatchOptions& options, const std::vector<BatchInput>& inputs, std::FILE* output);
+// `warn` gets the reader's warnings (record_reader.h), when given.
+bool RunBatch(const BatchOptions& options, const std::vector<BatchInput>& inputs, std::FILE* output,
+              const RecordReader::Warn& warn = {});

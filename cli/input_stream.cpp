@@ -97,6 +97,7 @@ InputStream::Event InputStream::Next(std::string_view& bytes)
 void InputStream::OpenNext()
 {
     input_ = &inputs_[next_++];
+    name_ = input_->name;
     file_ = input_->file;
     if (file_ == nullptr) {
         opened_.reset(std::fopen(input_->name.c_str(), "rb"));

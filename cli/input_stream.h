@@ -39,6 +39,10 @@ public:
     // is read (End).
     Event Next(std::string_view& bytes);
 
+    // What messages call the input opened last ("stdin", or a path); empty
+    // before the first.
+    const std::string& Name() const { return name_; }
+
     // The bytes read at most at once.
     static constexpr std::size_t kReadSize = 16 * 1024;
 
@@ -58,5 +62,6 @@ private:
     bool mayWait_ = false;  // a pipe or terminal, not a regular file
     bool paused_ = false;  // a Pause was said: the next read waits
     int failed_ = 0;  // the errno value of a read that failed after its bytes
+    std::string name_;
     std::string buffer_;
 };

@@ -2,8 +2,10 @@
 
 #include <utility>
 
-RecordReader::RecordReader(std::vector<BatchInput> inputs, char delimiter, bool header)
-    : stream_(std::move(inputs)), delimiter_(delimiter), header_wanted_(header)
+#include "stream_error.h"
+
+RecordReader::RecordReader(std::vector<BatchInput> inputs, char delimiter, bool header, Warn warn)
+    : stream_(std::move(inputs)), delimiter_(delimiter), header_wanted_(header), warn_(std::move(warn))
 {
     StartInput();
 }
@@ -14,6 +16,21 @@ void RecordReader::StartInput()
     RecordBlock* const header = !header_wanted_ ? nullptr : inputsStarted_ == 0 ? &header_ : &skipped_;
     scanner_.emplace(delimiter_, header);
     ++inputsStarted_;
+    warned_ = false;
+}
+
+// After the scanner took bytes: refuses UTF-16, says the first byte that is
+// not UTF-8.
+void RecordReader::Scanned()
+{
+    // UTF-16 would need a decoder of its own, and its fields could not be
+    // written back as they were read: refused, with the way out.
+    if (scanner_->Utf16())
+        throw StreamError("cannot read " + stream_.Name() +
+                          ": it is UTF-16 text (it starts with a UTF-16 byte order mark); save it as UTF-8");
+    if (scanner_->NotUtf8Line() != 0 && !std::exchange(warned_, true) && warn_)
+        warn_(stream_.Name() + ", line " + std::to_string(scanner_->NotUtf8Line()) +
+              ", is not UTF-8: its bytes are kept as they stand, and json writes U+FFFD for them");
 }
 
 bool RecordReader::Read(RecordBlock& block)
@@ -27,8 +44,10 @@ bool RecordReader::Read(RecordBlock& block)
             const InputStream::Event event = stream_.Next(bytes);
             if (event == InputStream::Event::Bytes) {
                 scanner_->Scan(bytes, block);
+                Scanned();
             } else if (event == InputStream::Event::InputEnd) {
                 scanner_->End(block);
+                Scanned();
                 StartInput();
             } else if (event == InputStream::Event::Pause) {
                 block.pausing = true;

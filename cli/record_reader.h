@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <exception>
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "input_stream.h"
@@ -13,10 +15,15 @@
 // quote or byte order mark of one input runs on into the next; N inputs give
 // the records of each read alone, in order. With `header` the first record
 // of each input is not handed out, and that of the first input is kept
-// (FirstHeader).
+// (Header). An input that starts with a UTF-16 byte order mark is refused
+// as a failed read; the first byte of an input that is not UTF-8 is said
+// once, through `warn`:
+//   "stdin, line 3, is not UTF-8: its bytes are kept as they stand, and json
+//    writes U+FFFD for them"
 class RecordReader {
 public:
-    RecordReader(std::vector<BatchInput> inputs, char delimiter, bool header);
+    using Warn = std::function<void(const std::string&)>;
+    RecordReader(std::vector<BatchInput> inputs, char delimiter, bool header, Warn warn = {});
 
     // Fills `block` (cleared first) with the next whole records: about
     // kBlockText bytes of their text, fewer when the input has nothing more
@@ -41,10 +48,13 @@ public:
 
 private:
     void StartInput();
+    void Scanned();
 
     InputStream stream_;
     const char delimiter_;
     const bool header_wanted_;
+    const Warn warn_;
+    bool warned_ = false;  // of the input being read
     std::size_t inputsStarted_ = 0;
     RecordBlock header_;  // the first input's header record
     RecordBlock skipped_;  // the header record of a later input

@@ -1,10 +1,13 @@
 #include "record_scanner.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16Little = "\xFF\xFE", kUtf16Big = "\xFE\xFF";
 
 // The first of `delimiter`, CR and LF in [p, end), or end.
 const char* BareEnd(const char* p, const char* end, char delimiter)
@@ -20,26 +23,32 @@ RecordScanner::RecordScanner(char delimiter, RecordBlock* header) : delimiter_(d
 
 void RecordScanner::Scan(std::string_view bytes, RecordBlock& out)
 {
-    if (lookingForMark_) {
-        while (!bytes.empty() && markMatched_ < kByteOrderMark.size() && bytes[0] == kByteOrderMark[markMatched_]) {
-            ++markMatched_;
-            bytes.remove_prefix(1);
+    while (lookingForMark_ && !bytes.empty()) {
+        start_ += bytes[0];
+        bytes.remove_prefix(1);
+        if (start_ == kUtf16Little || start_ == kUtf16Big) {
+            utf16_ = true;
+            lookingForMark_ = false;
+        } else if (start_ == kByteOrderMark) {
+            lookingForMark_ = false;
+        } else if (!kByteOrderMark.starts_with(start_) && !kUtf16Little.starts_with(start_) &&
+                   !kUtf16Big.starts_with(start_)) {
+            lookingForMark_ = false;
+            ScanContent(start_, out);  // text that starts like a mark
         }
-        if (bytes.empty() && markMatched_ < kByteOrderMark.size())
-            return;  // the mark so far, or only its start
-        lookingForMark_ = false;
-        if (markMatched_ < kByteOrderMark.size())
-            ScanContent(kByteOrderMark.substr(0, markMatched_), out);  // text that starts like the mark
     }
-    ScanContent(bytes, out);
+    if (!lookingForMark_ && !utf16_)
+        ScanContent(bytes, out);
 }
 
 void RecordScanner::End(RecordBlock& out)
 {
     if (lookingForMark_) {
         lookingForMark_ = false;
-        ScanContent(kByteOrderMark.substr(0, markMatched_), out);
+        ScanContent(start_, out);
     }
+    if (continuations_ > 0 && notUtf8Line_ == 0)
+        notUtf8Line_ = lineEnds_ + 1;
     if (delimiter_ != '\t' && state_ == State::Quoted)
         Fault(RecordFault::NotClosed);
     if (taken_ == 0)
@@ -52,10 +61,68 @@ void RecordScanner::End(RecordBlock& out)
 
 void RecordScanner::ScanContent(std::string_view bytes, RecordBlock& out)
 {
+    if (notUtf8Line_ == 0)
+        CheckUtf8(bytes);
     if (delimiter_ == '\t')
         ScanLines(bytes, out);
     else
         ScanCsv(bytes, out);
+}
+
+// Looks for the first byte that is not UTF-8 (RFC 3629: no overlong form,
+// no surrogate, nothing past U+10FFFF), counting line ends up to it. Eight
+// bytes of ASCII are taken at once.
+void RecordScanner::CheckUtf8(std::string_view bytes)
+{
+    constexpr std::uint64_t kHigh = 0x8080808080808080, kLow = 0x7F7F7F7F7F7F7F7F;
+    constexpr std::uint64_t kLineEnds = 0x0A0A0A0A0A0A0A0A;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const unsigned char* const end = p + bytes.size();
+    while (p != end) {
+        if (continuations_ == 0 && end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            if ((word & kHigh) == 0) {
+                // The bytes that are LF: zero in word ^ kLineEnds, each marked exactly.
+                const std::uint64_t x = word ^ kLineEnds;
+                lineEnds_ += static_cast<std::size_t>(std::popcount(~(((x & kLow) + kLow) | x | kLow)));
+                p += 8;
+                continue;
+            }
+        }
+        const unsigned char c = *p++;
+        if (continuations_ > 0) {
+            if (c < low_ || c > high_) {
+                notUtf8Line_ = lineEnds_ + 1;
+                return;
+            }
+            --continuations_;
+            low_ = 0x80;
+            high_ = 0xBF;
+            continue;
+        }
+        if (c < 0x80) {
+            lineEnds_ += c == '\n';
+            continue;
+        }
+        // The lead byte: how many continuation bytes, and the first one's range.
+        //   C2-DF: 1   E0: 2, A0-BF   ED: 2, 80-9F   E1-EF: 2
+        //   F0: 3, 90-BF   F4: 3, 80-8F   F1-F3: 3
+        if (c >= 0xC2 && c <= 0xDF) {
+            continuations_ = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            continuations_ = 2;
+            low_ = c == 0xE0 ? 0xA0 : 0x80;
+            high_ = c == 0xED ? 0x9F : 0xBF;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            continuations_ = 3;
+            low_ = c == 0xF0 ? 0x90 : 0x80;
+            high_ = c == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            notUtf8Line_ = lineEnds_ + 1;
+            return;
+        }
+    }
 }
 
 // A line that lies whole within `bytes` goes straight to its block; one

@@ -85,6 +85,10 @@ struct RecordBlock {
 // first), not to the blocks.
 //   TAB  "207\t68.1\r\n\r\n5\t0" -> "207" "68.1" | "5" "0"
 //   CSV  "A,\"6\"\"8\"\r\nB,\"1\n2\""  -> "A" "6\"8" | "B" "1\n2"
+// An input that starts with a UTF-16 byte order mark (FF FE or FE FF) gives
+// no record: it is said (Utf16), and the caller refuses it. The first byte
+// that is not UTF-8 is noted with its line (NotUtf8Line); the records keep
+// it as it stands.
 // It does no I/O and computes nothing: its caller feeds it bytes, and a new
 // scanner reads the next input.
 class RecordScanner {
@@ -97,10 +101,18 @@ public:
     // The input ended: appends its open last record to `out`, if any.
     void End(RecordBlock& out);
 
+    // Whether the input starts with a UTF-16 byte order mark: then nothing
+    // of it is scanned.
+    bool Utf16() const { return utf16_; }
+    // The line, from 1, of the first byte that is not UTF-8 (a sequence cut
+    // off by the input's end among them); 0 while there is none.
+    std::size_t NotUtf8Line() const { return notUtf8Line_; }
+
 private:
     enum class State : unsigned char { RecordStart, FieldStart, Bare, Quoted, QuoteInQuoted };
 
     void ScanContent(std::string_view bytes, RecordBlock& out);
+    void CheckUtf8(std::string_view bytes);
     void ScanLines(std::string_view bytes, RecordBlock& out);
     void ScanCsv(std::string_view bytes, RecordBlock& out);
     void Count(std::size_t size);
@@ -114,8 +126,15 @@ private:
 
     const char delimiter_;
     RecordBlock* header_;  // none once the header record was read, or without one
-    std::size_t markMatched_ = 0;  // bytes of the byte order mark read so far
+    std::string start_;  // the input's first bytes while they may be a byte order mark
     bool lookingForMark_ = true;
+    bool utf16_ = false;
+    // UTF-8: the line ends so far, and the continuation bytes the sequence
+    // being read still needs, with the range of the next.
+    std::size_t lineEnds_ = 0;
+    std::size_t notUtf8Line_ = 0;
+    unsigned char continuations_ = 0;
+    unsigned char low_ = 0x80, high_ = 0xBF;
     // The open record: its text and field ends (within open_), and the
     // bytes of input it took so far, without a line end.
     std::string open_;

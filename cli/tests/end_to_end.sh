@@ -94,6 +94,9 @@ rm -f "$work/in"
 check "separator of two characters" 2 "" "cable-impedance: $separator_rule, not 'ab'$nl$usage" -- --separator=ab 207 68.1
 check "the exponent letter as separator" 2 "" "cable-impedance: $separator_rule, not 'e'$nl$usage" -- --separator=e 1e5 1
 check "single mode quotes the text exactly" 1 "" "cable-impedance: '68.1${tab}5' is not a valid floating point value." -- --separator=. 207 "68.1${tab}5"
+check "the decimal separator is the delimiter" 2 "" \
+  "cable-impedance: the decimal separator ';' is also the column delimiter; give --separator or --delimiter another one$nl$usage" \
+  -- --batch --separator=';' --delimiter=';'
 check "one text" 2 "" "cable-impedance: expected two texts, INDUCTANCE and CAPACITANCE, got 1$nl$usage" -- 207
 check "unknown option" 2 "" "cable-impedance: unknown option '--bogus'$nl$usage" -- --bogus 207 68.1
 check "version" 0 "cable-impedance 1.0.0.0" "" -- --version
@@ -142,6 +145,19 @@ check "batch: a byte order mark at the start is dropped, invisible characters in
 error: '68.1\\u00A0' is not a valid floating point value.
 error: '\\u200B5' is not a valid floating point value.
 error: '\\u0001\\u0085\\uFEFF' is not a valid floating point value." "" -- --batch --separator=.
+# Encodings: a UTF-16 file is refused after the rows before it; the first
+# byte that is not UTF-8 is named once, with its line, and its row goes on.
+printf '207\t68.1\n' >"$work/first"
+printf '\377\376\062\000\060\000' >"$work/utf16"
+check "batch: a UTF-16 file is refused" 1 "55.1329989851134${tab}Round - 55 Ohm" \
+  "cable-impedance: cannot read $work/utf16: it is UTF-16 text (it starts with a UTF-16 byte order mark); save it as UTF-8" \
+  -- --batch --separator=. "$work/first" "$work/utf16" "$work/first"
+printf 'A;207;68,1\nB\351;250;100\nC\351;250;100\n' >"$work/in"
+check "batch: the first byte that is not UTF-8 is named with its line" 0 \
+  "55,1329989851134${tab}Round - 55 Ohm${nl}50${tab}Round - 50 Ohm${nl}50${tab}Round - 50 Ohm" \
+  "cable-impedance: warning: stdin, line 2, is not UTF-8: its bytes are kept as they stand, and json writes U+FFFD for them" \
+  -- --batch --separator=, --delimiter=';' --columns=2,3
+rm -f "$work/first" "$work/utf16"
 printf '207\t68,1\n' >"$work/in"
 check "batch guarded: a zero capacitance gives status 1" 1 "Error: Division by zero" "" -- --batch --guarded --separator=.
 rm -f "$work/in"

@@ -138,6 +138,45 @@ TEST(RecordReader, TheFirstInputsHeaderIsKept)
     EXPECT_EQ(Rendered(reader.Header()), std::vector<std::string>{"[L|C]"});
 }
 
+// What the scanner says of an input's encoding, at every split into two
+// pieces: a UTF-16 byte order mark gives no record; the line of the first
+// byte that is not UTF-8, 0 for none.
+TEST(RecordScanner, EncodingsAtEverySplit)
+{
+    const struct {
+        std::string input;
+        bool utf16;
+        std::size_t notUtf8Line;
+    } cases[] = {
+        {std::string("\xFF\xFE" "2\0\t\0" "1\0\n\0", 10), true, 0},
+        {std::string("\xFE\xFF\0" "2\0\t", 6), true, 0},
+        {"\xFF" "1\n", false, 1},
+        {"\xFE\n", false, 1},
+        {"ok\n\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\n", false, 0},
+        {"a\nb\n\xE9t\xE9\n", false, 3},
+        {"0123456\n89abcdef\n01234567\n\xFF", false, 4},
+        {"\xED\xA0\x80\n", false, 1},
+        {"\n\xE2\x82", false, 2},
+        {"\xEF\xBB\xBF\n\n\xC0\xAF", false, 3},
+        {"x\n\xF4\x90\x80\x80", false, 2},
+        {"\xEF\xBB", false, 1},
+    };
+    for (const auto& c : cases) {
+        for (std::size_t at = 0; at <= c.input.size(); ++at) {
+            RecordBlock block;
+            RecordScanner scanner('\t', nullptr);
+            scanner.Scan(c.input.substr(0, at), block);
+            scanner.Scan(c.input.substr(at), block);
+            scanner.End(block);
+            EXPECT_EQ(scanner.Utf16(), c.utf16) << c.input << ", split at " << at;
+            EXPECT_EQ(scanner.NotUtf8Line(), c.notUtf8Line) << c.input << ", split at " << at;
+            if (c.utf16) {
+                EXPECT_TRUE(block.records.empty()) << c.input;
+            }
+        }
+    }
+}
+
 // The cap counts a record's content without its line end, wherever the
 // pieces end: a CR that may start the line end is not content yet.
 TEST(RecordScanner, TheCapCountsContentWithoutTheLineEnd)
