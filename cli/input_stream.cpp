@@ -1,5 +1,6 @@
 #include "input_stream.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -60,7 +61,7 @@ InputStream::InputStream(std::vector<BatchInput> inputs) : inputs_(std::move(inp
 
 InputStream::~InputStream() = default;
 
-InputStream::Event InputStream::Next(std::string_view& bytes)
+InputStream::Event InputStream::Next(std::string_view& bytes, std::size_t most)
 {
     bytes = {};
     try {
@@ -77,7 +78,7 @@ InputStream::Event InputStream::Next(std::string_view& bytes)
         }
         paused_ = false;
         int error = 0;
-        const std::size_t count = ReadSome(file_, descriptor_, buffer_.data(), buffer_.size(), error);
+        const std::size_t count = ReadSome(file_, descriptor_, buffer_.data(), std::min(most, buffer_.size()), error);
         if (error != 0 && count == 0)
             throw ReadFailure(input_->name, error);
         failed_ = error;  // said after the bytes read before it

@@ -33,11 +33,12 @@ public:
         End,  // no input is left (and every call after says so)
     };
 
-    // The next event; `bytes` is valid until the next call. Throws
+    // The next event, of at most `most` bytes (1 to kReadSize); `bytes` is
+    // valid until the next call. Throws
     // StreamError when reading failed (after the bytes that read got),
     // InputError when an input cannot be opened; after that, nothing more
     // is read (End).
-    Event Next(std::string_view& bytes);
+    Event Next(std::string_view& bytes, std::size_t most = kReadSize);
 
     // What messages call the input opened last ("stdin", or a path); empty
     // before the first.

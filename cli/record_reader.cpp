@@ -1,5 +1,6 @@
 #include "record_reader.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "stream_error.h"
@@ -39,10 +40,14 @@ bool RecordReader::Read(RecordBlock& block)
         std::rethrow_exception(std::exchange(failure_, nullptr));
     block.Clear();
     try {
-        while (!ended_ && (block.records.empty() || block.text.size() < kBlockText)) {
+        std::size_t read = 0;
+        while (!ended_ && (block.records.empty() || read < kBlockRead)) {
+            // Up to the block's size, then on in whole reads.
+            const std::size_t most = read < kBlockRead ? kBlockRead - read : InputStream::kReadSize;
             std::string_view bytes;
-            const InputStream::Event event = stream_.Next(bytes);
+            const InputStream::Event event = stream_.Next(bytes, std::min(most, InputStream::kReadSize));
             if (event == InputStream::Event::Bytes) {
+                read += bytes.size();
                 scanner_->Scan(bytes, block);
                 Scanned();
             } else if (event == InputStream::Event::InputEnd) {

@@ -25,8 +25,9 @@ public:
     using Warn = std::function<void(const std::string&)>;
     RecordReader(std::vector<BatchInput> inputs, char delimiter, bool header, Warn warn = {});
 
-    // Fills `block` (cleared first) with the next whole records: about
-    // kBlockText bytes of their text, fewer when the input has nothing more
+    // Fills `block` (cleared first) with the next whole records: those that
+    // end in the next kBlockRead bytes of input, or past them up to the
+    // first that ends, fewer when the input has nothing more
     // to read at once (then `pausing`, with none at all when the records
     // before were handed out already; the next call then waits for the
     // input). Returns false when no record is left. Throws StreamError when
@@ -43,8 +44,8 @@ public:
     // alone, or of none.
     const RecordBlock& Header() const { return header_; }
 
-    // The text of records a block is filled with before it is handed out.
-    static constexpr std::size_t kBlockText = 16 * 1024;
+    // The bytes of input a block is filled from before it is handed out.
+    static constexpr std::size_t kBlockRead = 16 * 1024;
 
 private:
     void StartInput();

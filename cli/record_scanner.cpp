@@ -1,5 +1,6 @@
 #include "record_scanner.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -8,6 +9,37 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16Little = "\xFF\xFE", kUtf16Big = "\xFE\xFF";
+
+// Appends to `block` the record of its text's [start, end), a TAB line,
+// with its fields' ends: each TAB, then its end. Eight bytes are looked at
+// at once, the last word's bytes past the end masked off, while the text
+// holds eight bytes from there: a TAB byte is zero in word ^ 0x0909...,
+// each marked exactly.
+void AppendTabRecord(RecordBlock& block, std::size_t start, std::size_t end)
+{
+    const BlockOffset firstEnd = static_cast<BlockOffset>(block.fieldEnds.size());
+    const char* const text = block.text.data();
+    std::size_t at = start;
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t kTabs = 0x0909090909090909, kLow = 0x7F7F7F7F7F7F7F7F;
+        for (; at < end && at + 8 <= block.text.size(); at += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, text + at, sizeof word);
+            const std::uint64_t x = word ^ kTabs;
+            std::uint64_t marks = ~(((x & kLow) + kLow) | x | kLow);
+            if (end - at < 8)
+                marks &= (std::uint64_t{1} << (8 * (end - at))) - 1;
+            for (; marks != 0; marks &= marks - 1)
+                block.fieldEnds.push_back(static_cast<BlockOffset>(at + std::countr_zero(marks) / 8));
+        }
+    }
+    for (; at < end; ++at)
+        if (text[at] == '\t')
+            block.fieldEnds.push_back(static_cast<BlockOffset>(at));
+    block.fieldEnds.push_back(static_cast<BlockOffset>(end));
+    block.records.push_back({static_cast<BlockOffset>(start), static_cast<BlockOffset>(end - start), firstEnd,
+                             static_cast<BlockOffset>(block.fieldEnds.size() - firstEnd), 0, RecordFault::None});
+}
 
 // The first of `delimiter`, CR and LF in [p, end), or end.
 const char* BareEnd(const char* p, const char* end, char delimiter)
@@ -70,41 +102,37 @@ void RecordScanner::ScanContent(std::string_view bytes, RecordBlock& out)
 }
 
 // Looks for the first byte that is not UTF-8 (RFC 3629: no overlong form,
-// no surrogate, nothing past U+10FFFF), counting line ends up to it. Eight
-// bytes of ASCII are taken at once.
+// no surrogate, nothing past U+10FFFF) and notes its line: the line ends
+// before `bytes` and those in them before it. Eight bytes of ASCII are
+// taken at once.
 void RecordScanner::CheckUtf8(std::string_view bytes)
 {
-    constexpr std::uint64_t kHigh = 0x8080808080808080, kLow = 0x7F7F7F7F7F7F7F7F;
-    constexpr std::uint64_t kLineEnds = 0x0A0A0A0A0A0A0A0A;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const unsigned char* const begin = reinterpret_cast<const unsigned char*>(bytes.data());
+    const unsigned char* p = begin;
     const unsigned char* const end = p + bytes.size();
+    const auto bad = [&] {
+        notUtf8Line_ = lineEnds_ + static_cast<std::size_t>(std::count(begin, p - 1, '\n')) + 1;
+    };
     while (p != end) {
         if (continuations_ == 0 && end - p >= 8) {
             std::uint64_t word;
             std::memcpy(&word, p, sizeof word);
-            if ((word & kHigh) == 0) {
-                // The bytes that are LF: zero in word ^ kLineEnds, each marked exactly.
-                const std::uint64_t x = word ^ kLineEnds;
-                lineEnds_ += static_cast<std::size_t>(std::popcount(~(((x & kLow) + kLow) | x | kLow)));
+            if ((word & 0x8080808080808080) == 0) {
                 p += 8;
                 continue;
             }
         }
         const unsigned char c = *p++;
         if (continuations_ > 0) {
-            if (c < low_ || c > high_) {
-                notUtf8Line_ = lineEnds_ + 1;
-                return;
-            }
+            if (c < low_ || c > high_)
+                return bad();
             --continuations_;
             low_ = 0x80;
             high_ = 0xBF;
             continue;
         }
-        if (c < 0x80) {
-            lineEnds_ += c == '\n';
+        if (c < 0x80)
             continue;
-        }
         // The lead byte: how many continuation bytes, and the first one's range.
         //   C2-DF: 1   E0: 2, A0-BF   ED: 2, 80-9F   E1-EF: 2
         //   F0: 3, 90-BF   F4: 3, 80-8F   F1-F3: 3
@@ -119,32 +147,61 @@ void RecordScanner::CheckUtf8(std::string_view bytes)
             low_ = c == 0xF0 ? 0x90 : 0x80;
             high_ = c == 0xF4 ? 0x8F : 0xBF;
         } else {
-            notUtf8Line_ = lineEnds_ + 1;
-            return;
+            return bad();
         }
     }
 }
 
-// A line that lies whole within `bytes` goes straight to its block; one
-// begun in an earlier piece is gathered in open_.
+// A line begun in an earlier piece is gathered in open_; the whole lines
+// after it go to their block at once.
 void RecordScanner::ScanLines(std::string_view bytes, RecordBlock& out)
 {
     const char* p = bytes.data();
     const char* const end = p + bytes.size();
-    while (p != end) {
+    // The header's line, and one begun before, byte by byte into open_.
+    while (p != end && (taken_ > 0 || header_ != nullptr)) {
         const char* const newline = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
         if (newline == nullptr) {
             Keep(p, static_cast<std::size_t>(end - p));
             return;
         }
-        const std::string_view line(p, static_cast<std::size_t>(newline - p));
-        if (taken_ == 0) {
-            EndTabRecord(line, out);
-        } else {
-            Keep(line.data(), line.size());
-            EndLine(out);
-        }
+        Keep(p, static_cast<std::size_t>(newline - p));
+        ++lineEnds_;
+        EndLine(out);
         p = newline + 1;
+    }
+    const char* last = end;
+    while (last != p && last[-1] != '\n')
+        --last;
+    ScanWholeLines(p, last, out);
+    Keep(last, static_cast<std::size_t>(end - last));
+}
+
+// The lines of [start, end), each ended by LF, copied to `out` in one piece
+// with their line ends, each found by a vectorised search.
+void RecordScanner::ScanWholeLines(const char* start, const char* end, RecordBlock& out)
+{
+    if (start == end)
+        return;
+    const std::size_t base = out.text.size();
+    out.text.append(start, static_cast<std::size_t>(end - start));
+    const char* const text = out.text.data();
+    std::size_t at = base;
+    const std::size_t stop = out.text.size();
+    while (at < stop) {
+        const std::size_t newline =
+            static_cast<std::size_t>(static_cast<const char*>(std::memchr(text + at, '\n', stop - at)) - text);
+        ++lineEnds_;
+        std::size_t contentEnd = newline;
+        if (contentEnd > at && text[contentEnd - 1] == '\r')
+            --contentEnd;
+        if (contentEnd - at > kMaxRecord) {
+            out.records.push_back({static_cast<BlockOffset>(out.text.size()), 0,
+                                   static_cast<BlockOffset>(out.fieldEnds.size()), 0, 0, RecordFault::Overlong});
+        } else if (contentEnd > at) {
+            AppendTabRecord(out, at, contentEnd);
+        }
+        at = newline + 1;
     }
 }
 
@@ -156,6 +213,7 @@ void RecordScanner::ScanCsv(std::string_view bytes, RecordBlock& out)
         if (afterCr_) {
             afterCr_ = false;
             if (*p == '\n') {
+                ++lineEnds_;
                 ++p;
                 continue;
             }
@@ -165,6 +223,7 @@ void RecordScanner::ScanCsv(std::string_view bytes, RecordBlock& out)
         case State::Quoted: {
             const char* const quote = static_cast<const char*>(std::memchr(p, '"', static_cast<std::size_t>(end - p)));
             const char* const stop = quote != nullptr ? quote : end;
+            lineEnds_ += static_cast<std::size_t>(std::count(p, stop, '\n'));
             Keep(p, static_cast<std::size_t>(stop - p));
             p = stop;
             if (quote != nullptr) {
@@ -201,6 +260,7 @@ void RecordScanner::ScanCsv(std::string_view bytes, RecordBlock& out)
                 ++p;
             } else if (c == '\n' || c == '\r') {
                 afterCr_ = c == '\r';
+                lineEnds_ += c == '\n';
                 if (taken_ > 0)
                     EndRecord(out);
                 state_ = State::RecordStart;
@@ -286,36 +346,26 @@ void RecordScanner::EndTabRecord(std::string_view line, RecordBlock& out)
     }
     RecordBlock& to = Destination(out);
     const std::size_t start = to.text.size();
-    const std::size_t firstEnd = to.fieldEnds.size();
     to.text.append(line);
-    const char* const text = to.text.data();
-    const char* p = text + start;
-    const char* const end = p + line.size();
-    while (const void* tab = std::memchr(p, '\t', static_cast<std::size_t>(end - p))) {
-        p = static_cast<const char*>(tab);
-        to.fieldEnds.push_back(static_cast<std::size_t>(p - text));
-        ++p;
-    }
-    to.fieldEnds.push_back(to.text.size());
-    to.records.push_back(
-        {start, line.size(), firstEnd, to.fieldEnds.size() - firstEnd, RecordFault::None, 0});
+    AppendTabRecord(to, start, to.text.size());
 }
 
 // Appends the open record of open_ and openEnds_, and starts the next.
 void RecordScanner::EndRecord(RecordBlock& out)
 {
     RecordBlock& to = Destination(out);
-    Record record{to.text.size(), 0, to.fieldEnds.size(), 0, fault_, faultField_};
+    Record record{static_cast<BlockOffset>(to.text.size()), 0, static_cast<BlockOffset>(to.fieldEnds.size()), 0,
+                  static_cast<BlockOffset>(faultField_), fault_};
     if (overlong_) {
         record.fault = RecordFault::Overlong;
         record.faultField = 0;
     } else {
         to.text.append(open_);
         for (const std::size_t end : openEnds_)
-            to.fieldEnds.push_back(record.start + end);
-        to.fieldEnds.push_back(to.text.size());
-        record.size = open_.size();
-        record.fields = openEnds_.size() + 1;
+            to.fieldEnds.push_back(static_cast<BlockOffset>(record.start + end));
+        to.fieldEnds.push_back(static_cast<BlockOffset>(to.text.size()));
+        record.size = static_cast<BlockOffset>(open_.size());
+        record.fields = static_cast<BlockOffset>(openEnds_.size() + 1);
     }
     to.records.push_back(record);
     open_.clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,25 +14,30 @@ inline constexpr std::size_t kMaxRecord = 1024 * 1024;
 // What is wrong with a record; nothing is computed from it.
 enum class RecordFault : unsigned char { None, Overlong, TextAfterQuote, NotClosed };
 
+// An offset or a count within a RecordBlock, which holds a few reads and
+// at most one record of kMaxRecord: 32 bits keep a block's records small.
+using BlockOffset = std::uint32_t;
+
 // One record of a RecordBlock: its text, and its fields' ends among the
 // block's. An over-long record keeps no text and no field.
 struct Record {
-    std::size_t start;  // in RecordBlock::text
-    std::size_t size;
-    std::size_t firstEnd;  // in RecordBlock::fieldEnds
-    std::size_t fields;
+    BlockOffset start;  // in RecordBlock::text
+    BlockOffset size;
+    BlockOffset firstEnd;  // in RecordBlock::fieldEnds
+    BlockOffset fields;
+    BlockOffset faultField;  // the field of a quoting fault, from 1
     RecordFault fault;
-    std::size_t faultField;  // the field of a quoting fault, from 1
 };
 
 // Whole records, in order. A record's text is its fields, each but the
-// last followed by the delimiter: a TAB line as it stands without its line
-// end, a CSV field without its quotes ("\"68,1\"" -> "68,1", "\"\"\"\"" ->
+// last followed by the delimiter (the text may hold other bytes between
+// records): a TAB line as it stands without its line end, a CSV field
+// without its quotes ("\"68,1\"" -> "68,1", "\"\"\"\"" ->
 // "\""). Field i runs from the end of field i - 1 plus the delimiter (the
 // record's start for the first) to its end.
 struct RecordBlock {
     std::string text;
-    std::vector<std::size_t> fieldEnds;  // offsets into text
+    std::vector<BlockOffset> fieldEnds;  // offsets into text
     std::vector<Record> records;
     // The input had nothing more to read at once: what is computed from
     // this block should be written now, before the reader waits.
@@ -120,7 +126,8 @@ private:
     void EndField();
     void Fault(RecordFault fault);
     void EndLine(RecordBlock& out);
-    void EndTabRecord(std::string_view content, RecordBlock& out);
+    void EndTabRecord(std::string_view line, RecordBlock& out);
+    void ScanWholeLines(const char* start, const char* end, RecordBlock& out);
     void EndRecord(RecordBlock& out);
     RecordBlock& Destination(RecordBlock& out);
 
@@ -129,8 +136,8 @@ private:
     std::string start_;  // the input's first bytes while they may be a byte order mark
     bool lookingForMark_ = true;
     bool utf16_ = false;
-    // UTF-8: the line ends so far, and the continuation bytes the sequence
-    // being read still needs, with the range of the next.
+    // The line ends scanned so far; UTF-8: the continuation bytes the
+    // sequence being read still needs, with the range of the next.
     std::size_t lineEnds_ = 0;
     std::size_t notUtf8Line_ = 0;
     unsigned char continuations_ = 0;
