@@ -10,23 +10,28 @@ namespace {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16Little = "\xFF\xFE", kUtf16Big = "\xFE\xFF";
 
+// A word with bit 7 set in each byte that is zero in `word`, and no other
+// bit: exact, with no carry from one byte into the next.
+std::uint64_t ZeroBytes(std::uint64_t word)
+{
+    constexpr std::uint64_t kLow = 0x7F7F7F7F7F7F7F7F;
+    return ~(((word & kLow) + kLow) | word | kLow);
+}
+
 // Appends to `block` the record of its text's [start, end), a TAB line,
 // with its fields' ends: each TAB, then its end. Eight bytes are looked at
 // at once, the last word's bytes past the end masked off, while the text
-// holds eight bytes from there: a TAB byte is zero in word ^ 0x0909...,
-// each marked exactly.
+// holds eight bytes from there.
 void AppendTabRecord(RecordBlock& block, std::size_t start, std::size_t end)
 {
     const BlockOffset firstEnd = static_cast<BlockOffset>(block.fieldEnds.size());
     const char* const text = block.text.data();
     std::size_t at = start;
     if constexpr (std::endian::native == std::endian::little) {
-        constexpr std::uint64_t kTabs = 0x0909090909090909, kLow = 0x7F7F7F7F7F7F7F7F;
         for (; at < end && at + 8 <= block.text.size(); at += 8) {
             std::uint64_t word;
             std::memcpy(&word, text + at, sizeof word);
-            const std::uint64_t x = word ^ kTabs;
-            std::uint64_t marks = ~(((x & kLow) + kLow) | x | kLow);
+            std::uint64_t marks = ZeroBytes(word ^ 0x0909090909090909);
             if (end - at < 8)
                 marks &= (std::uint64_t{1} << (8 * (end - at))) - 1;
             for (; marks != 0; marks &= marks - 1)
@@ -178,7 +183,8 @@ void RecordScanner::ScanLines(std::string_view bytes, RecordBlock& out)
 }
 
 // The lines of [start, end), each ended by LF, copied to `out` in one piece
-// with their line ends, each found by a vectorised search.
+// with their line ends; their TABs and LFs found in one pass, eight bytes
+// at a time.
 void RecordScanner::ScanWholeLines(const char* start, const char* end, RecordBlock& out)
 {
     if (start == end)
@@ -186,22 +192,48 @@ void RecordScanner::ScanWholeLines(const char* start, const char* end, RecordBlo
     const std::size_t base = out.text.size();
     out.text.append(start, static_cast<std::size_t>(end - start));
     const char* const text = out.text.data();
-    std::size_t at = base;
     const std::size_t stop = out.text.size();
-    while (at < stop) {
-        const std::size_t newline =
-            static_cast<std::size_t>(static_cast<const char*>(std::memchr(text + at, '\n', stop - at)) - text);
+    std::size_t lineStart = base;
+    BlockOffset firstEnd = static_cast<BlockOffset>(out.fieldEnds.size());
+    // The line ending at the LF at `newline`, its TABs' ends pushed.
+    const auto endLine = [&](std::size_t newline) {
         ++lineEnds_;
         std::size_t contentEnd = newline;
-        if (contentEnd > at && text[contentEnd - 1] == '\r')
+        if (contentEnd > lineStart && text[contentEnd - 1] == '\r')
             --contentEnd;
-        if (contentEnd - at > kMaxRecord) {
-            out.records.push_back({static_cast<BlockOffset>(out.text.size()), 0,
-                                   static_cast<BlockOffset>(out.fieldEnds.size()), 0, 0, RecordFault::Overlong});
-        } else if (contentEnd > at) {
-            AppendTabRecord(out, at, contentEnd);
+        if (contentEnd - lineStart > kMaxRecord) {
+            out.fieldEnds.resize(firstEnd);
+            out.records.push_back({static_cast<BlockOffset>(newline), 0, firstEnd, 0, 0, RecordFault::Overlong});
+        } else if (contentEnd > lineStart) {
+            out.fieldEnds.push_back(static_cast<BlockOffset>(contentEnd));
+            out.records.push_back({static_cast<BlockOffset>(lineStart), static_cast<BlockOffset>(contentEnd - lineStart),
+                                   firstEnd, static_cast<BlockOffset>(out.fieldEnds.size() - firstEnd), 0,
+                                   RecordFault::None});
         }
-        at = newline + 1;
+        lineStart = newline + 1;
+        firstEnd = static_cast<BlockOffset>(out.fieldEnds.size());
+    };
+    std::size_t at = base;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; at + 8 <= stop; at += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, text + at, sizeof word);
+            const std::uint64_t lineEnds = ZeroBytes(word ^ 0x0A0A0A0A0A0A0A0A);
+            for (std::uint64_t marks = ZeroBytes(word ^ 0x0909090909090909) | lineEnds; marks != 0;
+                 marks &= marks - 1) {
+                const std::size_t position = at + static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+                if ((lineEnds & marks & -marks) != 0)
+                    endLine(position);
+                else
+                    out.fieldEnds.push_back(static_cast<BlockOffset>(position));
+            }
+        }
+    }
+    for (; at < stop; ++at) {
+        if (text[at] == '\n')
+            endLine(at);
+        else if (text[at] == '\t')
+            out.fieldEnds.push_back(static_cast<BlockOffset>(at));
     }
 }
 
