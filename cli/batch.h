@@ -11,9 +11,9 @@
 // it were read alone (record_reader.h), and writes exactly one line for each
 // to `output` in the options' format (output_formats.h), after a header row
 // in "tsv" and "csv" that names the fields: by the first input's header with
-// `header`, else as FieldNames does, as many as the first record has. In "lines" a row gives the result lines joined by TAB,
-// then, when the command failed, one more field "error: " + the message as
-// an error box shows it:
+// `header`, else as FieldNames does, as many as the first record has. In
+// "lines" a row gives the result lines joined by TAB, then, when the command
+// failed, one more field "error: " + the message as an error box shows it:
 //   "207\t68.1"  -> "55.1329989851134\tRound - 55 Ohm"
 //   "5\t0"       -> "error: Floating point division by zero."
 //   "1e30\t1e-20"-> "3.16227766016838E26\terror: Invalid floating point operation."

@@ -27,10 +27,9 @@ public:
 
     // Fills `block` (cleared first) with the next whole records: those that
     // end in the next kBlockRead bytes of input, or past them up to the
-    // first that ends, fewer when the input has nothing more
-    // to read at once (then `pausing`, with none at all when the records
-    // before were handed out already; the next call then waits for the
-    // input). Returns false when no record is left. Throws StreamError when
+    // first that ends; fewer when the input has nothing more to read at
+    // once (then `pausing`, with none at all when the records before were
+    // handed out already; the next call then waits for the input). Returns false when no record is left. Throws StreamError when
     // reading failed, InputError when an input cannot be opened: the records
     // that ended before the failure are handed out first, the record it cut
     // off never (its row would compute a wrong text: "207\t68" of

@@ -115,9 +115,7 @@ void RecordScanner::CheckUtf8(std::string_view bytes)
     const unsigned char* const begin = reinterpret_cast<const unsigned char*>(bytes.data());
     const unsigned char* p = begin;
     const unsigned char* const end = p + bytes.size();
-    const auto bad = [&] {
-        notUtf8Line_ = lineEnds_ + static_cast<std::size_t>(std::count(begin, p - 1, '\n')) + 1;
-    };
+    const auto bad = [&] { notUtf8Line_ = lineEnds_ + static_cast<std::size_t>(std::count(begin, p - 1, '\n')) + 1; };
     while (p != end) {
         if (continuations_ == 0 && end - p >= 8) {
             std::uint64_t word;
@@ -206,9 +204,9 @@ void RecordScanner::ScanWholeLines(const char* start, const char* end, RecordBlo
             out.records.push_back({static_cast<BlockOffset>(newline), 0, firstEnd, 0, 0, RecordFault::Overlong});
         } else if (contentEnd > lineStart) {
             out.fieldEnds.push_back(static_cast<BlockOffset>(contentEnd));
-            out.records.push_back({static_cast<BlockOffset>(lineStart), static_cast<BlockOffset>(contentEnd - lineStart),
-                                   firstEnd, static_cast<BlockOffset>(out.fieldEnds.size() - firstEnd), 0,
-                                   RecordFault::None});
+            out.records.push_back({static_cast<BlockOffset>(lineStart),
+                                   static_cast<BlockOffset>(contentEnd - lineStart), firstEnd,
+                                   static_cast<BlockOffset>(out.fieldEnds.size() - firstEnd), 0, RecordFault::None});
         }
         lineStart = newline + 1;
         firstEnd = static_cast<BlockOffset>(out.fieldEnds.size());
@@ -386,8 +384,8 @@ void RecordScanner::EndTabRecord(std::string_view line, RecordBlock& out)
 void RecordScanner::EndRecord(RecordBlock& out)
 {
     RecordBlock& to = Destination(out);
-    Record record{static_cast<BlockOffset>(to.text.size()), 0, static_cast<BlockOffset>(to.fieldEnds.size()), 0,
-                  static_cast<BlockOffset>(faultField_), fault_};
+    Record record{static_cast<BlockOffset>(to.text.size()), 0,     static_cast<BlockOffset>(to.fieldEnds.size()), 0,
+                  static_cast<BlockOffset>(faultField_),    fault_};
     if (overlong_) {
         record.fault = RecordFault::Overlong;
         record.faultField = 0;

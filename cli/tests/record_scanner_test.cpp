@@ -56,11 +56,20 @@ const ScannerCase kCases[] = {
     {"CR LF, blank lines, a last CR", '\t', "207\t68.1\r\n\r\n\n5\t0\r", {"[207|68.1]", "[5|0]"}},
     {"empty fields", '\t', "a\tb\t\n\t\n", {"[a|b|]", "[|]"}},
     {"a CR within a line stays", '\t', "2\r07\t1\nx\r\r\n", {"[2\r07|1]", "[x\r]"}},
-    {"a byte order mark", '\t', "\xEF\xBB\xBF" "207\t1\n", {"[207|1]"}},
+    {"a byte order mark",
+     '\t',
+     "\xEF\xBB\xBF"
+     "207\t1\n",
+     {"[207|1]"}},
     {"only a byte order mark", '\t', "\xEF\xBB\xBF", {}},
     {"the start of a mark is text", '\t', "\xEF\xBB", {"[\xEF\xBB]"}},
     {"the start of a mark, then text", '\t', "\xEF\xBBx\n", {"[\xEF\xBBx]"}},
-    {"a second mark is text", '\t', "\xEF\xBB\xBF\xEF\xBB\xBF" "1\n", {"[\xEF\xBB\xBF" "1]"}},
+    {"a second mark is text",
+     '\t',
+     "\xEF\xBB\xBF\xEF\xBB\xBF"
+     "1\n",
+     {"[\xEF\xBB\xBF"
+      "1]"}},
     {"CSV quotes", ',', "A,\"6\"\"8\"\r\nB,\"1\n2\"", {"[A|6\"8]", "[B|1\n2]"}},
     {"CSV line ends and blank lines", ',', "a,b\rc,d\r\ne\n\n\r\n\r\rf", {"[a|b]", "[c|d]", "[e]", "[f]"}},
     {"CSV text after a closing quote", ',', "1,\"6\"8.1,x\n2\n", {"!after-quote 2 [1|68.1|x]", "[2]"}},
@@ -148,9 +157,18 @@ TEST(RecordScanner, EncodingsAtEverySplit)
         bool utf16;
         std::size_t notUtf8Line;
     } cases[] = {
-        {std::string("\xFF\xFE" "2\0\t\0" "1\0\n\0", 10), true, 0},
-        {std::string("\xFE\xFF\0" "2\0\t", 6), true, 0},
-        {"\xFF" "1\n", false, 1},
+        {std::string("\xFF\xFE"
+                     "2\0\t\0"
+                     "1\0\n\0",
+                     10),
+         true, 0},
+        {std::string("\xFE\xFF\0"
+                     "2\0\t",
+                     6),
+         true, 0},
+        {"\xFF"
+         "1\n",
+         false, 1},
         {"\xFE\n", false, 1},
         {"ok\n\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\n", false, 0},
         {"a\nb\n\xE9t\xE9\n", false, 3},
