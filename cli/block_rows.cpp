@@ -116,13 +116,13 @@ bool BlockRows::Write(const RecordBlock& block, OutputBuffer& out, const Drain& 
 // computed.
 bool BlockRows::WriteRecord(const Record& record, OutputBuffer& out)
 {
-    if (record.fault != RecordFault::None) {
+    if (record.Fault() != RecordFault::None) {
         Flush(out);
         block_->FieldsOf(record, fields_);
-        WriteFault(record.fault == RecordFault::Overlong
+        WriteFault(record.Fault() == RecordFault::Overlong
                        ? std::string("the ") + (options_.delimiter == '\t' ? "line" : "record") + " is longer than " +
                            std::to_string(kMaxRecord) + " bytes."
-                       : QuotingFaultMessage(record.fault, record.faultField),
+                       : QuotingFaultMessage(record.Fault(), record.FaultField()),
                    out);
         return false;
     }

@@ -42,8 +42,8 @@ void AppendTabRecord(RecordBlock& block, std::size_t start, std::size_t end)
         if (text[at] == '\t')
             block.fieldEnds.push_back(static_cast<BlockOffset>(at));
     block.fieldEnds.push_back(static_cast<BlockOffset>(end));
-    block.records.push_back({static_cast<BlockOffset>(start), static_cast<BlockOffset>(end - start), firstEnd,
-                             static_cast<BlockOffset>(block.fieldEnds.size() - firstEnd), 0, RecordFault::None});
+    block.records.push_back(
+        {static_cast<BlockOffset>(start), firstEnd, static_cast<BlockOffset>(block.fieldEnds.size() - firstEnd), 0});
 }
 
 // The first of `delimiter`, CR and LF in [p, end), or end.
@@ -201,12 +201,12 @@ void RecordScanner::ScanWholeLines(const char* start, const char* end, RecordBlo
             --contentEnd;
         if (contentEnd - lineStart > kMaxRecord) {
             out.fieldEnds.resize(firstEnd);
-            out.records.push_back({static_cast<BlockOffset>(newline), 0, firstEnd, 0, 0, RecordFault::Overlong});
+            out.records.push_back(
+                {static_cast<BlockOffset>(newline), firstEnd, 0, Record::FaultAndField(RecordFault::Overlong, 0)});
         } else if (contentEnd > lineStart) {
             out.fieldEnds.push_back(static_cast<BlockOffset>(contentEnd));
-            out.records.push_back({static_cast<BlockOffset>(lineStart),
-                                   static_cast<BlockOffset>(contentEnd - lineStart), firstEnd,
-                                   static_cast<BlockOffset>(out.fieldEnds.size() - firstEnd), 0, RecordFault::None});
+            out.records.push_back({static_cast<BlockOffset>(lineStart), firstEnd,
+                                   static_cast<BlockOffset>(out.fieldEnds.size() - firstEnd), 0});
         }
         lineStart = newline + 1;
         firstEnd = static_cast<BlockOffset>(out.fieldEnds.size());
@@ -384,17 +384,13 @@ void RecordScanner::EndTabRecord(std::string_view line, RecordBlock& out)
 void RecordScanner::EndRecord(RecordBlock& out)
 {
     RecordBlock& to = Destination(out);
-    Record record{static_cast<BlockOffset>(to.text.size()), 0,     static_cast<BlockOffset>(to.fieldEnds.size()), 0,
-                  static_cast<BlockOffset>(faultField_),    fault_};
-    if (overlong_) {
-        record.fault = RecordFault::Overlong;
-        record.faultField = 0;
-    } else {
+    Record record{static_cast<BlockOffset>(to.text.size()), static_cast<BlockOffset>(to.fieldEnds.size()), 0,
+                  Record::FaultAndField(overlong_ ? RecordFault::Overlong : fault_, overlong_ ? 0 : faultField_)};
+    if (!overlong_) {
         to.text.append(open_);
         for (const std::size_t end : openEnds_)
             to.fieldEnds.push_back(static_cast<BlockOffset>(record.start + end));
         to.fieldEnds.push_back(static_cast<BlockOffset>(to.text.size()));
-        record.size = static_cast<BlockOffset>(open_.size());
         record.fields = static_cast<BlockOffset>(openEnds_.size() + 1);
     }
     to.records.push_back(record);

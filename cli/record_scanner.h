@@ -18,15 +18,23 @@ enum class RecordFault : unsigned char { None, Overlong, TextAfterQuote, NotClos
 // at most one record of kMaxRecord: 32 bits keep a block's records small.
 using BlockOffset = std::uint32_t;
 
-// One record of a RecordBlock: its text, and its fields' ends among the
-// block's. An over-long record keeps no text and no field.
+// One record of a RecordBlock: where its text starts, and its fields' ends
+// among the block's (the last is the record's end). An over-long record
+// keeps no text and no field.
 struct Record {
     BlockOffset start;  // in RecordBlock::text
-    BlockOffset size;
     BlockOffset firstEnd;  // in RecordBlock::fieldEnds
     BlockOffset fields;
-    BlockOffset faultField;  // the field of a quoting fault, from 1
-    RecordFault fault;
+    // The fault in the low 8 bits, above them the field of a quoting fault,
+    // from 1: 16 bytes a record, as many records as bytes of short lines.
+    std::uint32_t faultAndField;
+
+    static std::uint32_t FaultAndField(RecordFault fault, std::size_t field)
+    {
+        return static_cast<std::uint32_t>(field) << 8 | static_cast<std::uint32_t>(fault);
+    }
+    RecordFault Fault() const { return static_cast<RecordFault>(faultAndField & 0xFF); }
+    std::size_t FaultField() const { return faultAndField >> 8; }
 };
 
 // Whole records, in order. A record's text is its fields, each but the
@@ -65,7 +73,7 @@ struct RecordBlock {
         if (record.fields < 2)
             return {};
         const std::size_t start = fieldEnds[record.firstEnd] + 1;
-        return std::string_view(text).substr(start, record.start + record.size - start);
+        return std::string_view(text).substr(start, fieldEnds[record.firstEnd + record.fields - 1] - start);
     }
     // Every field of `record` into `fields`.
     void FieldsOf(const Record& record, std::vector<std::string_view>& fields) const

@@ -19,12 +19,12 @@ std::vector<std::string> Rendered(const RecordBlock& block)
     std::vector<std::string> rendered;
     for (const Record& record : block.records) {
         std::string text;
-        if (record.fault == RecordFault::Overlong)
+        if (record.Fault() == RecordFault::Overlong)
             text = "!overlong ";
-        else if (record.fault == RecordFault::NotClosed)
-            text = "!quote " + std::to_string(record.faultField) + " ";
-        else if (record.fault == RecordFault::TextAfterQuote)
-            text = "!after-quote " + std::to_string(record.faultField) + " ";
+        else if (record.Fault() == RecordFault::NotClosed)
+            text = "!quote " + std::to_string(record.FaultField()) + " ";
+        else if (record.Fault() == RecordFault::TextAfterQuote)
+            text = "!after-quote " + std::to_string(record.FaultField()) + " ";
         text += '[';
         for (std::size_t i = 0; i < record.fields; ++i)
             text += (i > 0 ? "|" : "") + std::string(block.Field(record, i));
