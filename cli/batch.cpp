@@ -14,7 +14,6 @@
 #endif
 
 #include "batch_workers.h"
-#include "record_fields.h"
 
 namespace {
 
@@ -83,30 +82,15 @@ private:
     bool failed_ = false;
 };
 
-// The format of the rows, its fields named by the first input's header or
-// the first block's first record.
+// The format of the rows, its fields named by the first input's header and
+// counted by the first record, in `first`, the first block that holds one
+// (or none: the input held no record).
 std::unique_ptr<RowFormat> FormatOf(const BatchOptions& options, const RecordReader& reader, const RecordBlock& first)
 {
+    const std::size_t count = first.records.empty() ? 0 : first.records.front().fields;
     std::vector<std::string_view> header;
-    std::string unquoted;
-    std::size_t faultField = 0;
-    const auto split = [&](std::string_view record) {
-        if (options.delimiter == '\t')
-            SplitTabFields(record, header);
-        else
-            SplitCsvFields(record, options.delimiter, header, unquoted, faultField);
-    };
-    std::size_t count = 0;
-    bool seen = false;
-    first.ForEach([&](std::string_view record, bool) {
-        if (!std::exchange(seen, true)) {
-            split(record);
-            count = header.size();
-        }
-    });
-    header.clear();
-    if (options.header && !reader.FirstHeader().empty())
-        split(reader.FirstHeader());
+    if (!reader.Header().records.empty())
+        reader.Header().FieldsOf(reader.Header().records.front(), header);
     const BatchOptions::Columns columns = options.ColumnsInUse();
     return MakeRowFormat(options.output, options.CsvDelimiter(),
                          FieldNames(header, count, columns.inductance, columns.capacitance));
@@ -182,10 +166,11 @@ std::optional<bool> RunOnWorkers(const BatchOptions& options, const RowFormat& f
 
 }  // namespace
 
-bool RunBatch(const BatchOptions& options, const std::vector<BatchInput>& inputs, std::FILE* output)
+bool RunBatch(const BatchOptions& options, const std::vector<BatchInput>& inputs, std::FILE* output,
+              const RecordReader::Warn& warn)
 {
     StreamOutput out(output);
-    RecordReader reader(inputs, options.delimiter, options.header);
+    RecordReader reader(inputs, options.delimiter, options.header, warn);
     RecordBlock block;
     OutputBuffer pending;  // rows computed here and not yet written
     bool allComputed = true;
@@ -193,8 +178,12 @@ bool RunBatch(const BatchOptions& options, const std::vector<BatchInput>& inputs
         // The header row comes first, even when the first read fails.
         std::exception_ptr firstFailure;
         bool more = false;
+        // The output's shape waits for the first record, whatever the
+        // pauses before it.
         try {
-            more = reader.Read(block);
+            do
+                more = reader.Read(block);
+            while (more && block.records.empty());
         } catch (...) {
             firstFailure = std::current_exception();
         }
@@ -213,7 +202,7 @@ bool RunBatch(const BatchOptions& options, const std::vector<BatchInput>& inputs
         std::size_t writtenHere = 0;  // their rows' output, written or pending
         for (; more; more = reader.Read(block)) {
             allComputed &= ComputeAndWrite(rows, block, pending, out, writtenHere);
-            readHere += block.size;
+            readHere += block.text.size();
             if (tryWorkers && writtenHere >= kOutputBeforeWorkers && !reader.Ended()) {
                 tryWorkers = false;
                 out.Write(pending.View());

@@ -212,10 +212,9 @@ struct OrderedRun {
     {
         constexpr std::size_t kKeptBytes = 4 * OrderedWorkers::kAloneBytes;
         for (RecordBlock& input : block.inputs) {
-            if (input.bytes.size() > kKeptBytes)
-                std::string().swap(input.bytes);
-            input.size = 0;
-            input.records.clear();
+            if (input.text.capacity() > kKeptBytes)
+                std::string().swap(input.text);
+            input.Clear();
         }
         block.reads = 0;
         block.written.Trim(kKeptBytes);

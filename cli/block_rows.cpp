@@ -1,14 +1,11 @@
 #include "block_rows.h"
 
-#include <bit>
-#include <cstdint>
 #include <cstring>
 #include <utility>
 
 #include "impedance/arithmetic.h"
 #include "impedance/number_reading.h"
 #include "impedance/number_writing.h"
-#include "record_fields.h"
 
 namespace {
 
@@ -18,29 +15,6 @@ constexpr std::size_t kPiece = BlockRows::kPiece;
 // six texts, two short numbers, a root and an integer, with what the
 // fixed copies and the number writer put beyond the line's end.
 constexpr std::size_t kRowRoom = std::max(kMaxRowText + 1, 7 * kPiece + 2 * kMaxGroupText + 2 * kMaxNumberText);
-
-// The position of the first TAB in `line`, or npos. A line of a few short
-// numbers has its TAB among its first eight bytes, which are tested at once
-// as one word, without a call.
-//   "207\t68.1" -> 3   "1\t2" -> 1   "12345678\t9" -> 8
-std::size_t FindTab(std::string_view line)
-{
-    constexpr std::size_t kWord = sizeof(std::uint64_t);
-    if constexpr (std::endian::native == std::endian::little) {
-        if (line.size() >= kWord) {
-            std::uint64_t word;
-            std::memcpy(&word, line.data(), kWord);
-            // A TAB byte is zero here; the lowest byte marked is the first
-            // zero byte (a false mark lies only above a true one).
-            const std::uint64_t tabs = word ^ 0x0909090909090909;
-            const std::uint64_t marks = (tabs - 0x0101010101010101) & ~tabs & 0x8080808080808080;
-            if (marks != 0)
-                return static_cast<std::size_t>(std::countr_zero(marks)) / 8;
-            return line.find('\t', kWord);
-        }
-    }
-    return line.find('\t');
-}
 
 std::optional<TwoFieldLayout> PieceLayout(const RowFormat& format)
 {
@@ -117,13 +91,14 @@ bool BlockRows::Write(const RecordBlock& block, OutputBuffer& out, const Drain& 
     // One floating-point environment for the block's rows, which start with
     // no fault flag raised.
     ArithmeticEnvironment environment;
+    block_ = &block;
     bool allComputed = true;
     try {
-        block.ForEach([&](std::string_view record, bool overlong) {
-            allComputed &= WriteRecord(record, overlong, out);
+        for (const Record& record : block.records) {
+            allComputed &= WriteRecord(record, out);
             if (out.View().size() >= kDrainBytes)
                 drain();
-        });
+        }
     } catch (...) {
         // The rows read before an exhausted memory.
         Flush(out);
@@ -131,58 +106,35 @@ bool BlockRows::Write(const RecordBlock& block, OutputBuffer& out, const Drain& 
     }
     allComputed &= Flush(out);
     // A long record's row leaves no large buffer behind.
-    if (slow_.capacity() > kMaxRecord) {
+    if (slow_.capacity() > kMaxRecord)
         std::string().swap(slow_);
-        std::string().swap(unquoted_);
-    }
     return allComputed;
-}
-
-// Splits a record into `fields` by the options' delimiter; `fault` is the
-// message of a fault in its quoting, else empty.
-void BlockRows::SplitFields(std::string_view record, std::vector<std::string_view>& fields, std::string& unquoted,
-                            std::string& fault) const
-{
-    fault.clear();
-    if (options_.delimiter == '\t') {
-        SplitTabFields(record, fields);
-        return;
-    }
-    std::size_t faultField = 0;
-    const QuotingFault found = SplitCsvFields(record, options_.delimiter, fields, unquoted, faultField);
-    if (found != QuotingFault::None)
-        fault = QuotingFaultMessage(found, faultField);
 }
 
 // Writes the line of one record, or keeps the row for its group, whose
 // rows are then written first. Returns whether the rows written now
 // computed.
-bool BlockRows::WriteRecord(std::string_view record, bool overlong, OutputBuffer& out)
+bool BlockRows::WriteRecord(const Record& record, OutputBuffer& out)
 {
-    if (overlong) {
+    if (record.Fault() != RecordFault::None) {
         Flush(out);
-        fields_.clear();
-        WriteFault(std::string("the ") + (options_.delimiter == '\t' ? "line" : "record") + " is longer than " +
-                       std::to_string(kMaxRecord) + " bytes.",
+        block_->FieldsOf(record, fields_);
+        WriteFault(record.Fault() == RecordFault::Overlong
+                       ? std::string("the ") + (options_.delimiter == '\t' ? "line" : "record") + " is longer than " +
+                           std::to_string(kMaxRecord) + " bytes."
+                       : QuotingFaultMessage(record.Fault(), record.FaultField()),
                    out);
         return false;
     }
     std::string_view inductance, capacitance;
     bool twoFields = false;
+    fields_.clear();
     if (options_.delimiter == '\t' && !options_.columns) {
-        const std::size_t tab = FindTab(record);
-        inductance = record.substr(0, tab);
-        capacitance = tab == std::string_view::npos ? std::string_view() : record.substr(tab + 1);
+        inductance = block_->Field(record, 0);
+        capacitance = block_->AfterFirstField(record);
         twoFields = true;  // for a group's row, whose texts hold no TAB
-        fields_.clear();
     } else {
-        std::string fault;
-        SplitFields(record, fields_, unquoted_, fault);
-        if (!fault.empty()) {
-            Flush(out);
-            WriteFault(fault, out);
-            return false;
-        }
+        block_->FieldsOf(record, fields_);
         if (options_.delimiter != '\t' &&
             std::all_of(fields_.begin(), fields_.end(), [](std::string_view field) { return field.empty(); })) {
             const bool computed = Flush(out);
@@ -197,13 +149,13 @@ bool BlockRows::WriteRecord(std::string_view record, bool overlong, OutputBuffer
         twoFields = fields_.size() == 2 && columns.inductance == 0 && columns.capacitance == 1;
     }
     if (group_.Add(inductance, capacitance)) {
-        groupRecords_[group_.Size() - 1] = record;
+        groupRecords_[group_.Size() - 1] = &record;
         twoFields_[group_.Size() - 1] = twoFields;
         return !group_.Full() || Flush(out);
     }
     const bool computed = Flush(out);
     if (fields_.empty() && options_.output != OutputFormat::Lines)
-        SplitTabFields(record, fields_);
+        block_->FieldsOf(record, fields_);
     return WriteByCommand(fields_, inductance, capacitance, out) && computed;
 }
 
@@ -219,10 +171,8 @@ bool BlockRows::Flush(OutputBuffer& out)
                 WriteComputed(i, out);
                 continue;
             }
-            if (options_.output != OutputFormat::Lines) {
-                std::string fault;
-                SplitFields(groupRecords_[i], groupFields_, groupUnquoted_, fault);
-            }
+            if (options_.output != OutputFormat::Lines)
+                block_->FieldsOf(*groupRecords_[i], groupFields_);
             computed &= WriteByCommand(groupFields_, group_.Inductance(i), group_.Capacitance(i), out);
         }
     } else if (options_.output == OutputFormat::Lines) {
@@ -248,8 +198,7 @@ void BlockRows::WriteComputed(std::size_t row, OutputBuffer& out)
         WriteTwoFields(row, out);
         return;
     }
-    std::string fault;
-    SplitFields(groupRecords_[row], groupFields_, groupUnquoted_, fault);
+    block_->FieldsOf(*groupRecords_[row], groupFields_);
     char root[kMaxNumberText];
     char ohms[kMaxNumberText];
     const std::string_view rootText(root, static_cast<std::size_t>(group_.WriteRoot(row, root) - root));

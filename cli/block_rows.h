@@ -27,7 +27,7 @@ struct BatchOptions {
 
     Calculation command = Calculation::Strict;
     OutputFormat output = OutputFormat::Lines;
-    // TAB, or ',' or ';' for CSV records (record_reader.h).
+    // TAB, or ',' or ';' for CSV records (record_scanner.h).
     char delimiter = '\t';
     // CSV output is delimited by `delimiter` when one was given, else by ','.
     bool delimiterGiven = false;
@@ -88,12 +88,12 @@ struct RowBlock {
     // records, or a failure while computing them, after the rows written.
     std::exception_ptr failure;
 
-    // The bytes of records it holds.
+    // The bytes of record text it holds.
     std::size_t InputSize() const
     {
         std::size_t size = 0;
         for (std::size_t i = 0; i < reads; ++i)
-            size += inputs[i].size;
+            size += inputs[i].text.size();
         return size;
     }
     // Its last read found the input with nothing more to read at once.
@@ -131,15 +131,13 @@ public:
     static constexpr std::size_t kPiece = 32;
 
 private:
-    bool WriteRecord(std::string_view record, bool overlong, OutputBuffer& out);
+    bool WriteRecord(const Record& record, OutputBuffer& out);
     bool Flush(OutputBuffer& out);
     void WriteComputed(std::size_t row, OutputBuffer& out);
     bool WriteByCommand(std::span<const std::string_view> fields, std::string_view inductance,
                         std::string_view capacitance, OutputBuffer& out);
     void WriteFault(const std::string& message, OutputBuffer& out);
     void WriteTwoFields(std::size_t row, OutputBuffer& out);
-    void SplitFields(std::string_view record, std::vector<std::string_view>& fields, std::string& unquoted,
-                     std::string& fault) const;
 
     const BatchOptions& options_;
     const RowFormat& format_;
@@ -147,13 +145,13 @@ private:
     std::array<std::size_t, 6> pieceSizes_{};
     const std::array<std::array<char, kPiece>, 6> pieces_;  // the layout's texts, padded
     const bool numbersAsTheyStand_;
+    const RecordBlock* block_ = nullptr;  // the block being written
     RowGroup group_;  // rows of short numbers waiting to be written together
     // The records of the group's rows, and whether each is two fields only.
-    std::array<std::string_view, kGroupRows> groupRecords_{};
+    std::array<const Record*, kGroupRows> groupRecords_{};
     std::array<bool, kGroupRows> twoFields_{};
     // The fields of the record being written and of a group's row being
-    // written, with the texts of their quoted fields.
+    // written.
     std::vector<std::string_view> fields_, groupFields_;
-    std::string unquoted_, groupUnquoted_;
     std::string slow_;  // a row's line that is not a fast one
 };

@@ -115,7 +115,10 @@ int Batch(Options options)
 {
     const std::vector<BatchInput> inputs = BatchInputs(options.files);
     options.batch.separator = UseSeparator(options);
-    return RunBatch(options.batch, inputs, stdout) ? 0 : kExitFailure;
+    CheckSeparatorAndDelimiter(options.batch.separator, options.batch.delimiter);
+    return RunBatch(options.batch, inputs, stdout, [](const std::string& warning) { Say("warning: " + warning); })
+        ? 0
+        : kExitFailure;
 }
 
 int Run(const Options& options)

@@ -24,10 +24,13 @@ const char* const kHelp =
     "      and exits with status 1.\n"
     "  cable-impedance --batch [OPTIONS] [FILE...]\n"
     "      reads rows from the files in order (\"-\" or none: stdin), each opened\n"
-    "      when the one before it ended, and writes one line for each. A byte\n"
-    "      order mark at the start of a file and the CR of a CR LF line end are\n"
-    "      dropped. By default a line holds the result lines joined by TAB,\n"
-    "      and a last field \"error: MESSAGE\" when the computation failed.\n"
+    "      when the one before it ended and read as if alone (a row never runs\n"
+    "      on into the next file), and writes one line for each. A byte order\n"
+    "      mark at the start of a file and the CR of a CR LF line end are\n"
+    "      dropped, and a blank line is skipped. Rows are UTF-8: a UTF-16 file\n"
+    "      is refused, and the first byte that is not UTF-8 gets a warning.\n"
+    "      By default a line holds the result lines joined by TAB, and a last\n"
+    "      field \"error: MESSAGE\" when the computation failed.\n"
     "      Within a message, invisible characters are written as escapes:\n"
     "      \\t, \\r, \\n, \\0, \\\\ and \\uXXXX (a message quotes the text it could\n"
     "      not read).\n"
@@ -39,11 +42,12 @@ const char* const kHelp =
     "                     character, not a digit, \"+\", \"-\", \"E\", \"e\", a space,\n"
     "                     a backslash, or a control, invisible or direction\n"
     "                     character\n"
-    "  --delimiter C      the column delimiter of batch rows: TAB (default), or\n"
-    "                     \",\" or \";\" for CSV records (RFC 4180): a quoted\n"
-    "                     field may hold the delimiter, '\"\"' and line breaks;\n"
-    "                     a blank line is skipped, a record of empty fields\n"
-    "                     gets empty results, and wrong quoting is an error row\n"
+    "  --delimiter C      the column delimiter of batch rows: TAB (default;\n"
+    "                     also \\t), or \",\" or \";\" for CSV records (RFC 4180),\n"
+    "                     not the decimal separator: a quoted field may hold\n"
+    "                     the delimiter, '\"\"' and line breaks; a record of\n"
+    "                     empty fields gets empty results, and wrong quoting\n"
+    "                     is an error row\n"
     "  --header           skip the first row of each file; the first file's\n"
     "                     names the output's fields\n"
     "  --columns L,C      the columns, counted from 1, that hold the inductance\n"
@@ -111,7 +115,8 @@ UsageError WrongValue(std::string_view what, std::string_view value)
     return UsageError(message + "'");
 }
 
-// "2,3" -> columns 1 and 2 counted from 0. Throws UsageError.
+// "2,3" -> columns 1 and 2 counted from 0; "2,2" is wrong. Throws
+// UsageError.
 BatchOptions::Columns ParseColumns(std::string_view text)
 {
     const auto number = [&](std::string_view digits) -> std::size_t {
@@ -123,7 +128,10 @@ BatchOptions::Columns ParseColumns(std::string_view text)
     const std::size_t comma = text.find(',');
     if (comma == std::string_view::npos)
         throw WrongValue("--columns takes two column numbers from 1, such as 2,3", text);
-    return {number(text.substr(0, comma)), number(text.substr(comma + 1))};
+    const BatchOptions::Columns columns{number(text.substr(0, comma)), number(text.substr(comma + 1))};
+    if (columns.inductance == columns.capacitance)
+        throw WrongValue("--columns takes two different columns", text);
+    return columns;
 }
 
 // "4" -> 4, a count of worker threads from 1 to kMaxJobs. Throws UsageError.
@@ -148,6 +156,13 @@ OutputFormat ParseFormat(std::string_view text)
 }
 
 }  // namespace
+
+void CheckSeparatorAndDelimiter(std::string_view separator, char delimiter)
+{
+    if (separator == std::string_view(&delimiter, 1))
+        throw UsageError("the decimal separator '" + std::string(separator) +
+                         "' is also the column delimiter; give --separator or --delimiter another one");
+}
 
 Options ParseOptions(int argc, const char* const* argv)
 {
@@ -177,9 +192,11 @@ Options ParseOptions(int argc, const char* const* argv)
                                  *value);
             options.separator = std::string(*value);
         } else if ((value = OptionValue("--delimiter", argc, argv, i))) {
-            if (*value != "\t" && *value != "," && *value != ";")
+            // "\t" as a shell passes it unexpanded: '\t' in quotes.
+            const std::string_view delimiter = *value == "\\t" ? std::string_view("\t") : *value;
+            if (delimiter != "\t" && delimiter != "," && delimiter != ";")
                 throw WrongValue("--delimiter takes TAB, ',' or ';'", *value);
-            options.batch.delimiter = (*value)[0];
+            options.batch.delimiter = delimiter[0];
             options.batch.delimiterGiven = true;
             batchOnly.push_back("--delimiter");
         } else if ((value = OptionValue("--columns", argc, argv, i))) {

@@ -3,6 +3,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "block_rows.h"
@@ -41,11 +42,16 @@ public:
 // as the next argument ("--separator=," or "--separator ,"). Throws
 // UsageError for an unknown option, a missing or wrong value, the batch's
 // options without --batch, or texts that are not two.
-// A separator must be usable (IsUsableSeparator); a delimiter is TAB, ","
-// or ";"; --columns takes two column numbers from 1, "2,3"; --output takes
+// A separator must be usable (IsUsableSeparator); a delimiter is TAB (or
+// "\t" as two characters), "," or ";"; --columns takes two different column
+// numbers from 1, "2,3"; --output takes
 // lines, tsv, csv or json; --jobs takes 1 to kMaxJobs, and a batch without
 // it runs one job for each core the process may use (UsableCores).
 Options ParseOptions(int argc, const char* const* argv);
+
+// Throws UsageError when the decimal separator a batch reads with is its
+// delimiter (';' and ';'): every decimal field would split in two.
+void CheckSeparatorAndDelimiter(std::string_view separator, char delimiter);
 
 // The one-line usage summary and the full help text.
 extern const char* const kUsage;

@@ -4,7 +4,7 @@
 #include <string_view>
 
 // Writing fields of the delimited texts that spreadsheets read, and the
-// strings of JSON (record_fields.h reads them).
+// strings of JSON (record_scanner.h reads the fields).
 
 // Appends `text` as a CSV field: quoted, with '"' doubled, when it holds the
 // delimiter, '"', CR or LF; as it stands otherwise.

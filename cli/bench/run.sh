@@ -12,11 +12,15 @@
 #  - each output format's time against that of the default, "lines" (goal:
 #    at most 1.5 x), and every peak memory (goal: at most 8 MiB);
 #  - where the build has it, the tool over the software arithmetic
-#    (cable-impedance-soft) on one thread against the x87 tool on one thread.
-# Usage: cli/bench/run.sh [BUILD_DIR] [ROUNDS]
+#    (cable-impedance-soft) on one thread against the x87 tool on one thread;
+#  - with CABLE_BENCH_BASELINE naming another build of the tool (an earlier
+#    one), that tool on one thread and in csv, against this one, in the same
+#    rounds.
+# Usage: [CABLE_BENCH_BASELINE=TOOL] cli/bench/run.sh [BUILD_DIR] [ROUNDS]
 set -eu
 build="${1:-build/default}"
 rounds="${2:-5}"
+baseline="${CABLE_BENCH_BASELINE:-}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
@@ -54,6 +58,10 @@ while [ "$i" -lt "$rounds" ]; do
   for format in tsv csv json; do
     run "$format" out "$tool" --batch --separator=. --output=$format
   done
+  if [ -n "$baseline" ]; then
+    run baseline-one out "$baseline" --batch --separator=. --jobs=1
+    run baseline-csv out "$baseline" --batch --separator=. --output=csv
+  fi
   i=$((i + 1))
 done
 
@@ -86,4 +94,12 @@ done
 if [ -n "$soft" ]; then
   awk -v s="$(ms soft)" -v t="$(ms one)" 'BEGIN {
     printf "  software arithmetic, --jobs=1: %d ms, %.2f x the x87 tool on one thread (goal <= 1.5)\n", s, s / t }'
+fi
+if [ -n "$baseline" ]; then
+  cmp -s "$work/out.one" "$work/out.baseline-one" && base_same=identical || base_same=DIFFERENT
+  cmp -s "$work/out.csv" "$work/out.baseline-csv" && base_csv_same=identical || base_csv_same=DIFFERENT
+  awk -v b="$(ms baseline-one)" -v t="$(ms one)" -v bc="$(ms baseline-csv)" -v c="$(ms csv)" \
+    -v s="$base_same" -v sc="$base_csv_same" 'BEGIN {
+    printf "  baseline tool, --jobs=1: %d ms; this tool %.3f x it (outputs %s)\n", b, t / b, s
+    printf "  baseline tool, --output=csv: %d ms; this tool %.3f x it (outputs %s)\n", bc, c / bc, sc }'
 fi

@@ -6,7 +6,11 @@
 // record alone does, and gives the caller's state back, on one thread and on
 // two to eight workers alike. The records are those of a model of the
 // record rules: lines for TAB, CSV records (quoted line ends, LF, CR or CR
-// LF outside quotes, blank lines skipped) for ',' and ';'. When reading
+// LF outside quotes) for ',' and ';', blank lines skipped. A stream that
+// starts with a UTF-16 byte order mark is refused. The same stream cut
+// into three inputs, pipes written in pieces while the batch reads them,
+// gives the rows of each input alone, each of its records run behind the
+// first input's first record. When reading
 // fails part way, the batch throws StreamError, still gives the state back,
 // and has written the rows of the records that ended before the failure,
 // and no row of the record it cut off. When writing fails, it throws
@@ -31,15 +35,18 @@
 //       delimiter (TAB, ',', ';', or TAB given); bit 4: the first record is a
 //       header; bits 5-6: the columns (the default, 1,2, 2,1 or 3,1);
 //       bit 7: reading fails
-//   [9..10] where reading fails, in 65535ths of the stream's length
+//   [9..10] where reading fails, in 65535ths of the stream's length; when
+//       it does not, where the stream is cut into three inputs, each in
+//       255ths of its length
 // Every exception stays masked (an unmasked one would trap in the caller),
 // and the x87 control word's reserved bit 6 is set, as the x87 reads it.
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -76,16 +83,18 @@ BatchRun BatchOutput(const BatchOptions& options, std::string_view input)
     return run;
 }
 
-// The size of the batch's read block: how far it has read a stream of empty
-// lines when writing its first block of output fails (an empty line gives
-// far more than one byte of output, so one read block is never used up).
+// The size of the batch's read block: how far it has read a stream of lines
+// of one TAB when writing its first block of output fails (such a line gives
+// far more than two bytes of output, so one read block is never used up).
 std::size_t ReadBlock()
 {
     static const std::size_t block = [] {
         std::FILE* in = std::tmpfile();
         Check(in != nullptr, "a temporary file opens");
-        const std::string emptyLines(std::size_t{1} << 22, '\n');
-        Check(std::fwrite(emptyLines.data(), 1, emptyLines.size(), in) == emptyLines.size(),
+        std::string tabLines;
+        for (std::size_t i = 0; i < std::size_t{1} << 21; ++i)
+            tabLines += "\t\n";
+        Check(std::fwrite(tabLines.data(), 1, tabLines.size(), in) == tabLines.size(),
               "the temporary file takes the lines");
         std::rewind(in);
         MemoryOutput out(0);
@@ -99,7 +108,7 @@ std::size_t ReadBlock()
         // The batch reads the file's descriptor, past the stream's buffer.
         const long read = static_cast<long>(lseek(fileno(in), 0, SEEK_CUR));
         std::fclose(in);
-        Check(read > 1 && static_cast<std::size_t>(read) < emptyLines.size(), "the batch reads in blocks");
+        Check(read > 1 && static_cast<std::size_t>(read) < tabLines.size(), "the batch reads in blocks");
         return static_cast<std::size_t>(read);
     }();
     return block;
@@ -163,14 +172,20 @@ struct Record {
     bool ended = true;
 };
 
-// The records of `stream` by the record rules, each with its line end; in
-// CSV a blank line (after a byte order mark at the start, too) is none. A
-// last record without its line end is one too.
+// The records of `stream` by the record rules, each with its line end; a
+// blank line (after a byte order mark at the start, too) is none. A last
+// record without its line end is one too.
 std::vector<Record> Records(std::string_view stream, char delimiter)
 {
     const bool csv = delimiter != '\t';
     std::vector<Record> records;
     std::size_t start = 0;
+    // A record of nothing but its line end, or of a last CR in TAB rows.
+    const auto blank = [&](std::string_view record) {
+        if (record.data() == stream.data() && record.starts_with("\xEF\xBB\xBF"))
+            record.remove_prefix(3);
+        return record.empty() || record == "\n" || record == "\r" || record == "\r\n";
+    };
     bool quoted = false, fieldStart = true, closed = false;
     for (std::size_t i = 0; i < stream.size(); ++i) {
         const char c = stream[i];
@@ -187,16 +202,13 @@ std::vector<Record> Records(std::string_view stream, char delimiter)
         }
         if (c == '\r' && i + 1 < stream.size() && stream[i + 1] == '\n')
             ++i;
-        std::string_view record = stream.substr(start, i + 1 - start);
-        std::string_view content = record;
-        if (start == 0 && content.starts_with("\xEF\xBB\xBF"))
-            content.remove_prefix(3);
-        if (!csv || !(content == "\n" || content == "\r" || content == "\r\n"))
+        const std::string_view record = stream.substr(start, i + 1 - start);
+        if (!blank(record))
             records.push_back({record});
         start = i + 1;
         fieldStart = true;
     }
-    if (start < stream.size())
+    if (start < stream.size() && !blank(stream.substr(start)))
         records.push_back({stream.substr(start), false});
     return records;
 }
@@ -245,6 +257,142 @@ BatchRun EachRecordAlone(const BatchOptions& options, std::string_view stream, s
     return expected;
 }
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+bool StartsAsUtf16(std::string_view text) { return text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF"); }
+
+// The output the batch must give for `parts` as inputs: the records of each
+// alone (its byte order mark dropped, its header left out), each run behind
+// the first input's header and the first record. Nothing when that first
+// record, or the header, ends with its input in CSV, where a line end
+// after it could fall within an open quote.
+std::optional<BatchRun> EachInputAlone(const BatchOptions& options, const std::vector<std::string>& parts)
+{
+    std::vector<std::string> texts;
+    std::vector<Record> records;
+    std::optional<Record> header;
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        texts.push_back(parts[i].starts_with(kByteOrderMark) ? parts[i].substr(kByteOrderMark.size()) : parts[i]);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        std::vector<Record> own = Records(texts[i], options.delimiter);
+        if (options.header && !own.empty()) {
+            if (i == 0)
+                header = own.front();
+            own.erase(own.begin());
+        }
+        records.insert(records.end(), own.begin(), own.end());
+    }
+    // A record as the start of a stream, its line end added where it has none.
+    const auto start = [&](const Record& record) -> std::optional<std::string> {
+        if (!record.ended && options.delimiter != '\t')
+            return std::nullopt;
+        return std::string(record.text) + (record.ended ? "" : "\n");
+    };
+    // Without the first input's header the fields have their default names,
+    // as without --header.
+    BatchOptions alone = options;
+    alone.header = header.has_value();
+    // A byte order mark first, which is dropped, so that a record that
+    // starts with one (not at its input's start) keeps it.
+    std::string prefix(kByteOrderMark);
+    if (header) {
+        const std::optional<std::string> text = start(*header);
+        if (!text)
+            return std::nullopt;
+        prefix += *text;
+    }
+    if (records.empty())
+        return BatchOutput(alone, prefix);
+    const std::optional<std::string> first = start(records.front());
+    if (!first)
+        return std::nullopt;
+    prefix += *first;
+    BatchRun expected = BatchOutput(alone, prefix);
+    const std::string behind = expected.output;
+    for (std::size_t i = 1; i < records.size(); ++i) {
+        const BatchRun run = BatchOutput(alone, prefix + std::string(records[i].text));
+        Check(run.output.starts_with(behind), "a record adds its row to the output");
+        expected.output += run.output.substr(behind.size());
+        expected.allComputed &= run.allComputed;
+    }
+    return expected;
+}
+
+// Inputs that are pipes, each written by a thread of its own in pieces of
+// `piece` bytes, yielding between them, so that the batch finds them
+// paused at any byte; the writers end with the object.
+class PipeInputs {
+public:
+    PipeInputs(const std::vector<std::string>& parts, std::size_t piece)
+    {
+        for (const std::string& part : parts) {
+            int ends[2];
+            Check(pipe(ends) == 0, "a pipe opens");
+            std::FILE* file = fdopen(ends[0], "rb");
+            Check(file != nullptr, "a pipe's reading end opens as a stream");
+            inputs_.push_back({file, "pipe " + std::to_string(inputs_.size() + 1)});
+            writers_.emplace_back([part, piece, fd = ends[1]] {
+                for (std::size_t at = 0; at < part.size(); at += piece) {
+                    const std::size_t size = std::min(piece, part.size() - at);
+                    for (std::size_t done = 0; done < size;) {
+                        const ssize_t count = write(fd, part.data() + at + done, size - done);
+                        Check(count > 0, "a pipe takes what is written");
+                        done += static_cast<std::size_t>(count);
+                    }
+                    std::this_thread::yield();
+                }
+                close(fd);
+            });
+        }
+    }
+    ~PipeInputs()
+    {
+        for (std::thread& writer : writers_)
+            writer.join();
+        for (const BatchInput& input : inputs_)
+            std::fclose(input.file);
+    }
+    PipeInputs(const PipeInputs&) = delete;
+    PipeInputs& operator=(const PipeInputs&) = delete;
+
+    const std::vector<BatchInput>& Inputs() const { return inputs_; }
+
+private:
+    std::vector<BatchInput> inputs_;
+    std::vector<std::thread> writers_;
+};
+
+// The stream cut into three inputs at the fractions `cuts` gives, read
+// through pipes on one thread and on `jobs`: each input's rows as alone.
+void CheckSeveralInputs(const BatchOptions& options, std::string_view stream, const std::uint8_t* cuts, unsigned jobs)
+{
+    const std::size_t first = stream.size() * cuts[0] / 255;
+    const std::size_t second = std::max(first, stream.size() * cuts[1] / 255);
+    const std::vector<std::string> parts = {std::string(stream.substr(0, first)),
+                                            std::string(stream.substr(first, second - first)),
+                                            std::string(stream.substr(second))};
+    for (const std::string& part : parts)
+        if (StartsAsUtf16(part))
+            return;
+    const std::optional<BatchRun> expected = EachInputAlone(options, parts);
+    if (!expected)
+        return;
+    for (const unsigned count : {1u, jobs}) {
+        BatchOptions runOptions = options;
+        runOptions.jobs = count;
+        PipeInputs inputs(parts, 1 + cuts[0] % 97 * 37);
+        MemoryOutput out;
+        bool allComputed = false;
+        try {
+            allComputed = RunBatch(runOptions, inputs.Inputs(), out.File());
+        } catch (const StreamError&) {
+            Check(false, "a batch over pipes that do not fail throws no StreamError");
+        }
+        Check(out.Written() == expected->output, "several inputs give the rows of each input alone");
+        Check(allComputed == expected->allComputed, "several inputs compute exactly when each record alone does");
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -260,6 +408,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         : kNeverFails;
     const std::size_t writeFailsAfter = data[3] & 0x10 ? std::size_t{9000} * (data[3] >> 5) : kNeverFails;
 
+    // A UTF-16 stream is refused before any row.
+    if (StartsAsUtf16(stream)) {
+        MemoryInput in(stream);
+        MemoryOutput out;
+        bool threw = false;
+        try {
+            RunBatch(options, {{in.File(), "stdin"}}, out.File());
+        } catch (const StreamError&) {
+            threw = true;
+        }
+        Check(threw, "a UTF-16 stream is refused");
+        return 0;
+    }
     const BatchRun expected = EachRecordAlone(options, stream, failsAfter);
 
     const FpuState normal = CaptureFpuState();
@@ -292,5 +453,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(out.Written() == expected.output, "the output is that of each record alone, up to a failed read");
         Check(threw || allComputed == expected.allComputed, "every row computed exactly when each record alone did");
     }
+    if (failsAfter == kNeverFails && writeFailsAfter == kNeverFails)
+        CheckSeveralInputs(options, stream, data + 9, 2u + std::min(6u, (data[0] >> 4) & 7u));
     return 0;
 }

@@ -513,7 +513,8 @@ private:
         return texts;
     }
 
-    // Rows without a TAB, with extra ones, or empty.
+    // Rows without a TAB, with extra ones, or of empty texts (a blank line
+    // is no row).
     std::string OddRow()
     {
         switch (Below(4)) {
@@ -522,7 +523,7 @@ private:
         case 1:
             return Realistic(1, 500, 2) + "\t" + Realistic(1, 500, 2) + "\t" + Pick(AnyText());
         case 2:
-            return "";
+            return "\t";
         default:
             return "\t" + Realistic(1, 500, 2);
         }

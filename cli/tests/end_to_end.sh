@@ -94,6 +94,9 @@ rm -f "$work/in"
 check "separator of two characters" 2 "" "cable-impedance: $separator_rule, not 'ab'$nl$usage" -- --separator=ab 207 68.1
 check "the exponent letter as separator" 2 "" "cable-impedance: $separator_rule, not 'e'$nl$usage" -- --separator=e 1e5 1
 check "single mode quotes the text exactly" 1 "" "cable-impedance: '68.1${tab}5' is not a valid floating point value." -- --separator=. 207 "68.1${tab}5"
+check "the decimal separator is the delimiter" 2 "" \
+  "cable-impedance: the decimal separator ';' is also the column delimiter; give --separator or --delimiter another one$nl$usage" \
+  -- --batch --separator=';' --delimiter=';'
 check "one text" 2 "" "cable-impedance: expected two texts, INDUCTANCE and CAPACITANCE, got 1$nl$usage" -- 207
 check "unknown option" 2 "" "cable-impedance: unknown option '--bogus'$nl$usage" -- --bogus 207 68.1
 check "version" 0 "cable-impedance 1.0.0.0" "" -- --version
@@ -116,14 +119,15 @@ fi
 printf '207\t68.1\n5\t0\n' >"$work/in"
 check "batch example: a failed row gives status 1" 1 "55.1329989851134${tab}Round - 55 Ohm${nl}error: Floating point division by zero." "" -- --batch --separator=.
 printf '207\t68.1\r\n 250 \t 100 \n1e30\t1e-20\n250\nx\ty\tz\n\n100\t100' >"$work/in"
-check "batch: CR, spaces, failures, no TAB, extra TAB, blank line, no final newline" 1 \
+check "batch: CR, spaces, failures, no TAB, extra TAB, blank line skipped, no final newline" 1 \
 "55.1329989851134${tab}Round - 55 Ohm
 50${tab}Round - 50 Ohm
 3.16227766016838E26${tab}error: Invalid floating point operation.
 error: '' is not a valid floating point value.
 error: 'x' is not a valid floating point value.
-error: '' is not a valid floating point value.
 31.6227766016838${tab}Round - 32 Ohm" "" -- --batch --separator=.
+printf '207\t68.1\r\n\r\n\n' >"$work/in"
+check "batch: blank lines at the end are skipped" 0 "55.1329989851134${tab}Round - 55 Ohm" "" -- --batch --separator=.
 printf '207\t68.1\t5\n2\r07\t1\n\\\t1\n1\t2\0003\n' >"$work/in"
 check "batch: TAB, CR, backslash and NUL inside a field are escaped" 1 "error: '68.1\\t5' is not a valid floating point value.
 error: '2\\r07' is not a valid floating point value.
@@ -141,6 +145,19 @@ check "batch: a byte order mark at the start is dropped, invisible characters in
 error: '68.1\\u00A0' is not a valid floating point value.
 error: '\\u200B5' is not a valid floating point value.
 error: '\\u0001\\u0085\\uFEFF' is not a valid floating point value." "" -- --batch --separator=.
+# Encodings: a UTF-16 file is refused after the rows before it; the first
+# byte that is not UTF-8 is named once, with its line, and its row goes on.
+printf '207\t68.1\n' >"$work/first"
+printf '\377\376\062\000\060\000' >"$work/utf16"
+check "batch: a UTF-16 file is refused" 1 "55.1329989851134${tab}Round - 55 Ohm" \
+  "cable-impedance: cannot read $work/utf16: it is UTF-16 text (it starts with a UTF-16 byte order mark); save it as UTF-8" \
+  -- --batch --separator=. "$work/first" "$work/utf16" "$work/first"
+printf 'A;207;68,1\nB\351;250;100\nC\351;250;100\n' >"$work/in"
+check "batch: the first byte that is not UTF-8 is named with its line" 0 \
+  "55,1329989851134${tab}Round - 55 Ohm${nl}50${tab}Round - 50 Ohm${nl}50${tab}Round - 50 Ohm" \
+  "cable-impedance: warning: stdin, line 2, is not UTF-8: its bytes are kept as they stand, and json writes U+FFFD for them" \
+  -- --batch --separator=, --delimiter=';' --columns=2,3
+rm -f "$work/first" "$work/utf16"
 printf '207\t68,1\n' >"$work/in"
 check "batch guarded: a zero capacitance gives status 1" 1 "Error: Division by zero" "" -- --batch --guarded --separator=.
 rm -f "$work/in"
@@ -164,6 +181,50 @@ csv_case "CR alone ends a record" 'A,207,68.1\rB,250,100\r' "$good${nl}50${tab}R
 csv_case "a blank line is skipped, empty fields give an empty row" 'A,207,68.1\n\n,,\r\n;;,,\nB,250,100' \
   "$good$nl${nl}error: '' is not a valid floating point value.${nl}50${tab}Round - 50 Ohm" 1
 rm -f "$work/in"
+
+# Several inputs: each gives the rows it gives alone, in order; no record,
+# quote or byte order mark runs on into the next input. "files" are printf
+# formats, one file each, "-" for stdin (the first format given as stdin).
+inputs_case() {
+  name="$1" status="$2" out="$3" formats="$4"
+  shift 4
+  set -f
+  arguments="" n=0
+  rm -f "$work/in"
+  for format in $formats; do
+    n=$((n + 1))
+    if [ "$format" = - ]; then
+      arguments="$arguments -"
+    else
+      printf "$format" >"$work/input$n"
+      arguments="$arguments $work/input$n"
+    fi
+  done
+  [ -n "${stdin_format:-}" ] && printf "$stdin_format" >"$work/in"
+  # shellcheck disable=SC2086
+  check "several inputs: $name" "$status" "$out" "" -- --batch --separator=. "$@" $arguments
+  set +f
+  rm -f "$work/in" "$work"/input*
+}
+fifty="50${tab}Round - 50 Ohm"
+inputs_case "TAB without a last line end, then a file" 0 "$good$nl$fifty" '207\t68.1 250\t100\n'
+inputs_case "TAB without a last line end, then three empty files" 0 "$good" '207\t68.1 %s %s %s'
+inputs_case "a file with a byte order mark after one without a last line end" 0 "$good$nl$fifty" \
+  '207\t68.1 \357\273\277250\t100\n'
+inputs_case "a lone CR at one input's end, LF at the next one's start" 0 "$good$nl$fifty" '207\t68.1\r \n250\t100\n'
+inputs_case "CSV without a last line end, then a file" 0 "$good$nl$fifty" 'A,207,68.1 B,250,100\n' \
+  --delimiter=, --columns=2,3
+inputs_case "CSV: a lone CR at one input's end, LF at the next one's start" 0 "$good$nl$fifty" \
+  'A,207,68.1\r \nB,250,100\n' --delimiter=, --columns=2,3
+inputs_case "CSV: an open quote at an input's end" 1 "error: the quote of field 3 is never closed.$nl$fifty" \
+  'A,207,"68.1 B,250,100\n' --delimiter=, --columns=2,3
+one_two="1,2,22.3606797749979,22,"
+inputs_case "1,2 three times" 0 "inductance,capacitance,root,ohms,error$nl$one_two$nl$one_two$nl$one_two" \
+  '1,2 1,2 1,2' --delimiter=, --output=csv
+stdin_format='207\t68.1'
+inputs_case "stdin twice" 0 "$good" '- -'
+inputs_case "stdin between files without a last line end" 0 "$good$nl$good$nl$fifty" '207\t68.1 - 250\t100'
+stdin_format=""
 
 # Bidirectional controls and invisible format characters: escaped in a
 # message, and refused as a separator.
@@ -249,6 +310,70 @@ if [ -n "${CABLE_TEST_LOCALES:-}" ]; then
     compare "--jobs=$jobs: the rows after a pause" 0 "$good${nl}50${tab}Round - 50 Ohm" ""
     rm -f "$work/fifo"
   done
+
+  # A pipe whose first record comes late: the rows, the header row and
+  # the field names are those of the same bytes from a file, in every
+  # format, with and without a header; a byte order mark split by a pause
+  # is dropped all the same. Each case: a name, the options, then the
+  # pieces, each written after a pause.
+  late_case() {
+    name="$1" options="$2"
+    shift 2
+    : >"$work/whole"
+    for piece in "$@"; do piece_bytes "$piece" >>"$work/whole"; done
+    # shellcheck disable=SC2086
+    $tool --batch --separator=. $options <"$work/whole" >"$work/want" 2>"$work/want-err"
+    want_status=$?
+    mkfifo "$work/fifo"
+    # shellcheck disable=SC2086
+    $tool --batch --separator=. $options >"$work/out" 2>"$work/err" <"$work/fifo" &
+    reader=$!
+    exec 3>"$work/fifo"
+    for piece in "$@"; do
+      sleep 0.3
+      piece_bytes "$piece" >&3
+    done
+    exec 3>&-
+    wait $reader
+    got_status=$?
+    rm -f "$work/fifo"
+    compare "a pipe in pieces as a file: $name $options" "$want_status" "$(sed 's/\r$//' "$work/want")" \
+      "$(sed 's/\r$//' "$work/want-err")"
+  }
+  # A piece: a printf format, or @FILE for a file's bytes.
+  piece_bytes() {
+    case "$1" in
+      @*) cat "${1#@}" ;;
+      *) printf "$1" ;;
+    esac
+  }
+  for format in tsv csv json; do
+    late_case "a late record after the header" "--delimiter=, --header --columns=2,3 --output=$format" \
+      'Name,L,C\n' 'x,207,68.1\n'
+    late_case "a late first record" "--delimiter=, --output=$format" '' '250,100,RG-58\n207,68.1,RG-59\n'
+    late_case "a late TAB record after the header" "--header --output=$format" 'L\tC\tName\n' '207\t68.1\tRG-58\n'
+  done
+  printf 'Name,L,C\nx,207,68.1\n' >"$work/in"
+  check "a header names the fields" 0 "Name,L,C,root,ohms,error${nl}x,207,68.1,55.1329989851134,55," "" \
+    -- --batch --separator=. --delimiter=, --header --columns 2,3 --output csv
+  late_case "a byte order mark split by a pause" "" '\357' '\273\277207\t68.1\n250\t100\n'
+  late_case "a byte order mark split by a pause, then LF" "" '\357' '\273\277\n207\t68.1\n'
+  late_case "a byte order mark split by a pause, CSV" "--delimiter=, --columns=2,3" '\357' '\273\277"A\nB",207,68.1\n'
+  printf '\357\273\277207\t68.1\n250\t100\n' >"$work/in"
+  check "a byte order mark" 0 "$good$nl$fifty" "" -- --batch --separator=.
+  # Lines of exactly 1 MiB without their line end compute, whether CR and
+  # LF come in one read or apart, or the input ends at the CR; a byte more
+  # is too long.
+  { printf '250\t'; head -c $((1048576 - 7)) /dev/zero | tr '\0' ' '; printf '100'; } >"$work/mib"
+  late_case "1 MiB, CR, a pause, LF" "" "@$work/mib" '\r' '\n207\t68.1\n'
+  late_case "1 MiB, a pause, CR LF" "" "@$work/mib" '\r\n207\t68.1\n'
+  { cat "$work/mib"; printf '\r\n207\t68.1\n'; } >"$work/in"
+  check "a line of 1 MiB and CR LF" 0 "$fifty$nl$good" "" -- --batch --separator=.
+  { cat "$work/mib"; printf '\r'; } >"$work/in"
+  check "a line of 1 MiB ending in a lone CR" 0 "$fifty" "" -- --batch --separator=.
+  { cat "$work/mib"; printf ' \n'; } >"$work/in"
+  check "a line of 1 MiB and a byte" 1 "error: the line is longer than 1048576 bytes." "" -- --batch --separator=.
+  rm -f "$work/in" "$work/mib"
 
   # Which side failed, and why.
   $tool --batch --separator=. <"$work" >"$work/out" 2>"$work/err"

@@ -3,13 +3,17 @@
 record it reads (1 MiB), whose texts expand most when escaped, and on short
 rows under a header of such a name, which "json" writes in every row, in
 every output format, with TAB rows and CSV records, on 1, 8 and 256 jobs,
-and fails when its peak resident memory exceeds 64 MiB or a row is missing.
+and fails when its peak resident memory exceeds 64 MiB or its rows are not
+one for each record (counted as a csv reader reads them in csv).
 Linux only (the peak of a child process as getrusage reports it).
 
 Usage: memory_bound.py TOOL
 """
+import csv
 import os
 import sys
+
+csv.field_size_limit(sys.maxsize)
 import tempfile
 
 TOOL = sys.argv[1:]
@@ -41,6 +45,18 @@ with tempfile.TemporaryDirectory() as work:
         file.write(b"\x01" * (LONG // 2) + b"\tC\n" + b"207\t68.1\n" * 60)
     inputs["header"] = (path, ["--header"], 60, 0)
 
+    # The rows a run wrote: its lines, but for csv, whose quoted fields hold
+    # line breaks, the records the csv module reads; less the header row.
+    # (csv is delimited by ',' for these inputs).
+    def written_rows(path, output):
+        if output == "csv":
+            with open(path, newline="", encoding="utf-8", errors="surrogateescape") as file:
+                count = sum(1 for _ in csv.reader(file))
+        else:
+            with open(path, "rb") as file:
+                count = sum(chunk.count(b"\n") for chunk in iter(lambda: file.read(1 << 20), b""))
+        return count - (1 if output in ["tsv", "csv"] else 0)
+
     # Each run is spawned, not forked, so that its peak is its own.
     def run(arguments, stdin, stdout):
         with open(stdin, "rb") as source, open(stdout, "wb") as sink:
@@ -59,12 +75,10 @@ with tempfile.TemporaryDirectory() as work:
                                    path, out)
                 highest = max(highest, peak)
                 print(f"{case}: {peak} KiB")
-                with open(out, "rb") as file:
-                    lines = sum(chunk.count(b"\n") for chunk in iter(lambda: file.read(1 << 20), b""))
-                lines -= 0 if output in ["lines", "json"] else 1
-                if status != expected or lines < rows:
+                got = written_rows(out, output)
+                if status != expected or got != rows:
                     failures.append(case)
-                    print(f"FAIL {case}: status {status}, {lines} lines of {rows}")
+                    print(f"FAIL {case}: status {status}, {got} rows of {rows}")
                 if peak > LIMIT_KIB:
                     failures.append(case)
                     print(f"FAIL {case}: peak memory {peak} KiB, more than {LIMIT_KIB}")

@@ -77,6 +77,10 @@ TEST(ParseOptions, BatchTakesFilesAndItsOptionsInBothForms)
     EXPECT_EQ(equals.batch.output, OutputFormat::Tsv);
     EXPECT_TRUE(equals.files.empty());
 
+    // A TAB written as the shell passes '\t'.
+    EXPECT_EQ(Parse({"--batch", "--delimiter", "\\t"}).batch.delimiter, '\t');
+    EXPECT_EQ(Parse({"--batch", "--delimiter=\t"}).batch.delimiter, '\t');
+
     const Options defaults = Parse({"--batch"});
     EXPECT_EQ(defaults.batch.delimiter, '\t');
     EXPECT_FALSE(defaults.batch.delimiterGiven);
@@ -114,6 +118,7 @@ TEST(ParseOptions, WrongUsageThrowsWithWhatIsWrong)
         {{"--batch", "--columns=1"}, columns + "1'"},
         {{"--batch", "--columns=1,x"}, columns + "1,x'"},
         {{"--batch", "--columns=,2"}, columns + ",2'"},
+        {{"--batch", "--columns=2,2"}, "--columns takes two different columns, not '2,2'"},
         {{"--batch", "--delimiter=|"}, "--delimiter takes TAB, ',' or ';', not '|'"},
         {{"--batch", "--delimiter=,,"}, "--delimiter takes TAB, ',' or ';', not ',,'"},
         {{"--header", "207", "68.1"}, "--header applies to --batch only"},

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Runs the batch with --jobs=2 (and once 3) against --jobs=1 on 200,000 rows with
+# Runs the batch with --jobs=2, 8 and 256 against --jobs=1 on 200,000 rows with
 # failures mixed in (texts that are no numbers, zero capacitances, overflows,
 # lines that run past a read block or past the longest line read), in every
 # output format, on several inputs with lines about the longest line read
@@ -43,7 +43,7 @@ printf '\357\273\277' | cat - "$work/rows" >"$work/rows-bom"
 # same NAME ARGUMENTS...: the batch's bytes, stderr and status with --jobs=1
 # and with each count of workers in $jobs_list, reading $input on stdin; the
 # output goes to $sink when set.
-sink="" input="$work/rows" jobs_list=2
+sink="" input="$work/rows" jobs_list="2 8 256"
 same() {
   name="$1"
   shift
@@ -65,9 +65,7 @@ same() {
   done
 }
 
-jobs_list="2 3"
 same "--output=lines" --output=lines
-jobs_list=2
 for format in tsv csv json; do
   same "--output=$format" --output=$format
 done
