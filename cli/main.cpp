@@ -114,8 +114,11 @@ std::vector<BatchInput> BatchInputs(const std::vector<std::string>& files)
 int Batch(Options options)
 {
     const std::vector<BatchInput> inputs = BatchInputs(options.files);
+    // Only a separator given with the delimiter is refused: a regional one
+    // equal to it still reads quoted decimals ("68,1" in a "," file).
+    if (options.separator)
+        CheckSeparatorAndDelimiter(*options.separator, options.batch.delimiter);
     options.batch.separator = UseSeparator(options);
-    CheckSeparatorAndDelimiter(options.batch.separator, options.batch.delimiter);
     return RunBatch(options.batch, inputs, stdout, [](const std::string& warning) { Say("warning: " + warning); })
         ? 0
         : kExitFailure;

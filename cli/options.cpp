@@ -44,7 +44,7 @@ const char* const kHelp =
     "                     character\n"
     "  --delimiter C      the column delimiter of batch rows: TAB (default;\n"
     "                     also \\t), or \",\" or \";\" for CSV records (RFC 4180),\n"
-    "                     not the decimal separator: a quoted field may hold\n"
+    "                     not the one of --separator: a quoted field may hold\n"
     "                     the delimiter, '\"\"' and line breaks; a record of\n"
     "                     empty fields gets empty results, and wrong quoting\n"
     "                     is an error row\n"

@@ -108,6 +108,10 @@ check "separator from the locale when none is given" 0 "55.1329989851134${nl}Rou
 if localedef ${LOCALEDEF_BYTE_ORDER:-} -i de_DE -f UTF-8 "$work/de_DE.UTF-8" 2>"$work/localedef-errors"; then
   environment="env LOCPATH=$work LC_ALL=de_DE.UTF-8"
   check "separator from a German locale" 0 "55,1329989851134${nl}Round - 55 Ohm" "" -- 207 68,1
+  # A regional separator equal to the delimiter still reads quoted decimals.
+  printf '207,"68,1"\n' >"$work/in"
+  check "a German locale's separator in a , file" 0 "55,1329989851134${tab}Round - 55 Ohm" "" -- --batch --delimiter=,
+  rm -f "$work/in"
   environment=""
 else
   checks=$((checks + 1))
