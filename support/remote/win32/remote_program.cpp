@@ -35,10 +35,10 @@ ULONGLONG ProcessorTimeOf(HANDLE thread)
 
 // Calls `arrived(pauseMs)` until it returns true; it checks for what the
 // caller waits on and may block for up to pauseMs (1 ms at first, then
-// longer, up to 20 ms, so that a long wait costs the busy program little).
-// Returns false once the thread `threadId` has used no processor time for
-// `IdleLimitMs()` without `arrived` holding.
-bool WaitWhileWorking(const std::function<bool(DWORD)>& arrived, DWORD threadId)
+// longer, up to `longestPauseMs`, so that a long wait costs the busy
+// program little). Returns false once the thread `threadId` has used no
+// processor time for `IdleLimitMs()` without `arrived` holding.
+bool WaitWhileWorking(const std::function<bool(DWORD)>& arrived, DWORD threadId, DWORD longestPauseMs = 20)
 {
     HANDLE thread = threadId ? OpenThread(THREAD_QUERY_INFORMATION, FALSE, threadId) : nullptr;
     ULONGLONG used = ProcessorTimeOf(thread), lastWork = GetTickCount64();
@@ -52,7 +52,7 @@ bool WaitWhileWorking(const std::function<bool(DWORD)>& arrived, DWORD threadId)
         } else if (now - lastWork >= IdleLimitMs()) {
             break;
         }
-        pauseMs = std::min<DWORD>(pauseMs * 2, 20);
+        pauseMs = std::min<DWORD>(pauseMs * 2, longestPauseMs);
     }
     if (thread)
         CloseHandle(thread);
@@ -132,9 +132,8 @@ std::basic_string<Char> TextThrough(HWND window)
     return std::basic_string<Char>(reinterpret_cast<const Char*>(text.data()), std::min<DWORD_PTR>(copied, length));
 }
 
-}  // namespace
-
-bool WaitUntil(const std::function<bool()>& condition, DWORD threadId)
+// `remote::WaitUntil` with pauses of up to `longestPauseMs`.
+bool PollUntil(const std::function<bool()>& condition, DWORD threadId, DWORD longestPauseMs)
 {
     return WaitWhileWorking(
         [&condition](DWORD pauseMs) {
@@ -143,8 +142,12 @@ bool WaitUntil(const std::function<bool()>& condition, DWORD threadId)
             Sleep(pauseMs);
             return false;
         },
-        threadId);
+        threadId, longestPauseMs);
 }
+
+}  // namespace
+
+bool WaitUntil(const std::function<bool()>& condition, DWORD threadId) { return PollUntil(condition, threadId, 20); }
 
 bool Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -208,7 +211,9 @@ Program::Program(const std::string& path)
         std::printf("cannot start %s (system error %lu)\n", path.c_str(), GetLastError());
         return;
     }
-    WaitUntil([this] { return (window = FindWindowOf(process.dwProcessId)) != nullptr; });
+    // Looked for every millisecond: the start-up benchmark times this wait,
+    // and looking asks nothing of the program.
+    PollUntil([this] { return (window = FindWindowOf(process.dwProcessId)) != nullptr; }, process.dwThreadId, 1);
     // A window may show before its program reads messages (seen on a slow,
     // emulated machine): the checks start when it waits for input.
     DWORD idle = WAIT_TIMEOUT;
