@@ -55,14 +55,7 @@ fi
 # traps between commands), which stops it before the handler goes. It gets
 # no copy of the lock's descriptor: it has apt hand a descriptor number to
 # a /bin/sh, and dash takes only numbers up to 9.
-# dpkg runs under emulation, where each file costs: it does not sync each
-# file to disk (the root becomes a tar at the end), and it leaves out the
-# manuals, the documentation but the copyright files, and the messages'
-# translations, which nothing in the system reads.
 mmdebstrap --mode=root --arch=i386 --variant=apt --include="$packages" \
-  --dpkgopt=force-unsafe-io --dpkgopt='path-exclude=/usr/share/man/*' \
-  --dpkgopt='path-exclude=/usr/share/locale/*' --dpkgopt='path-exclude=/usr/share/doc/*' \
-  --dpkgopt='path-include=/usr/share/doc/*/copyright' --dpkgopt='path-include=/usr/share/locale/locale.alias' \
   --customize-hook='mkdir "$1/opt/linux-image" && cd "$1/opt/linux-image" && kernel="$(APT_CONFIG="$MMDEBSTRAP_APT_CONFIG" apt-cache depends linux-image-686 |
       sed -n "s/^ *Depends: \(linux-image-[0-9][^ ]*\).*/\1/p")" &&
     APT_CONFIG="$MMDEBSTRAP_APT_CONFIG" apt-get download linux-image-686 "$kernel"' \
