@@ -50,6 +50,7 @@ if [ ! -f "$root_tar" ]; then
   log "mmdebstrap (about 7 minutes)"
   sh "$here/make-root.sh" "$here/packages" "$cache/root-$root_key.partial.tar"
   mv "$cache/root-$root_key.partial.tar" "$root_tar"
+  log "mmdebstrap took $(($(date +%s) - started)) s"
 fi
 tar -xf "$root_tar" -C "$work/root"
 install -m 755 "$here/guest-init.sh" "$work/root/usr/local/sbin/guest-init"
@@ -82,7 +83,9 @@ mke2fs -q -t ext4 -d "$work/root" -L cable-i386 "$work/root.img" "${size_mb}M"
 rm -rf "$work/root"
 
 log "first boot: the de_DE locale and the Wine prefix (about 4 minutes)"
+booted=$(date +%s)
 sh "$here/boot.sh" "$work" provision "" "$work/provision"
+log "the first boot took $(($(date +%s) - booted)) s"
 status="$(cat "$work/provision/status" 2>/dev/null || echo none)"
 if [ "$status" != 0 ]; then
   log "the first boot failed (status $status); its console is $work/provision/console.log"

@@ -5,8 +5,11 @@
 # (the NAME end_to_end runs the tool's cases instead). Writes NAME.log and
 # NAME.status (the exit status) into $out for each.
 in=/tmp/in
-# The window driver's waits, made for a real machine, ten times longer
-# under emulation; a check that passes waits no longer than it needs.
+# The window driver waits on the program's state for as long as the
+# program works, and gives up once it has used no processor time for 10 s:
+# ten times that here, where Xvfb and the Wine server, emulated too, can
+# keep it waiting that long. A check that passes waits no longer than it
+# needs.
 export CABLE_TEST_TIMEOUT_SCALE=10
 start_display
 "$wineserver" -p

@@ -9,7 +9,9 @@
 # Both end by writing $out as a tar to /dev/vdc (a status file at least)
 # and powering the machine off.
 export PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
-export HOME=/root WINEPREFIX=/opt/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# No Mono, no Gecko, and no menu builder: it makes desktop menu entries,
+# which no check needs.
+export HOME=/root WINEPREFIX=/opt/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 wine=/usr/lib/wine/wine
 wineserver=/usr/lib/wine/wineserver
 out=/tmp/out
@@ -53,8 +55,11 @@ step_failed() {
   return 1
 }
 
+# The locale is made while Wine makes its prefix: each keeps one of the two
+# processors busy.
 provision() {
-  localedef -i de_DE -f UTF-8 de_DE.UTF-8 || { step_failed "localedef de_DE"; return; }
+  localedef -i de_DE -f UTF-8 de_DE.UTF-8 &
+  locale_maker=$!
   start_display
   "$wine" wineboot -i || { step_failed "wineboot -i"; return; }
   # Wine does not look for fonts-wine's fonts where Debian puts them: Tahoma
@@ -64,7 +69,8 @@ provision() {
   done
   # No window manager runs on the virtual display: Wine draws the frames.
   "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null || { step_failed "reg add"; return; }
-  "$wineserver" -w || step_failed "wineserver -w"
+  "$wineserver" -w || { step_failed "wineserver -w"; return; }
+  wait "$locale_maker" || step_failed "localedef de_DE"
 }
 
 mode=$(sed -n 's/.*cable\.mode=\([a-z]*\).*/\1/p' /proc/cmdline)

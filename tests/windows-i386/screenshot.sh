@@ -7,9 +7,9 @@
 set -eu
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$(cd "${1:-$root/build/win32}" && pwd)"
-bitmap="$build/tests/windows-i386/results/screenshot.bmp"
-if [ ! -f "$bitmap" ]; then
-  echo "no $bitmap: run the win32 preset's tests first"
+bitmap="$(ls "$build"/tests/windows-i386/results/guest-*/screenshot.bmp 2>/dev/null | head -n 1)"
+if [ -z "$bitmap" ]; then
+  echo "no screenshot in $build/tests/windows-i386/results: run the win32 preset's tests first"
   exit 1
 fi
 /usr/bin/convert "$bitmap" -strip "$root/docs/screenshot-windows-32bit.png"

@@ -68,13 +68,10 @@ Controls FindControls(HWND form)
 }
 
 // Sets the text of `window` and returns when the program has taken it; a
-// program busy with a long text is waited for, not given up on as hung.
+// program busy with a long text is waited for as long as it works on it.
 void SetText(HWND window, const std::string& text)
 {
-    DWORD_PTR result = 0;
-    Expect(SendMessageTimeoutA(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_NORMAL,
-                               5000 * remote::TimeoutScale(), &result) != 0,
-           "the program takes a text of " + std::to_string(text.size()) + " bytes");
+    Expect(remote::SetText(window, text), "the program takes a text of " + std::to_string(text.size()) + " bytes");
 }
 
 HWND FocusOf(const remote::Program& program)
@@ -96,7 +93,7 @@ bool DrainPostedMessages(HWND edit)
 {
     SetText(edit, "");
     PostMessageA(edit, WM_CHAR, 'z', 1);
-    return remote::WaitUntil([edit] { return remote::TextOf(edit) == "z"; });
+    return remote::WaitUntil([edit] { return remote::TextOf(edit) == "z"; }, remote::ThreadOf(edit));
 }
 
 // Clicks `button` without waiting for the click's handler to return (it may
@@ -106,7 +103,7 @@ std::string ClickAndReadMemo(const Controls& c)
     // Emptied first, so that a result equal to the last one ends the wait too.
     SetText(c.memo, "");
     PostMessageA(c.button1, BM_CLICK, 0, 0);
-    remote::WaitUntil([&] { return !remote::TextOf(c.memo).empty(); });
+    remote::WaitUntil([&] { return !remote::TextOf(c.memo).empty(); }, remote::ThreadOf(c.memo));
     return remote::TextOf(c.memo);
 }
 
@@ -286,8 +283,7 @@ void Paste(const remote::Program& program)
         SetText(c.edit1, k.before);
         SendMessageA(c.edit1, EM_SETSEL, k.caret, k.caret);
         Expect(SetClipboardText(k.pasted), "the clipboard takes a text");
-        DWORD_PTR result = 0;
-        SendMessageTimeoutA(c.edit1, WM_PASTE, 0, 0, SMTO_NORMAL, 5000 * remote::TimeoutScale(), &result);
+        Expect(remote::Send(c.edit1, WM_PASTE), "Edit1 handles a paste");
         ExpectText(remote::TextOf(c.edit1), k.after, "Edit1 after a paste into \"" + k.before + "\"");
     }
 }
@@ -295,7 +291,7 @@ void Paste(const remote::Program& program)
 void Keyboard(const remote::Program& program)
 {
     Controls c = FindControls(program.window);
-    Expect(remote::WaitUntil([&] { return FocusOf(program) == c.memo; }), "Memo1 focused at start");
+    Expect(program.WaitUntil([&] { return FocusOf(program) == c.memo; }), "Memo1 focused at start");
 
     // Tab goes round Memo1, Button1, Edit1, Edit2 and never reaches Button2;
     // an edit shows its whole text while it has the focus and after.
@@ -305,7 +301,7 @@ void Keyboard(const remote::Program& program)
     } cycle[] = {{"Button1", c.button1}, {"Edit1", c.edit1}, {"Edit2", c.edit2}, {"Memo1", c.memo}};
     for (const Step& step : cycle) {
         PostKey(FocusOf(program), VK_TAB);
-        Expect(remote::WaitUntil([&] { return FocusOf(program) == step.window; }),
+        Expect(program.WaitUntil([&] { return FocusOf(program) == step.window; }),
                std::string("Tab reaches ") + step.name);
         if (step.window == c.edit1 || step.window == c.edit2)
             ExpectWholeTextShown(step.window, std::string(step.name) + " with the focus");
@@ -325,7 +321,7 @@ void Keyboard(const remote::Program& program)
     // In the memo Enter makes a new line; Escape closes nothing.
     SetText(c.memo, "ab");
     PostKey(c.memo, VK_RETURN);
-    Expect(remote::WaitUntil([&] { return remote::TextOf(c.memo).find("\r\n") != std::string::npos; }),
+    Expect(program.WaitUntil([&] { return remote::TextOf(c.memo).find("\r\n") != std::string::npos; }),
            "Enter in Memo1 makes a new line: \"" + remote::TextOf(c.memo) + "\"");
     PostKey(c.memo, VK_ESCAPE);
     Expect(DrainPostedMessages(c.edit1) && DrainPostedMessages(c.edit1) && IsWindow(program.window),
@@ -337,7 +333,7 @@ void Keyboard(const remote::Program& program)
     SetText(c.memo, "unchanged");
     PostKey(c.memo, VK_TAB);
     PostKey(c.button1, VK_TAB);
-    Expect(remote::WaitUntil([&] { return FocusOf(program) == c.edit1; }), "Tab twice reaches Edit1");
+    Expect(program.WaitUntil([&] { return FocusOf(program) == c.edit1; }), "Tab twice reaches Edit1");
     PostKey(c.edit1, VK_RETURN);
     Expect(DrainPostedMessages(c.edit2), "the program handles posted keys");
     ExpectText(remote::TextOf(c.memo), "unchanged", "Memo1 after Enter in Edit1");
@@ -347,9 +343,9 @@ void Keyboard(const remote::Program& program)
     SetText(c.edit2, "68" + Separator() + "1");
     for (HWND from : {c.edit1, c.edit2, c.memo})
         PostKey(from, VK_TAB);
-    Expect(remote::WaitUntil([&] { return FocusOf(program) == c.button1; }), "Tab reaches Button1 again");
+    Expect(program.WaitUntil([&] { return FocusOf(program) == c.button1; }), "Tab reaches Button1 again");
     PostKey(c.button1, VK_RETURN);
-    Expect(remote::WaitUntil([&] { return remote::TextOf(c.memo) != "unchanged"; }),
+    Expect(program.WaitUntil([&] { return remote::TextOf(c.memo) != "unchanged"; }),
            "Enter on the focused Button1 calculates");
 }
 
@@ -498,7 +494,7 @@ std::wstring ExpectErrorBox(const remote::Program& program, const Controls& c, c
 {
     PostMessageA(c.button1, BM_CLICK, 0, 0);
     HWND box = nullptr;
-    Expect(remote::WaitUntil(
+    Expect(program.WaitUntil(
                [&] { return (box = remote::FindWindowOf(program.process.dwProcessId, "#32770")) != nullptr; }),
            "an error box for \"" + text.substr(0, 80) + "\"");
     if (!box)
@@ -538,10 +534,10 @@ std::wstring ExpectErrorBox(const remote::Program& program, const Controls& c, c
     Expect(icons == 1, "an icon");
     if (ok)
         PostMessageA(ok, BM_CLICK, 0, 0);
-    Expect(remote::WaitUntil([&] { return !IsWindow(box); }), "OK closes the box");
-    Expect(remote::WaitUntil([&] { return IsWindowEnabled(program.window) != FALSE; }), "the form usable again");
+    Expect(program.WaitUntil([&] { return !IsWindow(box); }), "OK closes the box");
+    Expect(program.WaitUntil([&] { return IsWindowEnabled(program.window) != FALSE; }), "the form usable again");
     // A click gives the button the focus; OK gives it back there.
-    Expect(remote::WaitUntil([&] { return FocusOf(program) == c.button1; }),
+    Expect(program.WaitUntil([&] { return FocusOf(program) == c.button1; }),
            "the focus back on \"calculate\" after OK, not on a " + ClassOf(FocusOf(program)));
     return shown;
 }
