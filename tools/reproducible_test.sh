@@ -40,9 +40,13 @@ for copy in a second-copy; do
   builds="$builds $!"
   sleep 1
 done
+# Both are waited for, so that a failed one does not leave the other
+# writing into the folder the exit trap removes.
+built=0
 for build in $builds; do
-  wait "$build" || exit 1
+  wait "$build" || built=1
 done
+[ "$built" -eq 0 ] || exit 1
 first="$work/a/dist" second="$work/second-copy/dist"
 
 for file in win32/Project1.exe win32/cable-impedance.exe win64/Project1.exe win64/cable-impedance.exe \
