@@ -179,8 +179,7 @@ bool ReadAfterMantissa(const Mantissa& mantissa, std::string_view rest, Extended
         bool negativeExponent = false;
         if (pos < rest.size() && (rest[pos] == '+' || rest[pos] == '-'))
             negativeExponent = rest[pos++] == '-';
-        // "1E0499" takes every digit; in "1E5000" the last "0" is left over.
-        while (pos < rest.size() && IsDigit(rest[pos]) && exponent < 500)
+        while (pos < rest.size() && IsDigit(rest[pos]) && exponent < kExponentDigitsTakenBelow)
             exponent = exponent * 10 + (rest[pos++] - '0');
         exponent = negativeExponent ? -exponent : exponent;
     }

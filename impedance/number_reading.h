@@ -38,11 +38,16 @@ inline constexpr std::size_t kMaxPlainDigits = 18;
 // Every character the number syntax below uses, besides the separator.
 inline constexpr std::string_view kNumberCharacters = " +-0123456789Ee";
 
+// An exponent's digits are taken while the exponent so far is below this;
+// a digit left over makes the text no number: "1E0499" and "1E500" take
+// every digit, "1E5000" leaves its last "0" over.
+inline constexpr int kExponentDigitsTakenBelow = 500;
+
 // Reads the whole text by the number syntax, left to right:
 //   spaces (code 32 only), an optional "+" or "-", digits with an optional
 //   separator and more digits (at least one character: "5", "5.", ".5" and
 //   "." are numbers), an optional "E"/"e" with an optional sign and digits
-//   (taken while the exponent so far is below 500; an empty run is 0, so "2e"
+//   (taken while below kExponentDigitsTakenBelow; an empty run is 0, so "2e"
 //   is 2), spaces, the end.
 //   " 207 " -> 207   "1E500" -> 1e500   "1E5000", "\t1", "1,5" with ".", "INF", "0x10" -> no number
 // The value is the decimal text correctly rounded to extended precision

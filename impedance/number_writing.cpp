@@ -130,8 +130,10 @@ std::int64_t DecimalExponent(Extended magnitude, std::uint64_t significand, std:
     if (estimate >= 0 && estimate <= kMaxExactPowerOfTen)
         return IsLess(magnitude, kExactPowersOfTen[static_cast<std::size_t>(estimate)]) ? estimate : estimate + 1;
     // floor(magnitude * 10^(18 - estimate)) reaches 10^18 exactly when magnitude >= 10^estimate.
-    return ScaleByPowerOfTen(significand, lsb, estimate - 18).quotient >= kIntegerPowersOfTen[18] ? estimate + 1
-                                                                                                  : estimate;
+    constexpr auto kWorking = static_cast<std::int64_t>(kWorkingDigits);
+    return ScaleByPowerOfTen(significand, lsb, estimate - kWorking).quotient >= kIntegerPowersOfTen[kWorkingDigits]
+        ? estimate + 1
+        : estimate;
 }
 
 const Extended kTen = Extended::FromInt64(10);
@@ -148,7 +150,7 @@ const Extended kTwoToMinus16000 = FromParts(kTopBit, -16000 - 63);
 // unbounded exponent. Reads no flag and never fails.
 std::int64_t ScaledAndRounded(Extended magnitude, std::int64_t exponent)
 {
-    const std::int64_t power = 18 - exponent;
+    const std::int64_t power = static_cast<std::int64_t>(kWorkingDigits) - exponent;
     if (power > kMaxFinitePowerOfTen) {
         const Extended scaled = arithmetic::RawRepeatedSquaring(kTen, static_cast<unsigned>(power), kTwoToMinus16000);
         return arithmetic::RawRoundToInt64(
@@ -172,8 +174,8 @@ std::int64_t ScaledAndRounded(Extended magnitude, std::int64_t exponent)
 // Updates exponent.
 std::uint64_t EighteenDigits(Extended magnitude, std::int64_t& exponent)
 {
-    constexpr std::int64_t kLow = static_cast<std::int64_t>(kIntegerPowersOfTen[17]);
-    constexpr std::int64_t kHigh = static_cast<std::int64_t>(kIntegerPowersOfTen[18]);
+    constexpr std::int64_t kLow = static_cast<std::int64_t>(kIntegerPowersOfTen[kWorkingDigits - 1]);
+    constexpr std::int64_t kHigh = static_cast<std::int64_t>(kIntegerPowersOfTen[kWorkingDigits]);
     int previousStep = 0;
     for (;;) {
         const std::int64_t digits = ScaledAndRounded(magnitude, exponent);
@@ -182,7 +184,7 @@ std::uint64_t EighteenDigits(Extended magnitude, std::int64_t& exponent)
             return static_cast<std::uint64_t>(digits);
         if (step == -previousStep) {
             exponent = std::max(exponent, exponent + step);
-            return kIntegerPowersOfTen[17];
+            return static_cast<std::uint64_t>(kLow);
         }
         previousStep = step;
         exponent += step;
@@ -216,16 +218,19 @@ char* Append(char* text, std::string_view part)
 // text's end.
 char* FormatDigits(char* text, bool negative, std::int64_t exponent, std::uint64_t digits18, std::string_view separator)
 {
+    static_assert(kWorkingDigits == 18 && kShownDigits == 15, "the digit groups below are cut for these counts");
+    // Half a unit of the last digit shown.
+    constexpr std::uint64_t kHalfUnit = kIntegerPowersOfTen[kWorkingDigits - kShownDigits] / 2;
     // Rounding up to 10^15 is 10^14 at the next exponent.
-    if (digits18 >= kIntegerPowersOfTen[18] - 500) {
-        digits18 = kIntegerPowersOfTen[17];
+    if (digits18 >= kIntegerPowersOfTen[kWorkingDigits] - kHalfUnit) {
+        digits18 = kIntegerPowersOfTen[kWorkingDigits - 1];
         ++exponent;
     }
     // The 15 digits, rounded half up, and a 16th, 0, that keeps the words
     // whole, in four groups of 4 taken from the rounded 18 digits at once,
     // each by its own division, so that none waits for another's:
     //   digits18 + 500 = ABCD|xyz (A, B, C of 4 digits, D of 3).
-    const std::uint64_t rounded = digits18 + 500;
+    const std::uint64_t rounded = digits18 + kHalfUnit;
     const std::uint64_t a = rounded / 100000000000000u;
     const std::uint64_t ab = rounded / 10000000000u;
     const std::uint64_t abc = rounded / 1000000u;
@@ -239,7 +244,7 @@ char* FormatDigits(char* text, bool negative, std::int64_t exponent, std::uint64
 
     if (negative)
         *text++ = '-';
-    if (exponent >= -3 && exponent <= 15) {
+    if (exponent >= kLowestFixedExponent && exponent <= static_cast<std::int64_t>(kShownDigits)) {
         if (exponent <= 0) {
             *text++ = '0';
             text = Append(text, separator);
@@ -308,7 +313,7 @@ void WriteNumber(std::string& out, Extended value, std::string_view separator)
 
 char* FormatInteger(char* text, std::int64_t n, std::string_view separator)
 {
-    constexpr std::int64_t kFixedLimit = static_cast<std::int64_t>(kIntegerPowersOfTen[15]);
+    constexpr std::int64_t kFixedLimit = static_cast<std::int64_t>(kIntegerPowersOfTen[kShownDigits]);
     if (n <= -kFixedLimit || n >= kFixedLimit)
         return FormatNumber(text, Extended::FromInt64(n), separator);
     if (n < 0)

@@ -36,6 +36,13 @@
 // Infinities and NaNs, which no command produces, are "INF", "-INF", "NAN".
 void WriteNumber(std::string& out, Extended value, std::string_view separator);
 
+// WriteNumber forms kWorkingDigits significant digits in extended precision
+// and shows kShownDigits of them; exponents (of 0.d1d2... * 10^E) from
+// kLowestFixedExponent to kShownDigits are written in fixed notation.
+inline constexpr std::size_t kWorkingDigits = 18;
+inline constexpr std::size_t kShownDigits = 15;
+inline constexpr std::int64_t kLowestFixedExponent = -3;
+
 // The longest text of FormatNumber and FormatInteger, with a separator of
 // up to 4 bytes: "-1.23456789012345E-4951".
 inline constexpr std::size_t kMaxNumberLength = 1 + 1 + 4 + 14 + 1 + 5;
@@ -67,32 +74,36 @@ struct SignificantDigits {
 // which they correct (WriteNumber's redone step). Reads no flag.
 SignificantDigits SignificantDigitsAt(Extended magnitude, std::int64_t exponent);
 
-// The significant digits of a value from 1 to 10^6 with E, the exponent
-// of its first digit, from 1 to 6: 10^(18 - E) is exact, and a product
+// The usual values, every usual impedance among them, lie from 1 to
+// 10^kUsualPowerOfTen.
+inline constexpr std::size_t kUsualPowerOfTen = 6;
+
+// The significant digits of a usual value with E, the exponent of its first
+// digit, from 1 to kUsualPowerOfTen: 10^(18 - E) is exact, and a product
 // that rounds outside 18 digits is redone with the next exponent. Runs its
 // steps raw, as FormatNumber does.
 inline SignificantDigits UsualSignificantDigits(Extended value, std::int64_t exponent)
 {
-    const std::int64_t scaled = arithmetic::RawRoundToInt64(
-        arithmetic::RawMultiply(value, SmallPowerOfTen(static_cast<std::size_t>(18 - exponent))));
-    if (scaled < static_cast<std::int64_t>(kIntegerPowersOfTen[17]) ||
-        scaled >= static_cast<std::int64_t>(kIntegerPowersOfTen[18]))
+    const std::int64_t scaled = arithmetic::RawRoundToInt64(arithmetic::RawMultiply(
+        value, SmallPowerOfTen(static_cast<std::size_t>(static_cast<std::int64_t>(kWorkingDigits) - exponent))));
+    if (scaled < static_cast<std::int64_t>(kIntegerPowersOfTen[kWorkingDigits - 1]) ||
+        scaled >= static_cast<std::int64_t>(kIntegerPowersOfTen[kWorkingDigits]))
         return SignificantDigitsAt(value, exponent);
     return {static_cast<std::uint64_t>(scaled), exponent};
 }
 
-// The significant digits of a value from 1 to 10^6 (every usual impedance);
-// false, and no digits, for any other value, which only FormatNumber writes.
+// The significant digits of a usual value; false, and no digits, for any
+// other value, which only FormatNumber writes.
 //   55.13... -> 551329989851134xxx, exponent 2
 // Inline, with the exponent from comparisons that need no branch, so that a
 // batch forms the digits of a group of values with the steps of each
 // overlapping the others'.
 inline bool FastSignificantDigits(Extended value, SignificantDigits& digits)
 {
-    if (IsLess(value, SmallPowerOfTen(0)) || !IsLess(value, SmallPowerOfTen(6)))
+    if (IsLess(value, SmallPowerOfTen(0)) || !IsLess(value, SmallPowerOfTen(kUsualPowerOfTen)))
         return false;
     std::int64_t exponent = 1;
-    for (std::size_t power = 1; power < 6; ++power)
+    for (std::size_t power = 1; power < kUsualPowerOfTen; ++power)
         exponent += IsLess(value, SmallPowerOfTen(power)) ? 0 : 1;
     digits = UsualSignificantDigits(value, exponent);
     return true;
@@ -107,10 +118,10 @@ inline bool FastSignificantDigits(Extended value, SignificantDigits& digits)
 //   q = 3039.65... -> exponent 2
 inline bool FastRootDigits(Extended square, Extended root, SignificantDigits& digits)
 {
-    if (IsLess(square, SmallPowerOfTen(0)) || !IsLess(square, SmallPowerOfTen(12)))
+    if (IsLess(square, SmallPowerOfTen(0)) || !IsLess(square, SmallPowerOfTen(2 * kUsualPowerOfTen)))
         return false;
     std::int64_t exponent = 1;
-    for (std::size_t power = 2; power < 12; power += 2)
+    for (std::size_t power = 2; power < 2 * kUsualPowerOfTen; power += 2)
         exponent += IsLess(square, SmallPowerOfTen(power)) ? 0 : 1;
     digits = UsualSignificantDigits(root, exponent);
     return true;
