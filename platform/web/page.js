@@ -104,19 +104,17 @@ mergeInto(LibraryManager.library, {
     },
 
     // The extents of `form`'s frame around its client area (left, top,
-    // right, bottom) in CSS pixels of the desktop, from the styles alone, so
-    // that nothing is laid out before the window is complete: the frame is
-    // its border and padding around the title bar and the client area,
-    // stacked with no margins (shell.html). They never change, so they are
-    // read once.
+    // right, bottom) in CSS pixels of the desktop. They never change (the
+    // title bar and the borders are fixed), so the frame is measured once.
     extents: function(form) {
       if (form.extents) return form.extents;
-      var frame = getComputedStyle(form.window), title = getComputedStyle(form.window.firstChild);
-      var side = function(name) {
-        return parseFloat(frame.getPropertyValue('border-' + name + '-width')) +
-               parseFloat(frame.getPropertyValue('padding-' + name));
-      };
-      form.extents = [side('left'), side('top') + parseFloat(title.height), side('right'), side('bottom')];
+      var frame = form.window, wasHidden = frame.hidden;
+      frame.hidden = false;  // a hidden element has no size to measure
+      var outer = frame.getBoundingClientRect(), inner = form.client.getBoundingClientRect();
+      frame.hidden = wasHidden;
+      var zoom = webPage.zoom;
+      form.extents = [(inner.left - outer.left) / zoom, (inner.top - outer.top) / zoom,
+                      (outer.right - inner.right) / zoom, (outer.bottom - inner.bottom) / zoom];
       return form.extents;
     },
 
@@ -406,7 +404,9 @@ mergeInto(LibraryManager.library, {
   },
 
   // Shows the form, the zoom fitted, and gives the focus to its first tab
-  // stop.
+  // stop. The main form's showing is marked in the page's performance
+  // timeline as "window takes input": from there its controls and their
+  // handlers are in place and the focus is in it.
   web_show_form__deps: ['$webPage'],
   web_show_form: function(form) {
     var shown = webPage.forms[form];
@@ -414,6 +414,7 @@ mergeInto(LibraryManager.library, {
     shown.window.hidden = false;
     shown.everShown = true;
     if (shown.stops.length > 0) shown.stops[0].focus();
+    if (shown === webPage.mainForm) performance.mark('window takes input');
   },
 
   web_hide_form__deps: ['$webPage'],
