@@ -5,7 +5,14 @@
 // go. The hashes of the page's inline scripts are then written into its
 // Content-Security-Policy, in place of the word 'script-hashes', so that
 // those scripts, and no other, run. Fails unless the shell has each mark
-// and that word once, and when a script loads from elsewhere.
+// and that word once, when a script loads from elsewhere, and when the
+// shell holds a character outside ASCII.
+//
+// The page is ASCII throughout, the linked script's other characters
+// written as JavaScript escapes (\u2715): a browser decodes and parses a
+// page of ASCII as 8-bit text, and a single other character, even in the
+// last script, makes it decode the page, its data block too, as 16-bit
+// text, several times slower.
 // Usage: node assemble_page.mjs SHELL.html SCRIPT.js PROGRAM.wasm PAGE.html
 
 import { createHash } from 'node:crypto';
@@ -19,9 +26,14 @@ function fill(page, mark, text) {
   return page.replace(mark, () => text);
 }
 
-const script = readFileSync(scriptFile, 'utf8');
+// `text` with each UTF-16 unit outside ASCII as a \u escape, which means
+// the same in a string, a template, a regular expression or a comment.
+const asciiOnly = text => text.replace(/[^\x00-\x7f]/g, unit => `\\u${unit.charCodeAt(0).toString(16).padStart(4, '0')}`);
+
+const script = asciiOnly(readFileSync(scriptFile, 'utf8'));
 if (/<\/script/i.test(script)) throw new Error(`${scriptFile}: it would end its script element`);
 let page = readFileSync(shellFile, 'utf8');
+if (/[^\x00-\x7f]/.test(page)) throw new Error(`${shellFile}: a character outside ASCII`);
 page = fill(page, '{{{ PROGRAM }}}', readFileSync(programFile).toString('base64'));
 page = fill(page, '{{{ SCRIPT }}}', script);
 

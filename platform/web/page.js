@@ -16,7 +16,8 @@ mergeInto(LibraryManager.library, {
   $webPage__postset: 'webPage.start();',
   $webPage: {
     elements: [],   // by element id; null once removed
-    forms: [],      // by form id: {window, client, width, height, stops, extents}
+    owners: [],     // each element's form, by element id
+    forms: [],      // by form id: {window, client, width, height, stops, extents, everShown}
     mainForm: null,  // the form that owns the page, which the zoom fits
     zoom: 1,        // the desktop's and the error box's scale
     margin: 8,      // CSS pixels kept free around a window fitted to the viewport
@@ -38,9 +39,9 @@ mergeInto(LibraryManager.library, {
       callUserCallback(function() { handler(argument); });
     },
 
-    add: function(element) {
-      webPage.elements.push(element);
-      return webPage.elements.length - 1;
+    add: function(element, form) {
+      webPage.owners.push(form);
+      return webPage.elements.push(element) - 1;
     },
 
     // A malloc'ed UTF-8 copy of `text`, NULs included; its length in bytes
@@ -163,7 +164,7 @@ mergeInto(LibraryManager.library, {
       element.className = className;
       element.tabIndex = -1;
       webPage.forms[form].client.append(element);
-      return webPage.add(element);
+      return webPage.add(element, webPage.forms[form]);
     },
 
     // The room of the open error box's message, in CSS pixels of the box:
@@ -281,7 +282,7 @@ mergeInto(LibraryManager.library, {
     document.getElementById('desktop').append(frame);
 
     var form = {window: frame, client: client, width: width / window.devicePixelRatio,
-                height: height / window.devicePixelRatio, stops: [], extents: null};
+                height: height / window.devicePixelRatio, stops: [], extents: null, everShown: false};
     var id = webPage.forms.push(form) - 1;
     if (ownsPage) {
       document.title = text;
@@ -370,6 +371,7 @@ mergeInto(LibraryManager.library, {
   web_remove_element: function(id) {
     webPage.elements[id].remove();
     webPage.elements[id] = null;
+    webPage.owners[id] = null;
   },
 
   web_set_tab_order__deps: ['$webPage'],
@@ -402,13 +404,17 @@ mergeInto(LibraryManager.library, {
   },
 
   // Shows the form, the zoom fitted, and gives the focus to its first tab
-  // stop.
+  // stop. The main form's showing is marked in the page's performance
+  // timeline as "window takes input": from there its controls and their
+  // handlers are in place and the focus is in it.
   web_show_form__deps: ['$webPage'],
   web_show_form: function(form) {
     var shown = webPage.forms[form];
     webPage.fitZoom();
     shown.window.hidden = false;
+    shown.everShown = true;
     if (shown.stops.length > 0) shown.stops[0].focus();
+    if (shown === webPage.mainForm) performance.mark('window takes input');
   },
 
   web_hide_form__deps: ['$webPage'],
@@ -429,13 +435,15 @@ mergeInto(LibraryManager.library, {
   web_set_value__deps: ['$webPage'],
   // A memo's new text shows from its first line, the caret before it: its
   // last line ends with a line break, and a caret left after that would
-  // scroll the first line out of sight.
+  // scroll the first line out of sight. Only a memo that has been shown can
+  // have been scrolled, and only there is the scroll undone: setting it
+  // lays the page out.
   web_set_value: function(id, text) {
     var element = webPage.elements[id];
     element.value = UTF8ToString(text);
     if (element.tagName === 'TEXTAREA') {
       element.setSelectionRange(0, 0);
-      element.scrollTop = 0;
+      if (webPage.owners[id].everShown) element.scrollTop = 0;
     }
   },
 

@@ -2,14 +2,16 @@
 // its size as one file and gzipped, and its start-up in headless Chromium
 // by its first contentful paint and by its load event, against a bare page
 // with the same six controls written by hand, as ratios measured in this
-// run. With the tools
+// run; and the time until its window takes input, by the page's own mark,
+// against the bare page's controls, which take input once it is parsed
+// (its DOM interactive). With the tools
 // given, also the Node.js tool's batch time against the native tool's on
 // one thread (the Node.js tool runs one).
 // Usage: node startup_bench.mjs PAGE.html [LINE_MAKER NATIVE_TOOL TOOL.js]
 
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import { pathToFileURL } from 'node:url';
@@ -51,27 +53,30 @@ try {
   writeFileSync(bareFile, barePage);
   const browser = await launch();
   // The page's own marks, in milliseconds from its navigation's start: its
-  // first contentful paint and its load event, taken in a fresh context
-  // once both have come, so that none of the driver's time is in them.
+  // first contentful paint, its load event and when its window takes input
+  // (the bare page: when it is parsed), taken in a fresh context once all
+  // have come, so that none of the driver's time is in them.
   const marks = async file => {
     const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
     const page = await context.newPage();
     await page.goto(pathToFileURL(file).href);
     // goto returns after the load event; the paint may come later.
-    const [paint, load] = await page.evaluate(() => new Promise(resolve => {
+    const [paint, load, input] = await page.evaluate(bare => new Promise(resolve => {
       const look = () => {
         const paint = performance.getEntriesByName('first-contentful-paint')[0];
         const navigation = performance.getEntriesByType('navigation')[0];
-        if (paint && navigation.loadEventStart > 0 && document.querySelector('.window:not([hidden])'))
-          resolve([paint.startTime, navigation.loadEventStart]);
+        const input = bare ? navigation.domInteractive : performance.getEntriesByName('window takes input')[0]?.startTime;
+        if (paint && navigation.loadEventStart > 0 && input > 0 && document.querySelector('.window:not([hidden])'))
+          resolve([paint.startTime, navigation.loadEventStart, input]);
         else
           setTimeout(look, 10);
       };
       look();
-    }));
+    }), file === bareFile);
     await context.close();
-    return { paint, load };
+    return { paint, load, input };
   };
+  const startLoad = loadavg()[0];
   await marks(pageFile);  // the browser's own first start is not counted
   const pageMarks = [], bareMarks = [];
   for (let i = 0; i < rounds; ++i) {
@@ -79,10 +84,13 @@ try {
     bareMarks.push(await marks(bareFile));
   }
   await browser.close();
-  for (const [what, mark] of [['first contentful paint', 'paint'], ['load event', 'load']]) {
+  console.log(`load average over a minute: ${startLoad.toFixed(1)} at the start, ${loadavg()[0].toFixed(1)} at the end`);
+  for (const [what, mark, goal] of [['first contentful paint', 'paint', '; goal at most 1.5'],
+                                     ['load event', 'load', '; goal at most 1.5'],
+                                     ['window taking input', 'input', '']]) {
     const pageTime = median(pageMarks.map(m => m[mark])), bareTime = median(bareMarks.map(m => m[mark]));
     console.log(`start-up to the ${what}, median of ${rounds}: page ${pageTime.toFixed(1)} ms, ` +
-                `bare page ${bareTime.toFixed(1)} ms, ratio ${(pageTime / bareTime).toFixed(2)}; goal at most 1.5`);
+                `bare page ${bareTime.toFixed(1)} ms, ratio ${(pageTime / bareTime).toFixed(2)}${goal}`);
   }
 
   if (nodeTool) {
