@@ -115,15 +115,14 @@ bool RowComputer::Flush(OutputBuffer& out)
 // fields when it has no others.
 void RowComputer::WriteComputed(std::size_t row, OutputBuffer& out)
 {
-    const GroupRow results{group_, row};
     if (!writesFields_) {
-        writer_.WriteRow({}, results, out);
+        writer_.WriteRow({}, GroupRow{group_, row}, out);
     } else if (twoFields_[row]) {
         const std::string_view texts[] = {group_.Inductance(row), group_.Capacitance(row)};
-        writer_.WriteRow(texts, results, out);
+        writer_.WriteRow(texts, GroupRow{group_, row, true}, out);
     } else {
         block_->FieldsOf(*groupRecords_[row], groupFields_);
-        writer_.WriteRow(groupFields_, results, out);
+        writer_.WriteRow(groupFields_, GroupRow{group_, row}, out);
     }
 }
 

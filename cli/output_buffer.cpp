@@ -4,12 +4,6 @@
 #include <cstring>
 #include <utility>
 
-void OutputBuffer::Append(std::string_view text)
-{
-    std::memcpy(Room(text.size()), text.data(), text.size());
-    used_ += text.size();
-}
-
 void OutputBuffer::Grow(std::size_t size)
 {
     // By half its size, so that a block's long output is copied a few times

@@ -1,6 +1,7 @@
 #include "output_formats.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <iterator>
 #include <utility>
@@ -15,26 +16,113 @@ namespace {
 
 constexpr std::string_view kResultNames[] = {"root", "ohms", "error"};
 
-// Appends a text known to go out as it stands: a constant, such as a label,
+// Writes a row at the end of an OutputBuffer through a pointer of its own,
+// taking room from the buffer for several pieces at once rather than for
+// each. What it wrote is in the buffer once Finish is called.
+class RowSink {
+public:
+    explicit RowSink(OutputBuffer& out) : out_(out) {}
+
+    // At least `size` bytes of room at the end.
+    char* Room(std::size_t size)
+    {
+        if (static_cast<std::size_t>(end_ - next_) < size)
+            Refill(size);
+        return next_;
+    }
+    // The row now ends at `end`, within the room last given.
+    void Advance(char* end) { next_ = end; }
+    void Finish()
+    {
+        if (next_ != nullptr)
+            out_.Commit(next_);
+    }
+
+private:
+    // The room taken at once: a few short rows.
+    static constexpr std::size_t kRoomBytes = 256;
+
+    void Refill(std::size_t size)
+    {
+        if (next_ != nullptr)
+            out_.Commit(next_);
+        const std::size_t room = std::max(size, kRoomBytes);
+        next_ = out_.Room(room);
+        end_ = next_ + room;
+    }
+
+    OutputBuffer& out_;
+    char* next_ = nullptr;
+    char* end_ = nullptr;
+};
+
+// Writes a row through a pointer into room taken for the whole row before:
+// for the rows whose length is known not to exceed it.
+class UncheckedSink {
+public:
+    explicit UncheckedSink(char* room) : next_(room) {}
+    char* Room(std::size_t) const { return next_; }
+    void Advance(char* end) { next_ = end; }
+    const char* End() const { return next_; }
+
+private:
+    char* next_;
+};
+
+// Appends a text that goes out as it stands: a constant, such as a label,
 // is copied as such.
-[[gnu::always_inline]] inline void Put(std::string_view text, OutputBuffer& out)
+template <typename Sink>
+[[gnu::always_inline]] inline void Put(std::string_view text, Sink& out)
 {
     char* const to = out.Room(text.size());
-    std::memcpy(to, text.data(), text.size());
-    out.Commit(to + text.size());
+    CopyText(to, text.data(), text.size());
+    out.Advance(to + text.size());
 }
 
-[[gnu::always_inline]] inline void Put(char c, OutputBuffer& out)
+template <typename Sink>
+[[gnu::always_inline]] inline void Put(char c, Sink& out)
 {
     char* const to = out.Room(1);
     *to = c;
-    out.Commit(to + 1);
+    out.Advance(to + 1);
 }
+
+// A text that a writer puts in every row, such as a JSON key, kept padded
+// so that it goes out with one copy of a fixed size.
+class Piece {
+public:
+    explicit Piece(std::string text) : text_(std::move(text))
+    {
+        if (text_.size() <= kBytes)
+            std::memcpy(padded_.data(), text_.data(), text_.size());
+    }
+
+    // The room it takes to be written.
+    std::size_t Room() const { return std::max(text_.size(), kBytes); }
+
+    template <typename Sink>
+    void PutTo(Sink& out) const
+    {
+        if (text_.size() > kBytes) {
+            Put(text_, out);
+            return;
+        }
+        char* const to = out.Room(kBytes);
+        std::memcpy(to, padded_.data(), kBytes);
+        out.Advance(to + text_.size());
+    }
+
+private:
+    static constexpr std::size_t kBytes = 32;
+
+    std::string text_;
+    std::array<char, kBytes> padded_{};
+};
 
 // Appends `text` as `append` writes it; as it stands, without a copy made
 // first, when `plainLength` finds that it is that.
-template <typename PlainLength, typename Append>
-void PutWritten(std::string_view text, PlainLength plainLength, Append append, OutputBuffer& out)
+template <typename PlainLength, typename Append, typename Sink>
+void PutWritten(std::string_view text, PlainLength plainLength, Append append, Sink& out)
 {
     if (plainLength(text) == text.size()) {
         Put(text, out);
@@ -42,22 +130,24 @@ void PutWritten(std::string_view text, PlainLength plainLength, Append append, O
     }
     std::string written;
     append(text, written);
-    out.Append(written);
+    Put(written, out);
 }
 
-void PutVisible(std::string_view text, OutputBuffer& out)
+template <typename Sink>
+void PutVisible(std::string_view text, Sink& out)
 {
     PutWritten(text, VisiblePlainLength, AppendVisible, out);
 }
 
-void PutJson(std::string_view text, OutputBuffer& out)
+template <typename Sink>
+void PutJson(std::string_view text, Sink& out)
 {
     PutWritten(text, JsonPlainLength, AppendJsonText, out);
 }
 
 // A message in a JSON string or a CSV field: made visible, then escaped.
-template <typename Append>
-void PutVisibleMessage(std::string_view message, Append append, OutputBuffer& out)
+template <typename Append, typename Sink>
+void PutVisibleMessage(std::string_view message, Append append, Sink& out)
 {
     if (VisiblePlainLength(message) == message.size()) {
         append(message, out);
@@ -83,21 +173,24 @@ public:
     bool HasOhms() const { return !texts_.ohms.empty(); }
     std::string_view Error() const { return texts_.error; }
     bool ZeroCapacitance() const { return texts_.zeroCapacitance; }
+    static bool FieldsAreNumbers() { return false; }
     // Appends the text of the root or the ohms through `put`, which writes
     // a text as its format needs.
-    template <typename PutText>
-    void PutRoot(PutText put, OutputBuffer& out) const
+    template <typename PutText, typename Sink>
+    void PutRoot(PutText put, Sink& out) const
     {
         put(texts_.root, out);
     }
-    template <typename PutText>
-    void PutOhms(PutText put, OutputBuffer& out) const
+    template <typename PutText, typename Sink>
+    void PutOhms(PutText put, Sink& out) const
     {
         put(texts_.ohms, out);
     }
     // The same, for texts that go out as they stand.
-    void PutRoot(OutputBuffer& out) const { Put(texts_.root, out); }
-    void PutOhms(OutputBuffer& out) const { Put(texts_.ohms, out); }
+    template <typename Sink>
+    void PutRoot(Sink& out) const { Put(texts_.root, out); }
+    template <typename Sink>
+    void PutOhms(Sink& out) const { Put(texts_.ohms, out); }
 
 private:
     const ResultTexts& texts_;
@@ -110,40 +203,73 @@ public:
     static bool HasOhms() { return true; }
     static std::string_view Error() { return {}; }
     static bool ZeroCapacitance() { return false; }
-    template <typename PutText>
-    void PutRoot(PutText put, OutputBuffer& out) const
+    bool FieldsAreNumbers() const { return row_.fieldsAreItsNumbers; }
+    template <typename PutText, typename Sink>
+    void PutRoot(PutText put, Sink& out) const
     {
         char text[kMaxNumberText];
         put(std::string_view(text, static_cast<std::size_t>(row_.rows.WriteRoot(row_.row, text) - text)), out);
     }
-    template <typename PutText>
-    void PutOhms(PutText put, OutputBuffer& out) const
+    template <typename PutText, typename Sink>
+    void PutOhms(PutText put, Sink& out) const
     {
         char text[kMaxNumberText];
         put(std::string_view(text, static_cast<std::size_t>(row_.rows.WriteOhms(row_.row, text) - text)), out);
     }
-    void PutRoot(OutputBuffer& out) const { out.Commit(row_.rows.WriteRoot(row_.row, out.Room(kMaxNumberText))); }
-    void PutOhms(OutputBuffer& out) const { out.Commit(row_.rows.WriteOhms(row_.row, out.Room(kMaxNumberText))); }
+    template <typename Sink>
+    void PutRoot(Sink& out) const { out.Advance(row_.rows.WriteRoot(row_.row, out.Room(kMaxNumberText))); }
+    template <typename Sink>
+    void PutOhms(Sink& out) const { out.Advance(row_.rows.WriteOhms(row_.row, out.Room(kMaxNumberText))); }
 
 private:
     const GroupRow& row_;
 };
 
 // The two entry points of a writer over its one template, Format::Write.
+// A row is in the buffer whole or not at all: a failure while writing it
+// (memory) takes back what was written of it. A computed row of numbers
+// alone, whose length the format bounds (NumberRowBytes, 0 for none), is
+// written into room taken for it at once.
 template <typename Format>
 class WriterOf : public RowWriter {
 public:
     void WriteRow(std::span<const std::string_view> fields, const ResultTexts& results,
                   OutputBuffer& out) const override
     {
-        static_cast<const Format*>(this)->Write(fields, TextSource(results), out);
+        WriteWhole(fields, TextSource(results), out);
     }
     void WriteRow(std::span<const std::string_view> fields, const GroupRow& results,
                   OutputBuffer& out) const override
     {
-        static_cast<const Format*>(this)->Write(fields, GroupSource(results), out);
+        const Format& format = *static_cast<const Format*>(this);
+        if (format.NumberRowBytes() != 0 && (results.fieldsAreItsNumbers || fields.empty())) {
+            UncheckedSink sink(out.Room(format.NumberRowBytes()));
+            format.Write(fields, GroupSource(results), sink);
+            out.Commit(sink.End());
+            return;
+        }
+        WriteWhole(fields, GroupSource(results), out);
+    }
+
+private:
+    template <typename Results>
+    void WriteWhole(std::span<const std::string_view> fields, const Results& results, OutputBuffer& out) const
+    {
+        const std::size_t before = out.View().size();
+        RowSink sink(out);
+        try {
+            static_cast<const Format*>(this)->Write(fields, results, sink);
+        } catch (...) {
+            out.Truncate(before);
+            throw;
+        }
+        sink.Finish();
     }
 };
+
+// The most a computed row of two short numbers writes of them and of its
+// results, with what the number writing puts beyond them.
+constexpr std::size_t kMaxNumberBytes = 2 * kMaxGroupText + 2 * kMaxNumberText;
 
 // The line of "lines": the command's result lines joined by TAB, then
 // "error: " and a message that is not among them. The labels are those of
@@ -153,9 +279,13 @@ class LinesWriter final : public WriterOf<LinesWriter<labels>> {
 public:
     void WriteHeader(OutputBuffer&) const override {}
     bool WritesFields() const override { return false; }
+    static constexpr std::size_t NumberRowBytes()
+    {
+        return labels.root.size() + labels.rounded.size() + kUnit.size() + kMaxNumberBytes + 2;
+    }
 
-    template <typename Results>
-    void Write(std::span<const std::string_view>, const Results& results, OutputBuffer& out) const
+    template <typename Results, typename Sink>
+    void Write(std::span<const std::string_view>, const Results& results, Sink& out) const
     {
         bool lineWritten = false;
         if (results.ZeroCapacitance()) {
@@ -197,12 +327,18 @@ private:
 class DelimitedWriter final : public WriterOf<DelimitedWriter> {
 public:
     DelimitedWriter(char delimiter, std::string_view separator, FieldNames names)
-        : delimiter_(delimiter), names_(std::move(names)), numbersAsTheyStand_(AsItStands(NumberCharacters(separator)))
+        : delimiter_(delimiter),
+          names_(std::move(names)),
+          numbersAsTheyStand_(AsItStands(NumberCharacters(separator))),
+          numberRowBytes_(numbersAsTheyStand_ ? names_.Count() + std::size(kResultNames) + kMaxNumberBytes : 0)
     {
     }
 
-    void WriteHeader(OutputBuffer& out) const override
+    std::size_t NumberRowBytes() const { return numberRowBytes_; }
+
+    void WriteHeader(OutputBuffer& buffer) const override
     {
+        RowSink out(buffer);
         for (std::size_t i = 0; i < names_.Count(); ++i) {
             PutText(names_.Name(i), out);
             Put(delimiter_, out);
@@ -211,21 +347,26 @@ public:
             Put(name, out);
             Put(name == kResultNames[2] ? '\n' : delimiter_, out);
         }
+        out.Finish();
     }
     bool WritesFields() const override { return true; }
 
     // A row with fewer fields than the header names is padded with empty
     // fields, so that its results stand under their names.
-    template <typename Results>
-    void Write(std::span<const std::string_view> fields, const Results& results, OutputBuffer& out) const
+    template <typename Results, typename Sink>
+    void Write(std::span<const std::string_view> fields, const Results& results, Sink& out) const
     {
+        const bool fieldsAsTheyStand = numbersAsTheyStand_ && results.FieldsAreNumbers();
         for (const std::string_view field : fields) {
-            PutText(field, out);
+            if (fieldsAsTheyStand)
+                Put(field, out);
+            else
+                PutText(field, out);
             Put(delimiter_, out);
         }
         for (std::size_t i = fields.size(); i < names_.Count(); ++i)
             Put(delimiter_, out);
-        const auto putText = [this](std::string_view text, OutputBuffer& to) { PutText(text, to); };
+        const auto putText = [this](std::string_view text, Sink& to) { PutText(text, to); };
         if (results.HasRoot()) {
             if (numbersAsTheyStand_)
                 results.PutRoot(out);
@@ -250,7 +391,8 @@ public:
     }
 
 private:
-    void PutText(std::string_view text, OutputBuffer& out) const
+    template <typename Sink>
+    void PutText(std::string_view text, Sink& out) const
     {
         if (delimiter_ == '\t') {
             PutVisible(text, out);
@@ -259,7 +401,7 @@ private:
         } else {
             std::string quoted;
             AppendCsvField(text, delimiter_, quoted);
-            out.Append(quoted);
+            Put(quoted, out);
         }
     }
 
@@ -273,6 +415,7 @@ private:
     const FieldNames names_;
     // Whether every number text goes out as it stands, digits and separator.
     const bool numbersAsTheyStand_;
+    const std::size_t numberRowBytes_;
 };
 
 // One JSON object a row, its members named by the field names; a row with
@@ -286,73 +429,87 @@ public:
     {
         keys_.reserve(names_.Count());
         for (std::size_t i = 0; i < names_.Count(); ++i)
-            keys_.push_back(Key(names_.Name(i)));
+            keys_.emplace_back(BeforeField(i, names_.Name(i)));
         for (std::size_t i = 0; i < std::size(kResultNames); ++i)
-            resultKeys_[i] = Key(kResultNames[i]);
+            resultKeys_.emplace_back(BeforeField(names_.Count() + i, kResultNames[i]));
+        if (numbersAsTheyStand_) {
+            numberRowBytes_ = kMaxNumberBytes + kLastValueEnd.size();
+            for (const std::vector<Piece>* pieces : {&keys_, &resultKeys_})
+                for (const Piece& piece : *pieces)
+                    numberRowBytes_ += piece.Room();
+        }
     }
+
+    std::size_t NumberRowBytes() const { return numberRowBytes_; }
 
     void WriteHeader(OutputBuffer&) const override {}
     bool WritesFields() const override { return true; }
 
-    template <typename Results>
-    void Write(std::span<const std::string_view> fields, const Results& results, OutputBuffer& out) const
+    template <typename Results, typename Sink>
+    void Write(std::span<const std::string_view> fields, const Results& results, Sink& out) const
     {
-        Put('{', out);
+        const bool fieldsAsTheyStand = numbersAsTheyStand_ && results.FieldsAreNumbers();
         for (std::size_t i = 0; i < std::max(fields.size(), keys_.size()); ++i) {
-            PutKey(i, out);
-            if (i < fields.size())
+            PutBeforeField(i, out);
+            if (i >= fields.size())
+                continue;
+            if (fieldsAsTheyStand)
+                Put(fields[i], out);
+            else
                 PutJson(fields[i], out);
-            Put(kValueEnd, out);
         }
-        Put(resultKeys_[0], out);
+        resultKeys_[0].PutTo(out);
         if (results.HasRoot()) {
             if (numbersAsTheyStand_)
                 results.PutRoot(out);
             else
-                results.PutRoot(PutJson, out);
+                results.PutRoot(PutJson<Sink>, out);
         }
-        Put(kValueEnd, out);
-        Put(resultKeys_[1], out);
+        resultKeys_[1].PutTo(out);
         if (results.HasOhms()) {
             if (numbersAsTheyStand_)
                 results.PutOhms(out);
             else
-                results.PutOhms(PutJson, out);
+                results.PutOhms(PutJson<Sink>, out);
         }
-        Put(kValueEnd, out);
-        Put(resultKeys_[2], out);
+        resultKeys_[2].PutTo(out);
         if (!results.Error().empty())
-            PutVisibleMessage(results.Error(), PutJson, out);
+            PutVisibleMessage(results.Error(), PutJson<Sink>, out);
         Put(kLastValueEnd, out);
     }
 
 private:
     static bool AsItStands(std::string_view text) { return JsonPlainLength(text) == text.size(); }
 
-    static constexpr std::string_view kValueEnd = "\",";
     static constexpr std::string_view kLastValueEnd = "\"}\n";
 
-    // A member's key and what comes before its value: "name":"
-    static std::string Key(std::string_view name)
+    // What comes before the value of member `index`, named `name`: the
+    // object's start or the end of the value before it, then the key.
+    //   0, "inductance" -> {"inductance":"    1, "capacitance" -> ","capacitance":"
+    static std::string BeforeField(std::size_t index, std::string_view name)
     {
-        std::string key = "\"";
-        AppendJsonText(name, key);
-        return key += "\":\"";
+        std::string before = index == 0 ? "{\"" : "\",\"";
+        AppendJsonText(name, before);
+        return before += "\":\"";
     }
 
-    // Appends the key of field `index`, made once for the first
+    // Appends what comes before field `index`, made once for the first
     // names_.Count().
-    void PutKey(std::size_t index, OutputBuffer& out) const
+    template <typename Sink>
+    void PutBeforeField(std::size_t index, Sink& out) const
     {
         if (index < keys_.size())
-            out.Append(keys_[index]);
+            keys_[index].PutTo(out);
         else
-            out.Append(Key(names_.Name(index)));
+            Put(BeforeField(index, names_.Name(index)), out);
     }
 
     const FieldNames names_;
-    std::vector<std::string> keys_;  // of the first names_.Count() names
-    std::string resultKeys_[std::size(kResultNames)];
+    // What comes before the value of each of the first names_.Count()
+    // fields, and of each result.
+    std::vector<Piece> keys_;
+    std::vector<Piece> resultKeys_;
+    std::size_t numberRowBytes_ = 0;
     const bool numbersAsTheyStand_;
 };
 

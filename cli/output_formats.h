@@ -69,6 +69,9 @@ struct ResultTexts {
 struct GroupRow {
     const ShortNumberRows& rows;
     std::size_t row;
+    // The row's fields are its two number texts, whose characters the
+    // writer need not look at one by one.
+    bool fieldsAreItsNumbers = false;
 };
 
 // Writes the rows of one output format, each rule of a row written once
