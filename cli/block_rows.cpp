@@ -14,7 +14,10 @@ std::string_view FieldAt(const std::vector<std::string_view>& fields, std::size_
 }  // namespace
 
 RowComputer::RowComputer(const BatchOptions& options, const RowWriter& writer)
-    : options_(options), writer_(writer), writesFields_(writer.WritesFields()), group_(options.command, options.separator)
+    : options_(options),
+      writer_(writer),
+      writesFields_(writer.WritesFields()),
+      group_(options.command, options.separator)
 {
 }
 

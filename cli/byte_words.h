@@ -6,9 +6,10 @@
 #include <string_view>
 
 // Tests on eight bytes of text at once, for the writers' scans of short
-// fields for the few bytes that need care. Each says exactly whether some
-// byte of the word is of its kind (a carry may mark more bytes than that,
-// never fewer, so only the test as a whole is used).
+// fields for the few bytes that need care. Each gives marks in the high
+// bits of the word's bytes, nonzero exactly when some byte is of its kind
+// (a carry may mark more bytes than that, so only whether there are marks
+// is used); the marks of several tests are joined with |.
 
 inline constexpr std::uint64_t kEachByte = 0x0101010101010101;
 inline constexpr std::uint64_t kEachHighBit = 0x8080808080808080;
@@ -22,27 +23,29 @@ inline std::uint64_t WordAt(const char* bytes)
     return word;
 }
 
-// Some byte is `byte`:  ("68,1    ", ',') -> true
-constexpr bool HasByte(std::uint64_t word, unsigned char byte)
+// Marks where some byte is `byte`:  ("68,1    ", ',') -> nonzero
+constexpr std::uint64_t BytesEqual(std::uint64_t word, unsigned char byte)
 {
     const std::uint64_t v = word ^ (kEachByte * byte);
-    return ((v - kEachByte) & ~v & kEachHighBit) != 0;
+    return (v - kEachByte) & ~v & kEachHighBit;
 }
 
-// Some byte is below `limit`, for a limit up to 0x80:  ("a\tb     ", 0x20) -> true
-constexpr bool HasByteBelow(std::uint64_t word, unsigned char limit)
+// Marks where some byte is below `limit`, for a limit up to 0x80:
+//   ("a\tb     ", 0x20) -> nonzero
+constexpr std::uint64_t BytesBelow(std::uint64_t word, unsigned char limit)
 {
-    return ((word - kEachByte * limit) & ~word & kEachHighBit) != 0;
+    return (word - kEachByte * limit) & ~word & kEachHighBit;
 }
 
-// Some byte is above `limit`, for a limit below 0x80:  ("caf\xC3\xA9   ", 0x7E) -> true
-constexpr bool HasByteAbove(std::uint64_t word, unsigned char limit)
+// Marks where some byte is above `limit`, for a limit below 0x80:
+//   ("caf\xC3\xA9   ", 0x7E) -> nonzero
+constexpr std::uint64_t BytesAbove(std::uint64_t word, unsigned char limit)
 {
-    return (((word + kEachByte * (0x7F - limit)) | word) & kEachHighBit) != 0;
+    return ((word + kEachByte * (0x7F - limit)) | word) & kEachHighBit;
 }
 
 // The length of the start of `text` in which no byte needs care: whole
-// words while `wordNeedsCare` finds none in them, then bytes while
+// words while `wordNeedsCare` marks none in them, then bytes while
 // `byteNeedsCare` finds none. The word test may take more bytes for ones
 // that need care than the byte test, never fewer: the length is the byte
 // test's.
@@ -50,7 +53,7 @@ template <typename WordTest, typename ByteTest>
 std::size_t CarefreeLength(std::string_view text, WordTest wordNeedsCare, ByteTest byteNeedsCare)
 {
     std::size_t i = 0;
-    while (i + kWordBytes <= text.size() && !wordNeedsCare(WordAt(text.data() + i)))
+    while (i + kWordBytes <= text.size() && wordNeedsCare(WordAt(text.data() + i)) == 0)
         i += kWordBytes;
     while (i < text.size() && !byteNeedsCare(static_cast<unsigned char>(text[i])))
         ++i;

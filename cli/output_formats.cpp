@@ -188,9 +188,15 @@ public:
     }
     // The same, for texts that go out as they stand.
     template <typename Sink>
-    void PutRoot(Sink& out) const { Put(texts_.root, out); }
+    void PutRoot(Sink& out) const
+    {
+        Put(texts_.root, out);
+    }
     template <typename Sink>
-    void PutOhms(Sink& out) const { Put(texts_.ohms, out); }
+    void PutOhms(Sink& out) const
+    {
+        Put(texts_.ohms, out);
+    }
 
 private:
     const ResultTexts& texts_;
@@ -217,9 +223,15 @@ public:
         put(std::string_view(text, static_cast<std::size_t>(row_.rows.WriteOhms(row_.row, text) - text)), out);
     }
     template <typename Sink>
-    void PutRoot(Sink& out) const { out.Advance(row_.rows.WriteRoot(row_.row, out.Room(kMaxNumberText))); }
+    void PutRoot(Sink& out) const
+    {
+        out.Advance(row_.rows.WriteRoot(row_.row, out.Room(kMaxNumberText)));
+    }
     template <typename Sink>
-    void PutOhms(Sink& out) const { out.Advance(row_.rows.WriteOhms(row_.row, out.Room(kMaxNumberText))); }
+    void PutOhms(Sink& out) const
+    {
+        out.Advance(row_.rows.WriteOhms(row_.row, out.Room(kMaxNumberText)));
+    }
 
 private:
     const GroupRow& row_;
@@ -238,8 +250,7 @@ public:
     {
         WriteWhole(fields, TextSource(results), out);
     }
-    void WriteRow(std::span<const std::string_view> fields, const GroupRow& results,
-                  OutputBuffer& out) const override
+    void WriteRow(std::span<const std::string_view> fields, const GroupRow& results, OutputBuffer& out) const override
     {
         const Format& format = *static_cast<const Format*>(this);
         if (format.NumberRowBytes() != 0 && (results.fieldsAreItsNumbers || fields.empty())) {
@@ -407,8 +418,7 @@ private:
 
     bool AsItStands(std::string_view text) const
     {
-        return delimiter_ == '\t' ? VisiblePlainLength(text) == text.size()
-                                  : !CsvFieldNeedsQuotes(text, delimiter_);
+        return delimiter_ == '\t' ? VisiblePlainLength(text) == text.size() : !CsvFieldNeedsQuotes(text, delimiter_);
     }
 
     const char delimiter_;
@@ -560,7 +570,9 @@ bool FieldNames::Taken(std::string_view name, std::size_t index) const
     if (name == "inductance" || name == "capacitance")
         return unnamedBefore(name == "inductance" ? inductance_ : capacitance_);
     constexpr std::string_view kField = "field_";
-    if (!name.starts_with(kField) || name.size() > kField.size() + 19 || name.size() == kField.size() ||
+    // A number of up to 19 digits is below 10^19, which std::stoull reads.
+    constexpr std::size_t kMaxColumnDigits = 19;
+    if (!name.starts_with(kField) || name.size() > kField.size() + kMaxColumnDigits || name.size() == kField.size() ||
         name[kField.size()] == '0' || name.find_first_not_of("0123456789", kField.size()) != std::string_view::npos)
         return false;
     const std::size_t column = std::stoull(std::string(name.substr(kField.size()))) - 1;

@@ -28,8 +28,8 @@ bool CsvFieldNeedsQuotes(std::string_view text, char delimiter)
 {
     const auto quoted = [delimiter](unsigned char c) { return c == delimiter || c == '"' || c == '\r' || c == '\n'; };
     const auto wordQuoted = [delimiter](std::uint64_t word) {
-        return HasByte(word, static_cast<unsigned char>(delimiter)) | HasByte(word, '"') | HasByte(word, '\r') |
-            HasByte(word, '\n');
+        return BytesEqual(word, static_cast<unsigned char>(delimiter)) | BytesEqual(word, '"') |
+            BytesEqual(word, '\r') | BytesEqual(word, '\n');
     };
     return CarefreeLength(text, wordQuoted, quoted) < text.size();
 }
@@ -50,7 +50,7 @@ constexpr std::array<bool, 256> kJsonSpecial = [] {
 std::size_t JsonPlainLength(std::string_view text)
 {
     const auto wordSpecial = [](std::uint64_t word) {
-        return HasByteBelow(word, 0x20) | HasByteAbove(word, 0x7E) | HasByte(word, '"') | HasByte(word, '\\');
+        return BytesBelow(word, 0x20) | BytesAbove(word, 0x7E) | BytesEqual(word, '"') | BytesEqual(word, '\\');
     };
     return CarefreeLength(text, wordSpecial, [](unsigned char c) { return kJsonSpecial[c]; });
 }

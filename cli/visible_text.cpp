@@ -35,7 +35,7 @@ constexpr std::array<bool, 256> kMayStartEscape = [] {
 std::size_t VisiblePlainLength(std::string_view text)
 {
     const auto wordMayEscape = [](std::uint64_t word) {
-        return HasByteBelow(word, 0x20) | HasByteAbove(word, 0x7E) | HasByte(word, '\\');
+        return BytesBelow(word, 0x20) | BytesAbove(word, 0x7E) | BytesEqual(word, '\\');
     };
     return CarefreeLength(text, wordMayEscape, [](unsigned char c) { return kMayStartEscape[c]; });
 }

@@ -86,10 +86,7 @@ public:
     // `text` (room for kMaxNumberText bytes), as the command's lines hold
     // them; each returns its end.  "207", "68.1" -> "55.1329989851134", "55"
     char* WriteRoot(std::size_t row, char* text) const;
-    char* WriteOhms(std::size_t row, char* text) const
-    {
-        return FormatInteger(text, rows_[row].rounded, separator_);
-    }
+    char* WriteOhms(std::size_t row, char* text) const { return FormatInteger(text, rows_[row].rounded, separator_); }
 
 private:
     struct Row {

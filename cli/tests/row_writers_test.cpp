@@ -51,31 +51,74 @@ TEST(RowWriters, RowsFromTexts)
     const ResultTexts fault{{}, {}, "'68.1\t5' is not a valid floating point value."};
     const TextCase cases[] = {
         {"lines", OutputFormat::Lines, Calculation::Strict, {}, computed, "55.1329989851134\tRound - 55 Ohm\n"},
-        {"lines guarded", OutputFormat::Lines, Calculation::Guarded, {}, computed,
+        {"lines guarded",
+         OutputFormat::Lines,
+         Calculation::Guarded,
+         {},
+         computed,
          "Square Root: 55.1329989851134\tRounded Value: 55 Ohm\n"},
-        {"lines, root then failure", OutputFormat::Lines, Calculation::Strict, {}, rootOnly,
+        {"lines, root then failure",
+         OutputFormat::Lines,
+         Calculation::Strict,
+         {},
+         rootOnly,
          "3.16227766016838E26\terror: Invalid floating point operation.\n"},
-        {"lines, zero capacitance", OutputFormat::Lines, Calculation::Guarded, {}, zero,
-         "Error: Division by zero\n"},
-        {"lines, a message made visible", OutputFormat::Lines, Calculation::Strict, {}, fault,
+        {"lines, zero capacitance", OutputFormat::Lines, Calculation::Guarded, {}, zero, "Error: Division by zero\n"},
+        {"lines, a message made visible",
+         OutputFormat::Lines,
+         Calculation::Strict,
+         {},
+         fault,
          "error: '68.1\\t5' is not a valid floating point value.\n"},
         {"lines, an empty row", OutputFormat::Lines, Calculation::Strict, {}, {}, "\n"},
-        {"tsv", OutputFormat::Tsv, Calculation::Strict, {"207", "68.1"}, computed, "207\t68.1\t55.1329989851134\t55\t\n"},
-        {"tsv, fields and message made visible", OutputFormat::Tsv, Calculation::Strict, {"a\\b", "68.1\t5"}, fault,
+        {"tsv",
+         OutputFormat::Tsv,
+         Calculation::Strict,
+         {"207", "68.1"},
+         computed,
+         "207\t68.1\t55.1329989851134\t55\t\n"},
+        {"tsv, fields and message made visible",
+         OutputFormat::Tsv,
+         Calculation::Strict,
+         {"a\\b", "68.1\t5"},
+         fault,
          "a\\\\b\t68.1\\t5\t\t\t'68.1\\t5' is not a valid floating point value.\n"},
-        {"tsv, padded to the names", OutputFormat::Tsv, Calculation::Strict, {"207"}, zero,
+        {"tsv, padded to the names",
+         OutputFormat::Tsv,
+         Calculation::Strict,
+         {"207"},
+         zero,
          "207\t\t\t\tDivision by zero\n"},
-        {"csv, quoted where needed", OutputFormat::Csv, Calculation::Strict, {"Cable, A", "say \"hi\""}, rootOnly,
+        {"csv, quoted where needed",
+         OutputFormat::Csv,
+         Calculation::Strict,
+         {"Cable, A", "say \"hi\""},
+         rootOnly,
          "\"Cable, A\",\"say \"\"hi\"\"\",3.16227766016838E26,,Invalid floating point operation.\n"},
-        {"csv, a message made visible, then quoted", OutputFormat::Csv, Calculation::Strict, {"", "x"},
+        {"csv, a message made visible, then quoted",
+         OutputFormat::Csv,
+         Calculation::Strict,
+         {"", "x"},
          ResultTexts{{}, {}, "'1,\n2' is not a valid floating point value."},
          ",x,,,\"'1,\\n2' is not a valid floating point value.\"\n"},
-        {"csv, more fields than names", OutputFormat::Csv, Calculation::Strict, {"1", "2", "3"}, computed,
+        {"csv, more fields than names",
+         OutputFormat::Csv,
+         Calculation::Strict,
+         {"1", "2", "3"},
+         computed,
          "1,2,3,55.1329989851134,55,\n"},
-        {"json", OutputFormat::Json, Calculation::Strict, {"207", "68.1"}, computed,
-         "{\"inductance\":\"207\",\"capacitance\":\"68.1\",\"root\":\"55.1329989851134\",\"ohms\":\"55\",\"error\":\"\"}\n"},
-        {"json, escapes and a field beyond the names", OutputFormat::Json, Calculation::Strict,
-         {"\"q\"", "\xE9", "\x01"}, fault,
+        {"json",
+         OutputFormat::Json,
+         Calculation::Strict,
+         {"207", "68.1"},
+         computed,
+         "{\"inductance\":\"207\",\"capacitance\":\"68.1\",\"root\":\"55.1329989851134\",\"ohms\":\"55\",\"error\":"
+         "\"\"}\n"},
+        {"json, escapes and a field beyond the names",
+         OutputFormat::Json,
+         Calculation::Strict,
+         {"\"q\"", "\xE9", "\x01"},
+         fault,
          "{\"inductance\":\"\\\"q\\\"\",\"capacitance\":\"\xEF\xBF\xBD\",\"field_3\":\"\\u0001\",\"root\":\"\","
          "\"ohms\":\"\",\"error\":\"'68.1\\\\t5' is not a valid floating point value.\"}\n"},
     };
@@ -126,12 +169,13 @@ TEST(RowWriters, GroupRowsAsTheirTexts)
                 for (std::size_t i = 0; i < group.Size(); ++i) {
                     SCOPED_TRACE(texts[2 * i] + " " + texts[2 * i + 1] + " with " + std::string(separator));
                     const std::string_view fields[] = {group.Inductance(i), group.Capacitance(i)};
-                    const std::span<const std::string_view> written =
-                        writer->WritesFields() ? std::span<const std::string_view>(fields)
-                                               : std::span<const std::string_view>();
+                    const std::span<const std::string_view> written = writer->WritesFields()
+                        ? std::span<const std::string_view>(fields)
+                        : std::span<const std::string_view>();
                     char root[kMaxNumberText], ohms[kMaxNumberText];
                     const ResultTexts results{std::string_view(root, group.WriteRoot(i, root)),
-                                              std::string_view(ohms, group.WriteOhms(i, ohms)), {}};
+                                              std::string_view(ohms, group.WriteOhms(i, ohms)),
+                                              {}};
                     const std::string expected = Written(*writer, written, results);
                     for (const bool fieldsAreItsNumbers : {true, false}) {
                         OutputBuffer out;
