@@ -21,6 +21,11 @@
 
 namespace {
 
+std::string_view TextUpTo(const char* text, const char* end)
+{
+    return std::string_view(text, static_cast<std::size_t>(end - text));
+}
+
 std::string Written(const RowWriter& writer, std::span<const std::string_view> fields, const ResultTexts& results)
 {
     OutputBuffer out;
@@ -173,9 +178,8 @@ TEST(RowWriters, GroupRowsAsTheirTexts)
                         ? std::span<const std::string_view>(fields)
                         : std::span<const std::string_view>();
                     char root[kMaxNumberText], ohms[kMaxNumberText];
-                    const ResultTexts results{std::string_view(root, group.WriteRoot(i, root)),
-                                              std::string_view(ohms, group.WriteOhms(i, ohms)),
-                                              {}};
+                    const ResultTexts results{
+                        TextUpTo(root, group.WriteRoot(i, root)), TextUpTo(ohms, group.WriteOhms(i, ohms)), {}};
                     const std::string expected = Written(*writer, written, results);
                     for (const bool fieldsAreItsNumbers : {true, false}) {
                         OutputBuffer out;
