@@ -82,17 +82,17 @@ private:
     bool failed_ = false;
 };
 
-// The format of the rows, its fields named by the first input's header and
+// The writer of the rows, its fields named by the first input's header and
 // counted by the first record, in `first`, the first block that holds one
 // (or none: the input held no record).
-std::unique_ptr<RowFormat> FormatOf(const BatchOptions& options, const RecordReader& reader, const RecordBlock& first)
+std::unique_ptr<RowWriter> WriterFor(const BatchOptions& options, const RecordReader& reader, const RecordBlock& first)
 {
     const std::size_t count = first.records.empty() ? 0 : first.records.front().fields;
     std::vector<std::string_view> header;
     if (!reader.Header().records.empty())
         reader.Header().FieldsOf(reader.Header().records.front(), header);
     const BatchOptions::Columns columns = options.ColumnsInUse();
-    return MakeRowFormat(options.output, options.CsvDelimiter(),
+    return MakeRowWriter(options.output, options.CsvDelimiter(), options.command, options.separator,
                          FieldNames(header, count, columns.inductance, columns.capacitance));
 }
 
@@ -101,7 +101,7 @@ std::unique_ptr<RowFormat> FormatOf(const BatchOptions& options, const RecordRea
 // computed before a failure are written before it propagates. Returns
 // whether every row computed; adds the size of the block's rows to
 // `produced`.
-bool ComputeAndWrite(BlockRows& rows, const RecordBlock& input, OutputBuffer& pending, StreamOutput& output,
+bool ComputeAndWrite(RowComputer& rows, const RecordBlock& input, OutputBuffer& pending, StreamOutput& output,
                      std::size_t& produced)
 {
     const std::size_t before = pending.View().size();
@@ -144,11 +144,11 @@ bool ReadBlock(RecordReader& reader, std::size_t input, RowBlock& block)
 
 // The batch after its first block, on the options' jobs. Returns whether
 // every row computed, or nothing when no thread could start.
-std::optional<bool> RunOnWorkers(const BatchOptions& options, const RowFormat& format, RecordReader& reader,
+std::optional<bool> RunOnWorkers(const BatchOptions& options, const RowWriter& writer, RecordReader& reader,
                                  std::size_t blockInput, StreamOutput& output)
 {
     const auto makeCompute = [&]() -> OrderedWorkers::Compute {
-        const auto rows = std::make_shared<BlockRows>(options, format);
+        const auto rows = std::make_shared<RowComputer>(options, writer);
         return [rows](RowBlock& block, const OrderedWorkers::WriteSoFar& writeSoFar) {
             block.written.Clear();
             for (std::size_t i = 0; i < block.reads; ++i)
@@ -187,13 +187,13 @@ bool RunBatch(const BatchOptions& options, const std::vector<BatchInput>& inputs
         } catch (...) {
             firstFailure = std::current_exception();
         }
-        const std::unique_ptr<RowFormat> format = FormatOf(options, reader, block);
-        std::string header;
-        format->AppendHeader(header);
-        out.Write(header);
+        const std::unique_ptr<RowWriter> writer = WriterFor(options, reader, block);
+        writer->WriteHeader(pending);
+        out.Write(pending.View());
+        pending.Clear();
         if (firstFailure)
             std::rethrow_exception(firstFailure);
-        BlockRows rows(options, *format);
+        RowComputer rows(options, *writer);
         // The first blocks are computed here; other threads start only once
         // they wrote kOutputBeforeWorkers and more records follow, so a
         // short batch, or one of a few long records, starts no thread.
@@ -208,7 +208,7 @@ bool RunBatch(const BatchOptions& options, const std::vector<BatchInput>& inputs
                 out.Write(pending.View());
                 pending.Clear();
                 const std::size_t blockInput = std::min(kWorkerInput, kWorkerOutput * readHere / writtenHere);
-                if (const std::optional<bool> onWorkers = RunOnWorkers(options, *format, reader, blockInput, out)) {
+                if (const std::optional<bool> onWorkers = RunOnWorkers(options, *writer, reader, blockInput, out)) {
                     allComputed &= *onWorkers;
                     break;
                 }

@@ -2,12 +2,15 @@
 
 #include <cstddef>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
+
+#include "impedance/batch_rows.h"
+#include "impedance/impedance.h"
+#include "output_buffer.h"
 
 // What a batch writes for each record:
 //   lines  the command's result lines joined by TAB, then, when it failed,
@@ -50,46 +53,56 @@ private:
     std::unordered_set<std::string_view> taken_;  // views of given_
 };
 
-// One row's parts, as a format writes them.
-struct RowOutput {
-    std::span<const std::string_view> fields;  // the record's, as read
-    std::span<const std::string> lines;  // the command's result lines
-    std::string_view root;
-    std::string_view ohms;
-    std::string_view error;  // empty when the row computed
-    // `error` is the guarded command's result line, already in `lines`.
-    bool errorInLines = false;
+// A row's results as texts, as the command gave them or as a record that
+// was not computed has them.
+struct ResultTexts {
+    std::string_view root;  // "55.1329989851134"; empty when not reached
+    std::string_view ohms;  // the rounded root, "55"; empty when not reached
+    std::string_view error;  // the failure's message; empty when the row computed
+    // The guarded command found a zero capacitance: `error` is its message
+    // "Division by zero", and its result line "Error: Division by zero".
+    bool zeroCapacitance = false;
 };
 
-// The texts around the fields of a row of two fields, in a format of fields:
-// one before each of the five (the two, root, ohms, error), then the end
-// with the newline.
-struct TwoFieldLayout {
-    std::string before[5];
-    std::string end;
+// A computed row of a group of short numbers (batch_rows.h): its results
+// are written in place from the group's values.
+struct GroupRow {
+    const ShortNumberRows& rows;
+    std::size_t row;
+    // The row's fields are its two number texts, whose characters the
+    // writer need not look at one by one.
+    bool fieldsAreItsNumbers = false;
 };
 
-// One output format: how its rows are written. A row with fewer fields than
-// there are names has empty ones added, so that every row of "tsv", "csv"
-// and "json" has the fields the header names, then the results. A message is written made
-// visible (visible_text.h) in every format, and so is every field of "tsv"
-// and "lines"; "csv" quotes a field that needs it; "json" escapes what a
-// JSON string cannot hold.
-class RowFormat {
+// Writes the rows of one output format, each rule of a row written once
+// for both kinds of results. A row with fewer fields than there are names
+// has empty ones added, so that every row of "tsv", "csv" and "json" has the
+// fields the header names, then root, ohms and error. A message is written
+// made visible (visible_text.h) in every format, and so is every field of
+// "tsv"; "csv" quotes a field that needs it; "json" escapes what a JSON
+// string cannot hold. A writer keeps nothing of the rows it wrote.
+//   lines  "55.1329989851134\tRound - 55 Ohm"
+//          "3.16227766016838E26\terror: Invalid floating point operation."
+//   tsv    "207\t68.1\t55.1329989851134\t55\t"
+//   csv    "Cable A,207,68.1,3.16227766016838E26,,Invalid floating point operation."
+//   json   {"inductance":"207","capacitance":"68.1","root":"55.1329989851134","ohms":"55","error":""}
+class RowWriter {
 public:
-    virtual ~RowFormat() = default;
+    virtual ~RowWriter() = default;
     // Appends what comes before the first row: the header row of "tsv" and
     // "csv", nothing for the others.
-    virtual void AppendHeader(std::string& out) const = 0;
-    // Appends a row's line with its newline.
-    virtual void AppendRow(const RowOutput& row, std::string& out) const = 0;
-    // The layout of a row of two fields, which the format writes as such:
-    // AppendRow's line is before[0] + field 1 + before[1] + field 2 ... + end
-    // when each text goes out as it stands. None for "lines".
-    virtual std::optional<TwoFieldLayout> LayoutOfTwoFields() const = 0;
-    // Whether `text` goes out as it stands as a field.
-    virtual bool WritesAsItStands(std::string_view text) const = 0;
+    virtual void WriteHeader(OutputBuffer& out) const = 0;
+    // Appends a row's line with its newline. `fields` are the record's, as
+    // read; "lines" writes none of them.
+    virtual void WriteRow(std::span<const std::string_view> fields, const ResultTexts& results,
+                          OutputBuffer& out) const = 0;
+    virtual void WriteRow(std::span<const std::string_view> fields, const GroupRow& results,
+                          OutputBuffer& out) const = 0;
+    // Whether the rows' fields are written: not in "lines".
+    virtual bool WritesFields() const = 0;
 };
 
-// The format `format`; "csv" is delimited by `csvDelimiter`.
-std::unique_ptr<RowFormat> MakeRowFormat(OutputFormat format, char csvDelimiter, FieldNames names);
+// The writer of `format`, for rows of `calculation` written with the decimal
+// separator `separator`; "csv" is delimited by `csvDelimiter`.
+std::unique_ptr<RowWriter> MakeRowWriter(OutputFormat format, char csvDelimiter, Calculation calculation,
+                                         std::string_view separator, FieldNames names);

@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <array>
 
+#include "byte_words.h"
 #include "impedance/decimal_separator.h"
 
 void AppendCsvField(std::string_view text, char delimiter, std::string& out)
 {
-    bool quote = false;
-    for (const char c : text)
-        quote |= c == delimiter || c == '"' || c == '\r' || c == '\n';
-    if (!quote) {
+    if (!CsvFieldNeedsQuotes(text, delimiter)) {
         out += text;
         return;
     }
@@ -26,6 +24,16 @@ void AppendCsvField(std::string_view text, char delimiter, std::string& out)
     out += '"';
 }
 
+bool CsvFieldNeedsQuotes(std::string_view text, char delimiter)
+{
+    const auto quoted = [delimiter](unsigned char c) { return c == delimiter || c == '"' || c == '\r' || c == '\n'; };
+    const auto wordQuoted = [delimiter](std::uint64_t word) {
+        return BytesEqual(word, static_cast<unsigned char>(delimiter)) | BytesEqual(word, '"') |
+            BytesEqual(word, '\r') | BytesEqual(word, '\n');
+    };
+    return CarefreeLength(text, wordQuoted, quoted) < text.size();
+}
+
 namespace {
 
 // The bytes that a JSON string cannot hold as they stand, or that start a
@@ -39,11 +47,19 @@ constexpr std::array<bool, 256> kJsonSpecial = [] {
 
 }  // namespace
 
+std::size_t JsonPlainLength(std::string_view text)
+{
+    const auto wordSpecial = [](std::uint64_t word) {
+        return BytesBelow(word, 0x20) | BytesAbove(word, 0x7E) | BytesEqual(word, '"') | BytesEqual(word, '\\');
+    };
+    return CarefreeLength(text, wordSpecial, [](unsigned char c) { return kJsonSpecial[c]; });
+}
+
 void AppendJsonText(std::string_view text, std::string& out)
 {
     static const char kHex[] = "0123456789ABCDEF";
     std::size_t run = 0;  // start of the bytes that go out as they stand
-    for (std::size_t i = 0; i < text.size();) {
+    for (std::size_t i = JsonPlainLength(text); i < text.size();) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (!kJsonSpecial[c]) {
             ++i;

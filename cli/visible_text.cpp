@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 
+#include "byte_words.h"
 #include "impedance/decimal_separator.h"
 
 namespace {
@@ -31,10 +32,18 @@ constexpr std::array<bool, 256> kMayStartEscape = [] {
 
 }  // namespace
 
+std::size_t VisiblePlainLength(std::string_view text)
+{
+    const auto wordMayEscape = [](std::uint64_t word) {
+        return BytesBelow(word, 0x20) | BytesAbove(word, 0x7E) | BytesEqual(word, '\\');
+    };
+    return CarefreeLength(text, wordMayEscape, [](unsigned char c) { return kMayStartEscape[c]; });
+}
+
 void AppendVisible(std::string_view text, std::string& out)
 {
     std::size_t run = 0;  // start of the bytes that go out as they stand
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    for (std::size_t i = VisiblePlainLength(text); i < text.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (!kMayStartEscape[c])
             continue;

@@ -16,3 +16,6 @@
 // Other bytes, including those that are not UTF-8, are copied. Never throws
 // but std::bad_alloc.
 void AppendVisible(std::string_view text, std::string& out);
+// The length of the start of `text` that AppendVisible copies as it
+// stands: the whole text for "207.5", 2 for "68\t1".
+std::size_t VisiblePlainLength(std::string_view text);

@@ -92,11 +92,12 @@ inline constexpr ResultLabels kStrictLabels{"", "Round - "};
 inline constexpr ResultLabels kGuardedLabels{"Square Root: ", "Rounded Value: "};
 inline constexpr std::string_view kUnit = " Ohm";
 
-// The longest result line, and the room to write one.
-inline constexpr std::size_t kMaxResultLine = 15 + kMaxNumberLength + kUnit.size();
+// The longest label, the longest result line, and the room to write one.
+inline constexpr std::size_t kMaxLabelLength = 15;
+inline constexpr std::size_t kMaxResultLine = kMaxLabelLength + kMaxNumberLength + kUnit.size();
 inline constexpr std::size_t kMaxResultLineText = kMaxResultLine + kNumberTextOverrun;
-static_assert(kGuardedLabels.root.size() <= 15 && kGuardedLabels.rounded.size() <= 15 &&
-              kStrictLabels.rounded.size() <= 15);
+static_assert(kGuardedLabels.root.size() <= kMaxLabelLength && kGuardedLabels.rounded.size() <= kMaxLabelLength &&
+              kStrictLabels.rounded.size() <= kMaxLabelLength);
 
 // Copies a label at `to`; returns the end. Always inline, so that a label is
 // copied as a constant.

@@ -11,6 +11,10 @@
 #    default jobs at most 1.15 x on 8 cores and 1.5 x on 2);
 #  - each output format's time against that of the default, "lines" (goal:
 #    at most 1.5 x), and every peak memory (goal: at most 8 MiB);
+#  - a cable list with its names carried through (make_cable_list: CSV with
+#    a name and a note column, 8 % of the records quoted) written as csv
+#    against its lines, both on one thread, where the writing is not spread
+#    over threads (goal: at most 1.5 x);
 #  - where the build has it, the tool over the software arithmetic
 #    (cable-impedance-soft) on one thread against the x87 tool on one thread;
 #  - with CABLE_BENCH_BASELINE naming another build of the tool (an earlier
@@ -24,21 +28,25 @@ baseline="${CABLE_BENCH_BASELINE:-}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-cmake --build "$build" --target cable-impedance batch_floor batch_limit make_cable_lines >/dev/null
+cmake --build "$build" --target cable-impedance batch_floor batch_limit make_cable_lines make_cable_list >/dev/null
 tool="$build/cli/cable-impedance"
 soft="$build/cli/cable-impedance-soft"
 cmake --build "$build" --target cable-impedance-soft >/dev/null 2>&1 || soft=""
 "$build/cli/bench/make_cable_lines" 1000000 >"$work/lines"
+"$build/cli/bench/make_cable_list" 1000000 >"$work/list"
+list_options="--batch --separator=. --jobs=1 --delimiter=, --header --columns=2,3"
 # The tool's output, whose size the limit program writes.
 "$tool" --batch --separator=. --jobs=1 <"$work/lines" >"$work/expected"
 
-# run NAME SINK COMMAND...: appends "milliseconds kilobytes" of one run, its
-# output written to SINK (out: the file $work/out.NAME), to $work/NAME
+# run NAME SINK COMMAND...: appends "milliseconds kilobytes" of one run on
+# $input, its output written to SINK (out: the file $work/out.NAME), to
+# $work/NAME
+input="$work/lines"
 run() {
   name="$1" sink="$2"; shift 2
   [ "$sink" = out ] && sink="$work/out.$name"
   start=$(date +%s%N)
-  /usr/bin/time -f %M -o "$work/rss" "$@" <"$work/lines" >"$sink"
+  /usr/bin/time -f %M -o "$work/rss" "$@" <"$input" >"$sink"
   end=$(date +%s%N)
   echo "$(( (end - start) / 1000000 )) $(cat "$work/rss")" >>"$work/$name"
 }
@@ -62,6 +70,16 @@ while [ "$i" -lt "$rounds" ]; do
     run baseline-one out "$baseline" --batch --separator=. --jobs=1
     run baseline-csv out "$baseline" --batch --separator=. --output=csv
   fi
+  input="$work/list"
+  # shellcheck disable=SC2086
+  run list-lines out "$tool" $list_options
+  # shellcheck disable=SC2086
+  run list-csv out "$tool" $list_options --output=csv
+  if [ -n "$baseline" ]; then
+    # shellcheck disable=SC2086
+    run baseline-list-csv out "$baseline" $list_options --output=csv
+  fi
+  input="$work/lines"
   i=$((i + 1))
 done
 
@@ -91,6 +109,8 @@ for format in tsv csv json; do
   awk -v n="$format" -v t="$(ms "$format")" -v l="$(ms all)" -v k="$(kb "$format")" \
     'BEGIN { printf "  --output=%s: %d ms, %d KiB peak (goal <= 8192), time ratio to lines: %.2f (goal <= 1.5)\n", n, t, k, t / l }'
 done
+awk -v c="$(ms list-csv)" -v l="$(ms list-lines)" -v k="$(kb list-csv)" 'BEGIN {
+  printf "  cable list (names and notes, 8 %% quoted), --jobs=1: csv %d ms, lines %d ms, %d KiB peak; csv %.2f x lines (goal <= 1.5)\n", c, l, k, c / l }'
 if [ -n "$soft" ]; then
   awk -v s="$(ms soft)" -v t="$(ms one)" 'BEGIN {
     printf "  software arithmetic, --jobs=1: %d ms, %.2f x the x87 tool on one thread (goal <= 1.5)\n", s, s / t }'
@@ -102,4 +122,7 @@ if [ -n "$baseline" ]; then
     -v s="$base_same" -v sc="$base_csv_same" 'BEGIN {
     printf "  baseline tool, --jobs=1: %d ms; this tool %.3f x it (outputs %s)\n", b, t / b, s
     printf "  baseline tool, --output=csv: %d ms; this tool %.3f x it (outputs %s)\n", bc, c / bc, sc }'
+  cmp -s "$work/out.list-csv" "$work/out.baseline-list-csv" && base_list_same=identical || base_list_same=DIFFERENT
+  awk -v b="$(ms baseline-list-csv)" -v c="$(ms list-csv)" -v l="$(ms list-lines)" -v s="$base_list_same" 'BEGIN {
+    printf "  baseline tool, the cable list as csv: %d ms, %.2f x this tool'"'"'s lines; this tool %.3f x it (outputs %s)\n", b, b / l, c / b, s }'
 fi

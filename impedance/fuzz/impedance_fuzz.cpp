@@ -59,8 +59,8 @@ void ReadAndWrite(std::string_view text)
     }
 }
 
-// Runs a command and its batch row: where the row computes, its line is the
-// command's lines joined by TAB.
+// Runs a command and its batch row: where the row computes, its results
+// are the texts of the command's two lines, after their labels.
 void RunCommand(void (*command)(std::string_view, std::string_view, TStrings&), Calculation calculation,
                 std::string_view inductance, std::string_view capacitance)
 {
@@ -73,19 +73,25 @@ void RunCommand(void (*command)(std::string_view, std::string_view, TStrings&), 
         Check(lines.Count() <= 1, "a failed command gives at most one line");
         failed = true;
     }
-    char line[kMaxRowText];
-    const char* end = nullptr;
+    std::string root, ohms;
+    bool computed = false;
     {
         ArithmeticEnvironment environment;
-        RowGroup group(calculation);
-        if (group.Add(inductance, capacitance) && group.Compute())
-            end = group.WriteLine(0, line);
+        ShortNumberRows group(calculation);
+        if (group.Add(inductance, capacitance) && group.Compute()) {
+            char text[kMaxNumberText];
+            root.assign(text, group.WriteRoot(0, text));
+            ohms.assign(text, group.WriteOhms(0, text));
+            computed = true;
+        }
     }
-    if (end == nullptr)
+    if (!computed)
         return;
-    Check(!failed && lines.Count() == 2, "a row is written only where the command gives two lines");
-    Check(std::string(line, static_cast<std::size_t>(end - line)) == lines.Get(0) + "\t" + lines.Get(1),
-          "a row is the command's lines joined by TAB");
+    Check(!failed && lines.Count() == 2, "a row computes only where the command gives two lines");
+    const ResultLabels& labels = calculation == Calculation::Guarded ? kGuardedLabels : kStrictLabels;
+    Check(lines.Get(0) == std::string(labels.root) + root &&
+              lines.Get(1) == std::string(labels.rounded) + ohms + std::string(kUnit),
+          "a row's results are the texts of the command's lines");
 }
 
 }  // namespace

@@ -290,10 +290,9 @@ const std::vector<std::pair<const char*, const char*>> kMoreRows = {
 
 // Checks a group's rows against the commands: the group computes exactly
 // when every row does; otherwise each row on its own computes exactly when
-// its command gives two lines without a failure; a computed row's line is
-// the command's lines joined by TAB, and a computed group's lines are those
-// of its rows, each with its newline.
-void CheckGroup(RowGroup& group, Command command)
+// its command gives two lines without a failure; a computed row's root and
+// ohms are the texts of the command's two lines after their labels.
+void CheckGroup(ShortNumberRows& group, Command command, const ResultLabels& labels)
 {
     std::vector<Outcome> outcomes;
     bool allCompute = true;
@@ -303,13 +302,6 @@ void CheckGroup(RowGroup& group, Command command)
     }
     const bool computed = group.Compute();
     EXPECT_EQ(computed, allCompute);
-    if (computed) {
-        std::string expected;
-        for (const Outcome& outcome : outcomes)
-            expected += outcome.lines[0] + "\t" + outcome.lines[1] + "\n";
-        std::vector<char> text(group.Size() * (kMaxRowText + 1) + 1);
-        EXPECT_EQ(std::string(text.data(), group.WriteLines(text.data())), expected);
-    }
     for (std::size_t i = 0; i < group.Size(); ++i) {
         SCOPED_TRACE("row \"" + std::string(group.Inductance(i)) + "\", \"" + std::string(group.Capacitance(i)) + "\"");
         const Outcome& outcome = outcomes[i];
@@ -319,11 +311,10 @@ void CheckGroup(RowGroup& group, Command command)
         }
         if (!computes)
             continue;
-        char line[kMaxRowText];
-        EXPECT_EQ(std::string(line, group.WriteLine(i, line)), outcome.lines[0] + "\t" + outcome.lines[1]);
-        char root[kMaxNumberText];
-        EXPECT_EQ(std::string(root, group.WriteRoot(i, root)),
-                  outcome.lines[0].substr(outcome.lines[0].rfind(' ') + 1));
+        char text[kMaxNumberText];
+        EXPECT_EQ(std::string(labels.root) + std::string(text, group.WriteRoot(i, text)), outcome.lines[0]);
+        EXPECT_EQ(std::string(labels.rounded) + std::string(text, group.WriteOhms(i, text)) + std::string(kUnit),
+                  outcome.lines[1]);
     }
     group.Clear();
 }
@@ -341,8 +332,9 @@ TEST_P(CommandTable, BatchRowsInGroupsGiveTheCommandsLines)
         // Groups as a batch fills them, and smaller ones, some with no fault.
         for (const std::size_t size : {kGroupRows, std::size_t{3}}) {
             ArithmeticEnvironment environment;
-            RowGroup group(guarded ? Calculation::Guarded : Calculation::Strict);
+            ShortNumberRows group(guarded ? Calculation::Guarded : Calculation::Strict);
             const Command command = guarded ? CalculateImpedanceGuarded : CalculateImpedance;
+            const ResultLabels& labels = guarded ? kGuardedLabels : kStrictLabels;
             std::size_t added = 0;
             std::size_t shortNumbers = 0;
             for (const auto& [inductance, capacitance] : rows) {
@@ -353,9 +345,9 @@ TEST_P(CommandTable, BatchRowsInGroupsGiveTheCommandsLines)
                 shortNumbers += isShortNumber(inductance) && isShortNumber(capacitance) ? 1 : 0;
                 added += group.Add(inductance, capacitance) ? 1 : 0;
                 if (group.Size() == size)
-                    CheckGroup(group, command);
+                    CheckGroup(group, command, labels);
             }
-            CheckGroup(group, command);
+            CheckGroup(group, command, labels);
             EXPECT_EQ(added, shortNumbers);
             EXPECT_LT(added, rows.size());  // the table holds rows that are not numbers
         }
