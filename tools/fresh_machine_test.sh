@@ -78,7 +78,10 @@ set -- chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/s
   HOME=/root TERM=dumb sh -c 'cd /src && exec sh tools/test.sh'
 [ -z "$cpus" ] || set -- taskset -c "$cpus" "$@"
 status=0
-"$@" 2>&1 | tee "$out/test.log" || true
+# In the background, so that a signal runs the trap at once (a shell runs
+# traps between commands).
+"$@" 2>&1 | tee "$out/test.log" &
+wait $! || true
 # The pipeline's status is tee's: the command's own is its last line's.
 tail -n 1 "$out/test.log" | grep -q '^=== all configurations built and tested$' || status=1
 cp -r "$root/src/build/test-logs" "$out/test-logs" 2>/dev/null || true

@@ -135,26 +135,39 @@ else
 fi
 
 # A lane takes the presets in order, each one no other lane has taken yet
-# (mkdir is atomic); the win32 lane above runs win32's tests, and the tests
-# that compare with the default build's tool wait for its build.
+# (mkdir is atomic), and builds it; its tests run once the tests' tools are
+# installed: until then the lane builds the next preset, and runs the
+# waiting tests, in order, once they are. The win32 lane above runs win32's
+# tests; the tests that compare with the default build's tool wait for its
+# build.
 lane() {
+  waiting=""
   for preset in $presets; do
     mkdir "$logs/taken-$preset" 2>/dev/null || continue
     step "$preset.build" 'cmake --preset "$1" >/dev/null && cmake --build --preset "$1"' "$preset" || continue
     [ "$preset" != win32 ] || continue
-    if ! after install-tools; then
-      record_status "$preset.test" 1
-      continue
-    fi
-    case "$preset" in
-      default | sanitize | m32 | win64) ;;
-      *) if wanted default && ! after default.build; then
-        record_status "$preset.test" 1
-        continue
-      fi ;;
-    esac
-    step "$preset.test" 'ctest --preset "$1"' "$preset" || true
+    waiting="$waiting $preset"
+    [ -f "$logs/install-tools.status" ] || continue
+    for ready in $waiting; do test_preset "$ready"; done
+    waiting=""
   done
+  for ready in $waiting; do test_preset "$ready"; done
+}
+
+# test_preset PRESET: runs its tests once what they need is there.
+test_preset() {
+  if ! after install-tools; then
+    record_status "$1.test" 1
+    return
+  fi
+  case "$1" in
+    default | sanitize | m32 | win64) ;;
+    *) if wanted default && ! after default.build; then
+      record_status "$1.test" 1
+      return
+    fi ;;
+  esac
+  step "$1.test" 'ctest --preset "$1"' "$1" || true
 }
 lane=0
 while [ "$lane" -lt "$lanes" ]; do
