@@ -8,7 +8,9 @@
 # with its table of step times, is printed and kept with its step logs in
 # WORK/run-N (WORK is $CABLE_FRESH_DIR, or /var/tmp/cable-fresh). CPU-LIST
 # (such as 6,7) holds the run to those cores with taskset; the test command
-# counts them itself (nproc).
+# counts them itself (nproc). On a network that intercepts TLS, name its CA
+# certificate in CABLE_FRESH_CA_FILE: the root trusts it as a machine on
+# that network must (the system's store, and Node's for npm).
 # Does not: reuse anything of an earlier run (the root is made anew and
 # removed at the end; CABLE_FRESH_KEEP=1 keeps it for a look inside), or
 # leave a mount or a process of its root behind. Needs root (mmdebstrap,
@@ -59,6 +61,12 @@ made=$(date +%s)
 mmdebstrap --quiet --variant=apt bookworm "$root" http://deb.debian.org/debian
 log "the minimal root took $(($(date +%s) - made)) s"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+node_ca=""
+if [ -n "${CABLE_FRESH_CA_FILE:-}" ]; then
+  mkdir -p "$root/usr/local/share/ca-certificates"
+  cp "$CABLE_FRESH_CA_FILE" "$root/usr/local/share/ca-certificates/network.crt"
+  node_ca=NODE_EXTRA_CA_CERTS=/usr/local/share/ca-certificates/network.crt
+fi
 git clone --quiet --no-checkout "$repo" "$root/src"
 git -C "$root/src" checkout --quiet --detach "$commit"
 
@@ -75,7 +83,7 @@ touch "$root/run/cable-impedance-binfmt.lock"
 mount --bind /run/cable-impedance-binfmt.lock "$root/run/cable-impedance-binfmt.lock"
 
 set -- chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-  HOME=/root TERM=dumb sh -c 'cd /src && exec sh tools/test.sh'
+  HOME=/root TERM=dumb $node_ca sh -c 'cd /src && exec sh tools/test.sh'
 [ -z "$cpus" ] || set -- taskset -c "$cpus" "$@"
 status=0
 # In the background, so that a signal runs the trap at once (a shell runs
