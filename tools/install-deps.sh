@@ -19,8 +19,8 @@
 # Idempotent: packages already present are left alone, and apt is only asked
 # when something is missing.
 # With CABLE_INSTALL_UNSAFE_IO=1 (the test command's), dpkg writes files
-# without syncing each one: several times faster on a busy disk, at the cost
-# of files cut short if the machine crashes during the install.
+# without syncing each one, which waits on the disk, at the cost of files
+# cut short if the machine crashes during the install.
 set -eu
 
 LIST="

@@ -108,9 +108,9 @@ install_seconds=0
 # The emulated system's packages first, so that its build starts at once;
 # then what the builds need; what the tests run installs beside the first
 # builds (as root only: sudo cannot ask in the background), and every test
-# step waits for it. dpkg does not sync each file it writes, which on a busy
-# disk is much of an install's time (a crash during it means installing
-# again).
+# step waits for it. dpkg does not sync each file it writes: the syncs wait
+# on the disk, and a crash during the install means installing again
+# either way.
 CABLE_INSTALL_UNSAFE_IO=1
 export CABLE_INSTALL_UNSAFE_IO
 install_groups emulated

@@ -52,7 +52,7 @@ if ! grep -qs '^interpreter .*/qemu-i386' "$binfmt"/*; then
 fi
 
 # dpkg syncs no file singly: the root is kept only once whole, as a tar, so
-# a sync per file buys nothing and costs much of the time on a busy disk.
+# a sync per file buys nothing but waits on the disk.
 # In the background, so that a signal runs the trap at once (a shell runs
 # traps between commands), which stops it before the handler goes. It gets
 # no copy of the lock's descriptor: it has apt hand a descriptor number to
