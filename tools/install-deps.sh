@@ -10,9 +10,17 @@
 #             Windows tests (the test command installs it first, so that the
 #             system's build starts while the rest is installed)
 #   test      what the other tests and the benchmarks add (the test command
-#             installs every group)
+#             installs every group), in two parts that can be named alone:
+#     test-build  what configuring and building them needs: the libraries
+#                 and compilers their configuration looks for
+#     test-tools  what they run: emulators, displays, window managers,
+#                 Wine, browsers, lintian (the test command installs these
+#                 while the first builds run)
 # Idempotent: packages already present are left alone, and apt is only asked
 # when something is missing.
+# With CABLE_INSTALL_UNSAFE_IO=1 (the test command's), dpkg writes files
+# without syncing each one, which waits on the disk, at the cost of files
+# cut short if the machine crashes during the install.
 set -eu
 
 LIST="
@@ -24,27 +32,28 @@ release git dpkg-dev file
 release g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64
 release emscripten
 
-emulated mmdebstrap arch-test qemu-user-static qemu-system-x86 kmod e2fsprogs cpio xz-utils
+emulated mmdebstrap arch-test qemu-user-static qemu-system-x86 kmod e2fsprogs cpio xz-utils mount
 
-test    libgtest-dev libgmock-dev libbenchmark-dev
-test    clang libclang-rt-14-dev llvm
-test    libmpfr-dev libgmp-dev
-test    g++-12-multilib linux-libc-dev:i386 qemu-user
-test    g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-riscv64-linux-gnu
-test    g++-powerpc64le-linux-gnu g++-s390x-linux-gnu
-test    xvfb x11-utils x11-apps xdotool imagemagick
-test    icewm openbox
-test    weston qt6-wayland
-test    at-spi2-core python3-pyatspi dbus-daemon
-test    wine64
-test    time locales
-test    lintian man-db
-test    nodejs npm chromium firefox-esr webkit2gtk-driver
-test    heaptrack
+test-build libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev libgmp-dev
+test-build clang libclang-rt-14-dev llvm
+test-build g++-12-multilib linux-libc-dev:i386
+test-build g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-riscv64-linux-gnu
+test-build g++-powerpc64le-linux-gnu g++-s390x-linux-gnu
+test-build python3 dbus-daemon
+test-tools qemu-user
+test-tools xvfb x11-utils x11-apps xdotool imagemagick
+test-tools icewm openbox
+test-tools weston qt6-wayland
+test-tools at-spi2-core python3-pyatspi
+test-tools wine64
+test-tools time locales
+test-tools lintian man-db
+test-tools nodejs npm chromium firefox-esr webkit2gtk-driver
+test-tools heaptrack
 "
-GROUPS_KNOWN="run release emulated test"
+GROUPS_KNOWN="run release emulated test test-build test-tools"
 
-groups="${*:-$GROUPS_KNOWN}"
+groups="${*:-run release emulated test}"
 for group in $groups; do
   case " $GROUPS_KNOWN " in
     *" $group "*) ;;
@@ -52,9 +61,10 @@ for group in $groups; do
   esac
 done
 
-# packages GROUP: the packages of one group, one a line.
+# packages GROUP: the packages of one group, one a line; a group holds its
+# parts too ("test" is test-build and test-tools).
 packages() {
-  printf '%s\n' "$LIST" | awk -v group="$1" '$1 == group { for (i = 2; i <= NF; i++) print $i }'
+  printf '%s\n' "$LIST" | awk -v group="$1" '$1 == group || index($1, group "-") == 1 { for (i = 2; i <= NF; i++) print $i }'
 }
 
 SUDO=""
@@ -89,8 +99,11 @@ done
 if [ -n "$missing" ]; then
   echo "install-deps: installing ($groups):$missing"
   $SUDO apt-get update -q
-  # shellcheck disable=SC2086 # one word a package
-  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q -o DPkg::Lock::Timeout=900 --no-install-recommends $missing
+  unsafe_io=""
+  [ "${CABLE_INSTALL_UNSAFE_IO:-}" != 1 ] || unsafe_io="-o DPkg::Options::=--force-unsafe-io"
+  # shellcheck disable=SC2086 # one word a package or an option
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q -o DPkg::Lock::Timeout=900 $unsafe_io \
+    --no-install-recommends $missing
 else
   echo "install-deps: all packages present ($groups)"
 fi

@@ -20,7 +20,8 @@
 #
 # The work runs side by side within the cores (nproc, or CABLE_TEST_CORES):
 # the emulated i386 system's build starts as soon as its packages are in,
-# and the presets run in LANES lanes (one for every four cores), each build
+# the presets' builds as soon as their compilers and libraries are (what
+# the tests run installs beside them), and the presets run in LANES lanes (one for every four cores), each build
 # and test run with CORES / LANES jobs, so that the default preset's long
 # test, the release set built twice, runs beside the other builds; the
 # win32 tests follow the system's build in its own lane. Each step's output
@@ -104,12 +105,19 @@ install_groups() {
 }
 install_seconds=0
 
-# The emulated system's packages first, so that its build starts at once.
+# The emulated system's packages first, so that its build starts at once;
+# then what the builds need; what the tests run installs beside the first
+# builds (as root only: sudo cannot ask in the background), and every test
+# step waits for it. dpkg does not sync each file it writes: the syncs wait
+# on the disk, and a crash during the install means installing again
+# either way.
+CABLE_INSTALL_UNSAFE_IO=1
+export CABLE_INSTALL_UNSAFE_IO
 install_groups emulated
 if wanted win32; then
   (
     step i386-system 'sh tests/windows-i386/build-system.sh' || true
-    if after win32.build; then
+    if after win32.build && after install-tools; then
       step win32.test 'ctest --preset win32' || true
     else
       record_status win32.test 1
@@ -117,25 +125,49 @@ if wanted win32; then
   ) &
   lane_pids="$lane_pids $!"
 fi
-install_groups run release test
+install_groups run release test-build
+if [ "$(id -u)" -eq 0 ]; then
+  step install-tools 'sh tools/install-deps.sh test-tools' &
+  lane_pids="$lane_pids $!"
+else
+  install_groups test-tools
+  record_status install-tools 0
+fi
 
 # A lane takes the presets in order, each one no other lane has taken yet
-# (mkdir is atomic); the win32 lane above runs win32's tests, and the tests
-# that compare with the default build's tool wait for its build.
+# (mkdir is atomic), and builds it; its tests run once the tests' tools are
+# installed: until then the lane builds the next preset, and runs the
+# waiting tests, in order, once they are. The win32 lane above runs win32's
+# tests; the tests that compare with the default build's tool wait for its
+# build.
 lane() {
+  waiting=""
   for preset in $presets; do
     mkdir "$logs/taken-$preset" 2>/dev/null || continue
     step "$preset.build" 'cmake --preset "$1" >/dev/null && cmake --build --preset "$1"' "$preset" || continue
     [ "$preset" != win32 ] || continue
-    case "$preset" in
-      default | sanitize | m32 | win64) ;;
-      *) if wanted default && ! after default.build; then
-        record_status "$preset.test" 1
-        continue
-      fi ;;
-    esac
-    step "$preset.test" 'ctest --preset "$1"' "$preset" || true
+    waiting="$waiting $preset"
+    [ -f "$logs/install-tools.status" ] || continue
+    for ready in $waiting; do test_preset "$ready"; done
+    waiting=""
   done
+  for ready in $waiting; do test_preset "$ready"; done
+}
+
+# test_preset PRESET: runs its tests once what they need is there.
+test_preset() {
+  if ! after install-tools; then
+    record_status "$1.test" 1
+    return
+  fi
+  case "$1" in
+    default | sanitize | m32 | win64) ;;
+    *) if wanted default && ! after default.build; then
+      record_status "$1.test" 1
+      return
+    fi ;;
+  esac
+  step "$1.test" 'ctest --preset "$1"' "$1" || true
 }
 lane=0
 while [ "$lane" -lt "$lanes" ]; do
@@ -149,6 +181,7 @@ trap - INT TERM
 echo "=== the steps' times in seconds ($cores cores, load average $(cut -d' ' -f1-3 /proc/loadavg) at the end)"
 failed="" skipped=""
 printf '%-10s %5s\n' install "$install_seconds"
+[ ! -f "$logs/install-tools.seconds" ] || printf '%-10s %5s\n' "  tools" "$(cat "$logs/install-tools.seconds")"
 [ ! -f "$logs/i386-system.seconds" ] || printf '%-10s %5s\n' i386-system "$(cat "$logs/i386-system.seconds")"
 printf '%-10s %5s %5s\n' preset build test
 for preset in $presets; do

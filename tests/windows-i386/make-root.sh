@@ -51,15 +51,17 @@ if ! grep -qs '^interpreter .*/qemu-i386' "$binfmt"/*; then
     >"$binfmt/register"
 fi
 
+# dpkg syncs no file singly: the root is kept only once whole, as a tar, so
+# a sync per file buys nothing but waits on the disk.
 # In the background, so that a signal runs the trap at once (a shell runs
 # traps between commands), which stops it before the handler goes. It gets
 # no copy of the lock's descriptor: it has apt hand a descriptor number to
 # a /bin/sh, and dash takes only numbers up to 9.
-mmdebstrap --mode=root --arch=i386 --variant=apt --include="$packages" \
+mmdebstrap --mode=root --arch=i386 --variant=apt --include="$packages" --dpkgopt=force-unsafe-io \
   --customize-hook='mkdir "$1/opt/linux-image" && cd "$1/opt/linux-image" && kernel="$(APT_CONFIG="$MMDEBSTRAP_APT_CONFIG" apt-cache depends linux-image-686 |
       sed -n "s/^ *Depends: \(linux-image-[0-9][^ ]*\).*/\1/p")" &&
     APT_CONFIG="$MMDEBSTRAP_APT_CONFIG" apt-get download linux-image-686 "$kernel"' \
-  --customize-hook='rm -rf "$1/var/cache/apt/archives"/*.deb "$1/var/lib/apt/lists"/*_Packages' \
+  --customize-hook='rm -rf "$1/var/cache/apt/archives"/*.deb "$1/var/lib/apt/lists"/*_Packages "$1/etc/dpkg/dpkg.cfg.d/99mmdebstrap"' \
   bookworm "$target" http://deb.debian.org/debian 8>&- &
 mmdebstrap_pid=$!
 wait "$mmdebstrap_pid"
