@@ -95,14 +95,10 @@ std::size_t AppendLines(std::string_view lines, RecordBlock& to)
             to.records.resize(2 * recordCount + kChunk);
         BlockOffset* const ends = to.fieldEnds.data();
         Record* const records = to.records.data();
-        ChunkMarks chunk;
-        if (stop - at >= kChunk) {
-            chunk = MarksOf(text + at);
-        } else {
-            char last[kChunk] = {};
+        char last[kChunk] = {};
+        if (stop - at < kChunk)
             std::memcpy(last, text + at, stop - at);
-            chunk = MarksOf(last);
-        }
+        const ChunkMarks chunk = MarksOf(stop - at < kChunk ? last : text + at);
         for (std::uint64_t marks = chunk.tabs | chunk.lineEnds; marks != 0; marks &= marks - 1) {
             const int bit = std::countr_zero(marks);
             const std::size_t position = at + static_cast<std::size_t>(bit);

@@ -93,7 +93,7 @@ struct RecordBlock {
     {
         const std::size_t end = fieldEnds[record.firstEnd + index];
         const std::size_t start = index == 0 ? record.start : fieldEnds[record.firstEnd + index - 1] + 1;
-        return std::string_view(text).substr(start, end - start);
+        return std::string_view(text.data() + start, end - start);
     }
     // The record's text after its first field and delimiter, empty for a
     // record of one field: "207\t68.1\t99" -> "68.1\t99".
@@ -102,7 +102,7 @@ struct RecordBlock {
         if (record.fields < 2)
             return {};
         const std::size_t start = fieldEnds[record.firstEnd] + 1;
-        return std::string_view(text).substr(start, fieldEnds[record.firstEnd + record.fields - 1] - start);
+        return std::string_view(text.data() + start, fieldEnds[record.firstEnd + record.fields - 1] - start);
     }
     // Every field of `record` into `fields`.
     void FieldsOf(const Record& record, std::vector<std::string_view>& fields) const

@@ -1,10 +1,11 @@
 // The machine's floor for the batch benchmark: the I/O of the same job with
-// nothing computed. It reads the rows from stdin in 1 MiB blocks, counts
-// their lines 32 bytes a step, and writes as many bytes
-// as EXPECTED_OUTPUT holds (the tool's output for those rows) from a buffer
-// that stays in the cache: the first MiB of that output, again and again,
-// the output keeping pace with the input. Exits 1 when a file cannot be read
-// or written.
+// nothing computed. It reads the rows from stdin in 128 KiB blocks, counts
+// their lines 32 bytes a step, and writes as many bytes as EXPECTED_OUTPUT
+// holds (the tool's output for those rows) from a buffer that stays in the
+// cache: the first 128 KiB of that output, again and again, the output
+// keeping pace with the input. (Blocks of 1 MiB, which the caches keep less
+// well, made it slower than cat writing the same bytes to a file.) Exits 1
+// when a file cannot be read or written.
 // Usage: batch_limit EXPECTED_OUTPUT <ROWS >OUTPUT
 #include <algorithm>
 #include <cstdio>
@@ -46,7 +47,7 @@ int main(int argc, char* argv[])
     struct stat input, output;
     if (expected == nullptr || fstat(fileno(stdin), &input) != 0 || fstat(fileno(expected), &output) != 0)
         return 1;
-    constexpr std::size_t kBlock = 1024 * 1024;
+    constexpr std::size_t kBlock = 128 * 1024;
     static char block[kBlock];
     static char hot[kBlock];
     const std::size_t hotSize = std::fread(hot, 1, sizeof hot, expected);

@@ -5,7 +5,7 @@
 #  - the tool on one thread (--jobs=1) and on its default jobs (one for each
 #    usable core) against the floor program (strtod, sqrt, snprintf "%.15g");
 #  - the tool against the machine's limit, batch_limit: reading the rows in
-#    1 MiB blocks, counting their lines and writing as many bytes as the
+#    128 KiB blocks, counting their lines and writing as many bytes as the
 #    tool's output from a buffer in the cache, with nothing computed, to
 #    /dev/null and to a file (goals: --jobs=1 at most 2.0 x to a file, the
 #    default jobs at most 1.15 x on 8 cores and 1.5 x on 2); the limit is
