@@ -20,9 +20,9 @@ namespace {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16Little = "\xFF\xFE", kUtf16Big = "\xFE\xFF";
 
-// The TABs and LFs of kChunk bytes: bit i is set where byte i is one.
+// The delimiters and LFs of kChunk bytes: bit i is set where byte i is one.
 struct ChunkMarks {
-    std::uint64_t tabs;
+    std::uint64_t delimiters;
     std::uint64_t lineEnds;
 };
 constexpr std::size_t kChunk = 64;
@@ -30,9 +30,9 @@ constexpr std::size_t kChunk = 64;
 #if CABLE_SCAN_SSE2
 
 // 16 bytes compared at once.
-ChunkMarks MarksOf(const char* chunk)
+ChunkMarks MarksOf(const char* chunk, char delimiter)
 {
-    const __m128i tab = _mm_set1_epi8('\t'), lineEnd = _mm_set1_epi8('\n');
+    const __m128i delimiters = _mm_set1_epi8(delimiter), lineEnd = _mm_set1_epi8('\n');
     ChunkMarks marks{0, 0};
     for (std::size_t i = 0; i < kChunk / 16; ++i) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk + 16 * i));
@@ -40,7 +40,7 @@ ChunkMarks MarksOf(const char* chunk)
             const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, byte));
             return std::uint64_t{static_cast<std::uint16_t>(mask)} << (16 * i);
         };
-        marks.tabs |= bits(tab);
+        marks.delimiters |= bits(delimiters);
         marks.lineEnds |= bits(lineEnd);
     }
     return marks;
@@ -58,15 +58,16 @@ std::uint64_t ZeroBytes(std::uint64_t word)
 
 // Eight bytes compared at once, each of a word's zero-byte marks (bit 7 of
 // a byte) gathered into one bit by a multiplication.
-ChunkMarks MarksOf(const char* chunk)
+ChunkMarks MarksOf(const char* chunk, char delimiter)
 {
+    const std::uint64_t delimiters = 0x0101010101010101 * static_cast<unsigned char>(delimiter);
     const auto gathered = [](std::uint64_t zeroBytes) { return ((zeroBytes >> 7) * 0x0102040810204080) >> 56; };
     ChunkMarks marks{0, 0};
     for (std::size_t i = 0; i < kChunk / 8; ++i) {
         std::uint64_t word = 0;
         for (std::size_t byte = 0; byte < 8; ++byte)
             word |= std::uint64_t{static_cast<unsigned char>(chunk[8 * i + byte])} << (8 * byte);
-        marks.tabs |= gathered(ZeroBytes(word ^ 0x0909090909090909)) << (8 * i);
+        marks.delimiters |= gathered(ZeroBytes(word ^ delimiters)) << (8 * i);
         marks.lineEnds |= gathered(ZeroBytes(word ^ 0x0A0A0A0A0A0A0A0A)) << (8 * i);
     }
     return marks;
@@ -74,13 +75,14 @@ ChunkMarks MarksOf(const char* chunk)
 
 #endif
 
-// Appends `lines`, each ended by LF, to `to` with their records: a TAB ends
-// a field, an LF the line, with a CR before it dropped; a blank line is no
-// record. Returns the count of lines. The TABs and LFs of kChunk bytes are
-// found at once (the last chunk's bytes past the end are zeros, neither),
-// and stored without a check each: before each chunk there is room for a
-// field end and a record for each of its bytes.
-std::size_t AppendLines(std::string_view lines, RecordBlock& to)
+// Appends `lines`, each ended by LF, to `to` with their records: a
+// delimiter ends a field, an LF the line, with a CR before it dropped; a
+// blank line is no record (CSV records without quotes and CR are such lines
+// too). Returns the count of lines. The delimiters and LFs of kChunk bytes
+// are found at once (the last chunk's bytes past the end are zeros,
+// neither), and stored without a check each: before each chunk there is
+// room for a field end and a record for each of its bytes.
+std::size_t AppendLines(std::string_view lines, char delimiter, RecordBlock& to)
 {
     const std::size_t base = to.text.size();
     to.text.append(lines);
@@ -98,8 +100,8 @@ std::size_t AppendLines(std::string_view lines, RecordBlock& to)
         char last[kChunk] = {};
         if (stop - at < kChunk)
             std::memcpy(last, text + at, stop - at);
-        const ChunkMarks chunk = MarksOf(stop - at < kChunk ? last : text + at);
-        for (std::uint64_t marks = chunk.tabs | chunk.lineEnds; marks != 0; marks &= marks - 1) {
+        const ChunkMarks chunk = MarksOf(stop - at < kChunk ? last : text + at, delimiter);
+        for (std::uint64_t marks = chunk.delimiters | chunk.lineEnds; marks != 0; marks &= marks - 1) {
             const int bit = std::countr_zero(marks);
             const std::size_t position = at + static_cast<std::size_t>(bit);
             if ((chunk.lineEnds >> bit & 1) == 0) {
@@ -260,20 +262,43 @@ void RecordScanner::ScanLines(std::string_view bytes, RecordBlock& out)
     while (last != p && last[-1] != '\n')
         --last;
     if (last != p)
-        lineEnds_ += AppendLines(std::string_view(p, static_cast<std::size_t>(last - p)), out);
+        lineEnds_ += AppendLines(std::string_view(p, static_cast<std::size_t>(last - p)), '\t', out);
     Keep(last, static_cast<std::size_t>(end - last));
 }
 
+// Whole records without a quote or CR, the most of most CSV files, go to
+// their block at once as lines; the others byte by byte.
 void RecordScanner::ScanCsv(std::string_view bytes, RecordBlock& out)
 {
     const char* p = bytes.data();
     const char* const end = p + bytes.size();
+    // The first quote and CR from where they were last looked for.
+    const char* quote = p;
+    const char* cr = p;
+    const auto first = [end](const char* from, char byte) {
+        const void* const found = std::memchr(from, byte, static_cast<std::size_t>(end - from));
+        return found != nullptr ? static_cast<const char*>(found) : end;
+    };
     while (p != end) {
         if (afterCr_) {
             afterCr_ = false;
             if (*p == '\n') {
                 ++lineEnds_;
                 ++p;
+                continue;
+            }
+        }
+        if (state_ == State::RecordStart && taken_ == 0 && header_ == nullptr) {
+            if (quote <= p)
+                quote = first(p, '"');
+            if (cr <= p)
+                cr = first(p, '\r');
+            const char* lines = std::min(quote, cr);
+            while (lines != p && lines[-1] != '\n')
+                --lines;
+            if (lines != p) {
+                lineEnds_ += AppendLines(std::string_view(p, static_cast<std::size_t>(lines - p)), delimiter_, out);
+                p = lines;
                 continue;
             }
         }
@@ -403,7 +428,7 @@ void RecordScanner::EndTabRecord(RecordBlock& out)
         return;
     }
     open_ += '\n';
-    AppendLines(open_, Destination(out));
+    AppendLines(open_, '\t', Destination(out));
 }
 
 // Appends the open record of open_ and openEnds_, and starts the next.

@@ -87,6 +87,13 @@ const ScannerCase kCases[] = {
      {"[inductance|capacitance|note]", "[207|68.1|]", "[|]",
       "[12345678|12345678901234567890123456789012345678901234567890|1]", "[5|0]",
       "[a|b|c|d|e|f|g|h|i|j|k|l|m|n|o|p|q|r|s|t|u|v|w|x|y|z]", "[" + std::string(63, '|') + "]", "[last]"}},
+    {"CSV plain records around a quoted one",
+     ';',
+     "name;L;C\n\nA;207;68,1\n;;\n"
+     "a cable whose record runs past a 64-byte chunk of the search;1;2\n"
+     "\"q;1\";3\nB;5;0\nlast",
+     {"[name|L|C]", "[A|207|68,1]", "[||]", "[a cable whose record runs past a 64-byte chunk of the search|1|2]",
+      "[q;1|3]", "[B|5|0]", "[last]"}},
     {"CSV quotes", ',', "A,\"6\"\"8\"\r\nB,\"1\n2\"", {"[A|6\"8]", "[B|1\n2]"}},
     {"CSV line ends and blank lines", ',', "a,b\rc,d\r\ne\n\n\r\n\r\rf", {"[a|b]", "[c|d]", "[e]", "[f]"}},
     {"CSV text after a closing quote", ',', "1,\"6\"8.1,x\n2\n", {"!after-quote 2 [1|68.1|x]", "[2]"}},
