@@ -234,9 +234,10 @@ std::optional<bool> OrderedWorkers::Run(unsigned threads, const Read& read, cons
     for (std::size_t i = 0; i < count; ++i)
         computes.push_back(makeCompute());
     OrderedRun run(read, write);
-    // Two blocks for each thread: one computing, one computed and waiting
-    // for the blocks before it.
-    std::vector<RowBlock> blocks(2 * computes.size());
+    // A block for each thread to compute, and kSpareBlocks computed ones
+    // waiting for the blocks before them: the writing, one block at a time,
+    // is what bounds the speed, so more would only hold memory.
+    std::vector<RowBlock> blocks(computes.size() + kSpareBlocks);
     for (RowBlock& block : blocks)
         run.free.push_back(&block);
     run.computed.assign(blocks.size(), nullptr);

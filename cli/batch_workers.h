@@ -16,9 +16,9 @@ unsigned UsableCores();
 // computes it, and then writes it when every block before it is written;
 // the thread that writes a block goes on with the blocks after it that are
 // already computed, so no thread only waits to write. At most kMaxThreads
-// threads run, with two blocks each, so memory stays bounded whatever the
-// count asked for: a thread waits for a free block while every block is on
-// its way. (The output's writing bounds the speed well before eight
+// threads run, with a block each and kSpareBlocks more, so memory stays
+// bounded whatever the count asked for: a thread waits for a free block
+// while every block is on its way. (The output's writing bounds the speed well before eight
 // threads.) A block of more than kAloneBytes of input (one holding a long
 // record) is computed and written alone, after every block before it and
 // before the next is read. A block whose output grows large is written part
@@ -28,6 +28,7 @@ unsigned UsableCores();
 class OrderedWorkers {
 public:
     static constexpr std::size_t kMaxThreads = 8;
+    static constexpr std::size_t kSpareBlocks = 2;
     static constexpr std::size_t kAloneBytes = 256 * 1024;
 
     // Fills the input of a block with the next records; called on one

@@ -57,7 +57,7 @@ bool WouldWait(int descriptor)
 
 }  // namespace
 
-InputStream::InputStream(std::vector<BatchInput> inputs) : inputs_(std::move(inputs)), buffer_(kReadSize, '\0') {}
+InputStream::InputStream(std::vector<BatchInput> inputs) : inputs_(std::move(inputs)), buffer_(kBufferSize, '\0') {}
 
 InputStream::~InputStream() = default;
 
@@ -65,28 +65,32 @@ InputStream::Event InputStream::Next(std::string_view& bytes, std::size_t most)
 {
     bytes = {};
     try {
-        if (failed_ != 0)
-            throw ReadFailure(input_->name, failed_);
-        if (file_ == nullptr) {
-            if (next_ == inputs_.size())
-                return Event::End;
-            OpenNext();
+        if (used_ == filled_) {
+            if (failed_ != 0)
+                throw ReadFailure(input_->name, failed_);
+            if (file_ == nullptr) {
+                if (next_ == inputs_.size())
+                    return Event::End;
+                OpenNext();
+            }
+            if (mayWait_ && !paused_ && WouldWait(descriptor_)) {
+                paused_ = true;
+                return Event::Pause;
+            }
+            paused_ = false;
+            int error = 0;
+            used_ = 0;
+            filled_ = ReadSome(file_, descriptor_, buffer_.data(), buffer_.size(), error);
+            if (error != 0 && filled_ == 0)
+                throw ReadFailure(input_->name, error);
+            failed_ = error;  // said after the bytes read before it
+            if (filled_ == 0) {
+                Close();
+                return Event::InputEnd;
+            }
         }
-        if (mayWait_ && !paused_ && WouldWait(descriptor_)) {
-            paused_ = true;
-            return Event::Pause;
-        }
-        paused_ = false;
-        int error = 0;
-        const std::size_t count = ReadSome(file_, descriptor_, buffer_.data(), std::min(most, buffer_.size()), error);
-        if (error != 0 && count == 0)
-            throw ReadFailure(input_->name, error);
-        failed_ = error;  // said after the bytes read before it
-        if (count == 0) {
-            Close();
-            return Event::InputEnd;
-        }
-        bytes = std::string_view(buffer_.data(), count);
+        bytes = std::string_view(buffer_.data() + used_, std::min(most, filled_ - used_));
+        used_ += bytes.size();
         return Event::Bytes;
     } catch (...) {
         Close();
@@ -123,4 +127,5 @@ void InputStream::Close()
     descriptor_ = -1;
     mayWait_ = false;
     failed_ = 0;
+    used_ = filled_ = 0;
 }

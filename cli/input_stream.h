@@ -33,8 +33,8 @@ public:
         End,  // no input is left (and every call after says so)
     };
 
-    // The next event, of at most `most` bytes (1 to kReadSize); `bytes` is
-    // valid until the next call. Throws
+    // The next event, of at most `most` bytes (1 or more); `bytes` is valid
+    // until the next call. Throws
     // StreamError when reading failed (after the bytes that read got),
     // InputError when an input cannot be opened; after that, nothing more
     // is read (End).
@@ -44,7 +44,7 @@ public:
     // before the first.
     const std::string& Name() const { return name_; }
 
-    // The bytes read at most at once.
+    // The bytes handed out at most at once.
     static constexpr std::size_t kReadSize = 16 * 1024;
 
 private:
@@ -64,5 +64,9 @@ private:
     bool paused_ = false;  // a Pause was said: the next read waits
     int failed_ = 0;  // the errno value of a read that failed after its bytes
     std::string name_;
+    // What a read got, handed out in pieces of up to kReadSize: reads of
+    // kBufferSize take a quarter of the system calls.
+    static constexpr std::size_t kBufferSize = 4 * kReadSize;
     std::string buffer_;
+    std::size_t used_ = 0, filled_ = 0;  // the bytes of buffer_ handed out, and read
 };

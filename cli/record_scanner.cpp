@@ -5,10 +5,48 @@
 #include <cstdint>
 #include <cstring>
 
+// x86 processors have SSE2 from the Pentium 4 on, and every x86-64 one; the
+// 32-bit Windows build, for older processors, and other machines compare
+// words instead. CABLE_PORTABLE_SCAN asks for the words (for their tests).
+#if defined(__SSE2__) && !defined(CABLE_PORTABLE_SCAN)
+#define CABLE_SCAN_SSE2 1
+#include <emmintrin.h>
+#else
+#define CABLE_SCAN_SSE2 0
+#endif
+
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16Little = "\xFF\xFE", kUtf16Big = "\xFE\xFF";
+
+// The delimiters and LFs of kChunk bytes: bit i is set where byte i is one.
+struct ChunkMarks {
+    std::uint64_t delimiters;
+    std::uint64_t lineEnds;
+};
+constexpr std::size_t kChunk = 64;
+
+#if CABLE_SCAN_SSE2
+
+// 16 bytes compared at once.
+ChunkMarks MarksOf(const char* chunk, char delimiter)
+{
+    const __m128i delimiters = _mm_set1_epi8(delimiter), lineEnd = _mm_set1_epi8('\n');
+    ChunkMarks marks{0, 0};
+    for (std::size_t i = 0; i < kChunk / 16; ++i) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk + 16 * i));
+        const auto bits = [&](__m128i byte) {
+            const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, byte));
+            return std::uint64_t{static_cast<std::uint16_t>(mask)} << (16 * i);
+        };
+        marks.delimiters |= bits(delimiters);
+        marks.lineEnds |= bits(lineEnd);
+    }
+    return marks;
+}
+
+#else
 
 // A word with bit 7 set in each byte that is zero in `word`, and no other
 // bit: exact, with no carry from one byte into the next.
@@ -18,32 +56,78 @@ std::uint64_t ZeroBytes(std::uint64_t word)
     return ~(((word & kLow) + kLow) | word | kLow);
 }
 
-// Appends to `block` the record of its text's [start, end), a TAB line,
-// with its fields' ends: each TAB, then its end. Eight bytes are looked at
-// at once, the last word's bytes past the end masked off, while the text
-// holds eight bytes from there.
-void AppendTabRecord(RecordBlock& block, std::size_t start, std::size_t end)
+// Eight bytes compared at once, each of a word's zero-byte marks (bit 7 of
+// a byte) gathered into one bit by a multiplication.
+ChunkMarks MarksOf(const char* chunk, char delimiter)
 {
-    const BlockOffset firstEnd = static_cast<BlockOffset>(block.fieldEnds.size());
-    const char* const text = block.text.data();
-    std::size_t at = start;
-    if constexpr (std::endian::native == std::endian::little) {
-        for (; at < end && at + 8 <= block.text.size(); at += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, text + at, sizeof word);
-            std::uint64_t marks = ZeroBytes(word ^ 0x0909090909090909);
-            if (end - at < 8)
-                marks &= (std::uint64_t{1} << (8 * (end - at))) - 1;
-            for (; marks != 0; marks &= marks - 1)
-                block.fieldEnds.push_back(static_cast<BlockOffset>(at + std::countr_zero(marks) / 8));
+    const std::uint64_t delimiters = 0x0101010101010101 * static_cast<unsigned char>(delimiter);
+    const auto gathered = [](std::uint64_t zeroBytes) { return ((zeroBytes >> 7) * 0x0102040810204080) >> 56; };
+    ChunkMarks marks{0, 0};
+    for (std::size_t i = 0; i < kChunk / 8; ++i) {
+        std::uint64_t word = 0;
+        for (std::size_t byte = 0; byte < 8; ++byte)
+            word |= std::uint64_t{static_cast<unsigned char>(chunk[8 * i + byte])} << (8 * byte);
+        marks.delimiters |= gathered(ZeroBytes(word ^ delimiters)) << (8 * i);
+        marks.lineEnds |= gathered(ZeroBytes(word ^ 0x0A0A0A0A0A0A0A0A)) << (8 * i);
+    }
+    return marks;
+}
+
+#endif
+
+// Appends `lines`, each ended by LF, to `to` with their records: a
+// delimiter ends a field, an LF the line, with a CR before it dropped; a
+// blank line is no record (CSV records without quotes and CR are such lines
+// too). Returns the count of lines. The delimiters and LFs of kChunk bytes
+// are found at once (the last chunk's bytes past the end are zeros,
+// neither), and stored without a check each: before each chunk there is
+// room for a field end and a record for each of its bytes.
+std::size_t AppendLines(std::string_view lines, char delimiter, RecordBlock& to)
+{
+    const std::size_t base = to.text.size();
+    to.text.append(lines);
+    const char* const text = to.text.data();
+    const std::size_t stop = to.text.size();
+    std::size_t endCount = to.fieldEnds.size(), recordCount = to.records.size();
+    std::size_t lineStart = base, firstEnd = endCount, lineCount = 0;
+    for (std::size_t at = base; at < stop; at += kChunk) {
+        if (to.fieldEnds.size() < endCount + kChunk)
+            to.fieldEnds.resize(2 * endCount + kChunk);
+        if (to.records.size() < recordCount + kChunk)
+            to.records.resize(2 * recordCount + kChunk);
+        BlockOffset* const ends = to.fieldEnds.data();
+        Record* const records = to.records.data();
+        char last[kChunk] = {};
+        if (stop - at < kChunk)
+            std::memcpy(last, text + at, stop - at);
+        const ChunkMarks chunk = MarksOf(stop - at < kChunk ? last : text + at, delimiter);
+        for (std::uint64_t marks = chunk.delimiters | chunk.lineEnds; marks != 0; marks &= marks - 1) {
+            const int bit = std::countr_zero(marks);
+            const std::size_t position = at + static_cast<std::size_t>(bit);
+            if ((chunk.lineEnds >> bit & 1) == 0) {
+                ends[endCount++] = static_cast<BlockOffset>(position);
+                continue;
+            }
+            ++lineCount;
+            std::size_t contentEnd = position;
+            if (contentEnd > lineStart && text[contentEnd - 1] == '\r')
+                --contentEnd;
+            if (contentEnd - lineStart > kMaxRecord) {
+                endCount = firstEnd;
+                records[recordCount++] = {static_cast<BlockOffset>(position), static_cast<BlockOffset>(firstEnd), 0,
+                                          Record::FaultAndField(RecordFault::Overlong, 0)};
+            } else if (contentEnd > lineStart) {
+                ends[endCount++] = static_cast<BlockOffset>(contentEnd);
+                records[recordCount++] = {static_cast<BlockOffset>(lineStart), static_cast<BlockOffset>(firstEnd),
+                                          static_cast<BlockOffset>(endCount - firstEnd), 0};
+            }
+            lineStart = position + 1;
+            firstEnd = endCount;
         }
     }
-    for (; at < end; ++at)
-        if (text[at] == '\t')
-            block.fieldEnds.push_back(static_cast<BlockOffset>(at));
-    block.fieldEnds.push_back(static_cast<BlockOffset>(end));
-    block.records.push_back(
-        {static_cast<BlockOffset>(start), firstEnd, static_cast<BlockOffset>(block.fieldEnds.size() - firstEnd), 0});
+    to.fieldEnds.resize(endCount);
+    to.records.resize(recordCount);
+    return lineCount;
 }
 
 // The first of `delimiter`, CR and LF in [p, end), or end.
@@ -108,20 +192,21 @@ void RecordScanner::ScanContent(std::string_view bytes, RecordBlock& out)
 
 // Looks for the first byte that is not UTF-8 (RFC 3629: no overlong form,
 // no surrogate, nothing past U+10FFFF) and notes its line: the line ends
-// before `bytes` and those in them before it. Eight bytes of ASCII are
-// taken at once.
+// before `bytes` and those in them before it. 32 bytes of ASCII are taken
+// at once.
 void RecordScanner::CheckUtf8(std::string_view bytes)
 {
+    constexpr std::ptrdiff_t kAsciiRun = 32;
     const unsigned char* const begin = reinterpret_cast<const unsigned char*>(bytes.data());
     const unsigned char* p = begin;
     const unsigned char* const end = p + bytes.size();
     const auto bad = [&] { notUtf8Line_ = lineEnds_ + static_cast<std::size_t>(std::count(begin, p - 1, '\n')) + 1; };
     while (p != end) {
-        if (continuations_ == 0 && end - p >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, p, sizeof word);
-            if ((word & 0x8080808080808080) == 0) {
-                p += 8;
+        if (continuations_ == 0 && end - p >= kAsciiRun) {
+            std::uint64_t words[kAsciiRun / 8];
+            std::memcpy(words, p, sizeof words);
+            if (((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080) == 0) {
+                p += kAsciiRun;
                 continue;
             }
         }
@@ -176,75 +261,44 @@ void RecordScanner::ScanLines(std::string_view bytes, RecordBlock& out)
     const char* last = end;
     while (last != p && last[-1] != '\n')
         --last;
-    ScanWholeLines(p, last, out);
+    if (last != p)
+        lineEnds_ += AppendLines(std::string_view(p, static_cast<std::size_t>(last - p)), '\t', out);
     Keep(last, static_cast<std::size_t>(end - last));
 }
 
-// The lines of [start, end), each ended by LF, copied to `out` in one piece
-// with their line ends; their TABs and LFs found in one pass, eight bytes
-// at a time.
-void RecordScanner::ScanWholeLines(const char* start, const char* end, RecordBlock& out)
-{
-    if (start == end)
-        return;
-    const std::size_t base = out.text.size();
-    out.text.append(start, static_cast<std::size_t>(end - start));
-    const char* const text = out.text.data();
-    const std::size_t stop = out.text.size();
-    std::size_t lineStart = base;
-    BlockOffset firstEnd = static_cast<BlockOffset>(out.fieldEnds.size());
-    // The line ending at the LF at `newline`, its TABs' ends pushed.
-    const auto endLine = [&](std::size_t newline) {
-        ++lineEnds_;
-        std::size_t contentEnd = newline;
-        if (contentEnd > lineStart && text[contentEnd - 1] == '\r')
-            --contentEnd;
-        if (contentEnd - lineStart > kMaxRecord) {
-            out.fieldEnds.resize(firstEnd);
-            out.records.push_back(
-                {static_cast<BlockOffset>(newline), firstEnd, 0, Record::FaultAndField(RecordFault::Overlong, 0)});
-        } else if (contentEnd > lineStart) {
-            out.fieldEnds.push_back(static_cast<BlockOffset>(contentEnd));
-            out.records.push_back({static_cast<BlockOffset>(lineStart), firstEnd,
-                                   static_cast<BlockOffset>(out.fieldEnds.size() - firstEnd), 0});
-        }
-        lineStart = newline + 1;
-        firstEnd = static_cast<BlockOffset>(out.fieldEnds.size());
-    };
-    std::size_t at = base;
-    if constexpr (std::endian::native == std::endian::little) {
-        for (; at + 8 <= stop; at += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, text + at, sizeof word);
-            const std::uint64_t lineEnds = ZeroBytes(word ^ 0x0A0A0A0A0A0A0A0A);
-            for (std::uint64_t marks = ZeroBytes(word ^ 0x0909090909090909) | lineEnds; marks != 0;
-                 marks &= marks - 1) {
-                const std::size_t position = at + static_cast<std::size_t>(std::countr_zero(marks)) / 8;
-                if ((lineEnds & marks & -marks) != 0)
-                    endLine(position);
-                else
-                    out.fieldEnds.push_back(static_cast<BlockOffset>(position));
-            }
-        }
-    }
-    for (; at < stop; ++at) {
-        if (text[at] == '\n')
-            endLine(at);
-        else if (text[at] == '\t')
-            out.fieldEnds.push_back(static_cast<BlockOffset>(at));
-    }
-}
-
+// Whole records without a quote or CR, the most of most CSV files, go to
+// their block at once as lines; the others byte by byte.
 void RecordScanner::ScanCsv(std::string_view bytes, RecordBlock& out)
 {
     const char* p = bytes.data();
     const char* const end = p + bytes.size();
+    // The first quote and CR from where they were last looked for.
+    const char* quote = p;
+    const char* cr = p;
+    const auto first = [end](const char* from, char byte) {
+        const void* const found = std::memchr(from, byte, static_cast<std::size_t>(end - from));
+        return found != nullptr ? static_cast<const char*>(found) : end;
+    };
     while (p != end) {
         if (afterCr_) {
             afterCr_ = false;
             if (*p == '\n') {
                 ++lineEnds_;
                 ++p;
+                continue;
+            }
+        }
+        if (state_ == State::RecordStart && taken_ == 0 && header_ == nullptr) {
+            if (quote <= p)
+                quote = first(p, '"');
+            if (cr <= p)
+                cr = first(p, '\r');
+            const char* lines = std::min(quote, cr);
+            while (lines != p && lines[-1] != '\n')
+                --lines;
+            if (lines != p) {
+                lineEnds_ += AppendLines(std::string_view(p, static_cast<std::size_t>(lines - p)), delimiter_, out);
+                p = lines;
                 continue;
             }
         }
@@ -356,28 +410,25 @@ void RecordScanner::EndLine(RecordBlock& out)
         EndRecord(out);
         return;
     }
-    EndTabRecord(open_, out);
+    EndTabRecord(out);
     open_.clear();
 }
 
-// Appends a TAB line, its CR before the line end still on it; a blank line
-// is none.
-void RecordScanner::EndTabRecord(std::string_view line, RecordBlock& out)
+// Appends the open TAB line, its CR before the line end still on it; a
+// blank line is none.
+void RecordScanner::EndTabRecord(RecordBlock& out)
 {
     taken_ = 0;
-    if (!line.empty() && line.back() == '\r')
-        line.remove_suffix(1);
-    if (line.empty())
+    const std::size_t content = open_.size() - (!open_.empty() && open_.back() == '\r');
+    if (content == 0)
         return;
-    if (line.size() > kMaxRecord) {
+    if (content > kMaxRecord) {
         overlong_ = true;
         EndRecord(out);
         return;
     }
-    RecordBlock& to = Destination(out);
-    const std::size_t start = to.text.size();
-    to.text.append(line);
-    AppendTabRecord(to, start, to.text.size());
+    open_ += '\n';
+    AppendLines(open_, '\t', Destination(out));
 }
 
 // Appends the open record of open_ and openEnds_, and starts the next.

@@ -2,8 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // A record's content longer than this, without its line end, is not kept:
@@ -17,6 +20,32 @@ enum class RecordFault : unsigned char { None, Overlong, TextAfterQuote, NotClos
 // An offset or a count within a RecordBlock, which holds a few reads and
 // at most one record of kMaxRecord: 32 bits keep a block's records small.
 using BlockOffset = std::uint32_t;
+
+// An allocator whose new values are left unset, not zeroed: a vector of
+// numbers then grows by resize() to make room that the scanner fills
+// without a check a value, and memory it does not fill is not touched.
+template <class T>
+struct UnsetAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UnsetAllocator<U>;
+    };
+    UnsetAllocator() = default;
+    template <class U>
+    UnsetAllocator(const UnsetAllocator<U>&) noexcept
+    {
+    }
+    template <class U>
+    void construct(U* place) noexcept
+    {
+        ::new (static_cast<void*>(place)) U;
+    }
+    template <class U, class... Arguments>
+    void construct(U* place, Arguments&&... arguments)
+    {
+        ::new (static_cast<void*>(place)) U(std::forward<Arguments>(arguments)...);
+    }
+};
 
 // One record of a RecordBlock: where its text starts, and its fields' ends
 // among the block's (the last is the record's end). An over-long record
@@ -45,8 +74,8 @@ struct Record {
 // record's start for the first) to its end.
 struct RecordBlock {
     std::string text;
-    std::vector<BlockOffset> fieldEnds;  // offsets into text
-    std::vector<Record> records;
+    std::vector<BlockOffset, UnsetAllocator<BlockOffset>> fieldEnds;  // offsets into text
+    std::vector<Record, UnsetAllocator<Record>> records;
     // The input had nothing more to read at once: what is computed from
     // this block should be written now, before the reader waits.
     bool pausing = false;
@@ -64,7 +93,7 @@ struct RecordBlock {
     {
         const std::size_t end = fieldEnds[record.firstEnd + index];
         const std::size_t start = index == 0 ? record.start : fieldEnds[record.firstEnd + index - 1] + 1;
-        return std::string_view(text).substr(start, end - start);
+        return std::string_view(text.data() + start, end - start);
     }
     // The record's text after its first field and delimiter, empty for a
     // record of one field: "207\t68.1\t99" -> "68.1\t99".
@@ -73,7 +102,7 @@ struct RecordBlock {
         if (record.fields < 2)
             return {};
         const std::size_t start = fieldEnds[record.firstEnd] + 1;
-        return std::string_view(text).substr(start, fieldEnds[record.firstEnd + record.fields - 1] - start);
+        return std::string_view(text.data() + start, fieldEnds[record.firstEnd + record.fields - 1] - start);
     }
     // Every field of `record` into `fields`.
     void FieldsOf(const Record& record, std::vector<std::string_view>& fields) const
@@ -134,8 +163,7 @@ private:
     void EndField();
     void Fault(RecordFault fault);
     void EndLine(RecordBlock& out);
-    void EndTabRecord(std::string_view line, RecordBlock& out);
-    void ScanWholeLines(const char* start, const char* end, RecordBlock& out);
+    void EndTabRecord(RecordBlock& out);
     void EndRecord(RecordBlock& out);
     RecordBlock& Destination(RecordBlock& out);
 

@@ -5,10 +5,12 @@
 #  - the tool on one thread (--jobs=1) and on its default jobs (one for each
 #    usable core) against the floor program (strtod, sqrt, snprintf "%.15g");
 #  - the tool against the machine's limit, batch_limit: reading the rows in
-#    1 MiB blocks, counting their lines and writing as many bytes as the
+#    128 KiB blocks, counting their lines and writing as many bytes as the
 #    tool's output from a buffer in the cache, with nothing computed, to
 #    /dev/null and to a file (goals: --jobs=1 at most 2.0 x to a file, the
-#    default jobs at most 1.15 x on 8 cores and 1.5 x on 2);
+#    default jobs at most 1.15 x on 8 cores and 1.5 x on 2); the limit is
+#    itself checked against `cat` of the tool's output to a file, the same
+#    bytes written with nothing read or counted;
 #  - each output format's time against that of the default, "lines" (goal:
 #    at most 1.5 x), and every peak memory (goal: at most 8 MiB);
 #  - a cable list with its names carried through (make_cable_list: CSV with
@@ -60,6 +62,7 @@ while [ "$i" -lt "$rounds" ]; do
   run all out "$tool" --batch --separator=.
   run floor out "$build/cli/bench/batch_floor"
   run limit out "$build/cli/bench/batch_limit" "$work/expected"
+  run cat out cat "$work/expected"
   run one-null /dev/null "$tool" --batch --separator=. --jobs=1
   run all-null /dev/null "$tool" --batch --separator=.
   run limit-null /dev/null "$build/cli/bench/batch_limit" "$work/expected"
@@ -97,6 +100,8 @@ echo "1,000,000 lines, median of $rounds rounds; $cores usable cores"
 echo "  outputs of --jobs=1, the default jobs${soft:+ and the software arithmetic}: $same; the floor's: $floor_same"
 echo "  floor (strtod+snprintf): $(ms floor) ms, $(kb floor) KiB peak"
 echo "  limit (read, count lines, write as many bytes): $(ms limit) ms to a file, $(ms limit-null) ms to /dev/null, $(kb limit) KiB peak"
+awk -v l="$(ms limit)" -v c="$(ms cat)" 'BEGIN {
+    printf "  cat of the output to a file: %d ms; the limit %.2f x it\n", c, l / c }'
 awk -v t="$(ms one)" -v n="$(ms one-null)" -v f="$(ms floor)" -v l="$(ms limit)" -v ln="$(ms limit-null)" \
   -v k="$(kb one)" -v fk="$(kb floor)" 'BEGIN {
     printf "  --jobs=1: %d ms, %d KiB peak; %.3f x floor (goal <= 0.11), memory %.2f x floor\n", t, k, t / f, k / fk

@@ -5,12 +5,13 @@ rows under a header of such a name, which "json" writes in every row, in
 every output format, with TAB rows and CSV records, on 1, 8 and 256 jobs,
 and fails when its peak resident memory exceeds 64 MiB or its rows are not
 one for each record (counted as a csv reader reads them in csv).
-Linux only (the peak of a child process as getrusage reports it).
+Linux only, with GNU time (/usr/bin/time), which reports each run's peak.
 
 Usage: memory_bound.py TOOL
 """
 import csv
 import os
+import subprocess
 import sys
 
 csv.field_size_limit(sys.maxsize)
@@ -57,13 +58,19 @@ with tempfile.TemporaryDirectory() as work:
                 count = sum(chunk.count(b"\n") for chunk in iter(lambda: file.read(1 << 20), b""))
         return count - (1 if output in ["tsv", "csv"] else 0)
 
-    # Each run is spawned, not forked, so that its peak is its own.
+    # Each run is started by GNU time, a small process, which reports its
+    # peak: a child started from this script, forked or spawned, counts
+    # this script's resident memory in its own peak (a spawned /bin/true
+    # "peaks" at what the script holds), and the csv module's reading of
+    # long records makes that close to the limit.
+    peak_file = os.path.join(work, "peak")
+
     def run(arguments, stdin, stdout):
         with open(stdin, "rb") as source, open(stdout, "wb") as sink:
-            actions = [(os.POSIX_SPAWN_DUP2, source.fileno(), 0), (os.POSIX_SPAWN_DUP2, sink.fileno(), 1)]
-            pid = os.posix_spawn(TOOL[0], [*TOOL, *arguments], os.environ, file_actions=actions)
-        _, status, usage = os.wait4(pid, 0)
-        return os.waitstatus_to_exitcode(status), usage.ru_maxrss
+            status = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", peak_file, *TOOL, *arguments],
+                                    stdin=source, stdout=sink).returncode
+        with open(peak_file) as file:
+            return status, int(file.read().split()[-1])  # after "Command exited with non-zero status 1"
 
     highest = 0
     out = os.path.join(work, "out")

@@ -70,6 +70,30 @@ const ScannerCase kCases[] = {
      "1\n",
      {"[\xEF\xBB\xBF"
       "1]"}},
+    // Over several of the 64-byte chunks the TAB search looks at: lines
+    // across a chunk's end, a line of 63 TABs.
+    {"TAB lines over chunks",
+     '\t',
+     "inductance\tcapacitance\tnote\r\n"
+     "207\t68.1\t\r\n"
+     "\t\n"
+     "12345678\t12345678901234567890123456789012345678901234567890\t1\n"
+     "5\t0\r\n"
+     "\r\n"
+     "a\tb\tc\td\te\tf\tg\th\ti\tj\tk\tl\tm\tn\to\tp\tq\tr\ts\tt\tu\tv\tw\tx\ty\tz\n"
+     "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t"
+     "\t\t\t\t\t\t\t\n"
+     "last\r",
+     {"[inductance|capacitance|note]", "[207|68.1|]", "[|]",
+      "[12345678|12345678901234567890123456789012345678901234567890|1]", "[5|0]",
+      "[a|b|c|d|e|f|g|h|i|j|k|l|m|n|o|p|q|r|s|t|u|v|w|x|y|z]", "[" + std::string(63, '|') + "]", "[last]"}},
+    {"CSV plain records around a quoted one",
+     ';',
+     "name;L;C\n\nA;207;68,1\n;;\n"
+     "a cable whose record runs past a 64-byte chunk of the search;1;2\n"
+     "\"q;1\";3\nB;5;0\nlast",
+     {"[name|L|C]", "[A|207|68,1]", "[||]", "[a cable whose record runs past a 64-byte chunk of the search|1|2]",
+      "[q;1|3]", "[B|5|0]", "[last]"}},
     {"CSV quotes", ',', "A,\"6\"\"8\"\r\nB,\"1\n2\"", {"[A|6\"8]", "[B|1\n2]"}},
     {"CSV line ends and blank lines", ',', "a,b\rc,d\r\ne\n\n\r\n\r\rf", {"[a|b]", "[c|d]", "[e]", "[f]"}},
     {"CSV text after a closing quote", ',', "1,\"6\"8.1,x\n2\n", {"!after-quote 2 [1|68.1|x]", "[2]"}},
@@ -173,6 +197,7 @@ TEST(RecordScanner, EncodingsAtEverySplit)
         {"ok\n\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\n", false, 0},
         {"a\nb\n\xE9t\xE9\n", false, 3},
         {"0123456\n89abcdef\n01234567\n\xFF", false, 4},
+        {"0123456\n89abcdef\n01234567\n0123456789abcdef0123456789abcdef\n\xC3\xA9\xFF", false, 5},
         {"\xED\xA0\x80\n", false, 1},
         {"\n\xE2\x82", false, 2},
         {"\xEF\xBB\xBF\n\n\xC0\xAF", false, 3},
