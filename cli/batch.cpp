@@ -82,18 +82,11 @@ private:
     bool failed_ = false;
 };
 
-// The writer of the rows, its fields named by the first input's header and
-// counted by the first record, in `first`, the first block that holds one
-// (or none: the input held no record).
+// The writer of the rows, its fields named as FieldNamesOf names them.
 std::unique_ptr<RowWriter> WriterFor(const BatchOptions& options, const RecordReader& reader, const RecordBlock& first)
 {
-    const std::size_t count = first.records.empty() ? 0 : first.records.front().fields;
-    std::vector<std::string_view> header;
-    if (!reader.Header().records.empty())
-        reader.Header().FieldsOf(reader.Header().records.front(), header);
-    const BatchOptions::Columns columns = options.ColumnsInUse();
     return MakeRowWriter(options.output, options.CsvDelimiter(), options.command, options.separator,
-                         FieldNames(header, count, columns.inductance, columns.capacitance));
+                         FieldNamesOf(options, reader.Header(), first));
 }
 
 // Computes a block's rows after those kept in `pending`, and writes them

@@ -21,6 +21,16 @@ RowComputer::RowComputer(const BatchOptions& options, const RowWriter& writer)
 {
 }
 
+FieldNames FieldNamesOf(const BatchOptions& options, const RecordBlock& header, const RecordBlock& first)
+{
+    const std::size_t count = first.records.empty() ? 0 : first.records.front().fields;
+    std::vector<std::string_view> names;
+    if (!header.records.empty())
+        header.FieldsOf(header.records.front(), names);
+    const BatchOptions::Columns columns = options.ColumnsInUse();
+    return FieldNames(names, count, columns.inductance, columns.capacitance);
+}
+
 bool RowComputer::Write(const RecordBlock& block, OutputBuffer& out, const Drain& drain)
 {
     // One floating-point environment for the block's rows, which start with

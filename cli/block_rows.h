@@ -45,6 +45,12 @@ struct BatchOptions {
     char CsvDelimiter() const { return delimiterGiven ? delimiter : ','; }
 };
 
+// The names of the rows' fields: from the header record in `header` (none
+// when it holds none) and counted by the first record in `first`, the first
+// block that holds one (none: the input held no record), as FieldNames
+// makes them from the columns in use.
+FieldNames FieldNamesOf(const BatchOptions& options, const RecordBlock& header, const RecordBlock& first);
+
 // A block of a batch on several threads: its records, as a few reads handed
 // them out, then the output of their rows. A few reads make a block, so that
 // the threads hand blocks to each other seldom.

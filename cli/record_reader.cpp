@@ -12,6 +12,12 @@ RecordReader::RecordReader(std::vector<BatchInput> inputs, char delimiter, bool 
 }
 
 // A fresh scanner for the next input.
+std::string Utf16Refusal(std::string_view name)
+{
+    return "cannot read " + std::string(name) +
+        ": it is UTF-16 text (it starts with a UTF-16 byte order mark); save it as UTF-8";
+}
+
 void RecordReader::StartInput()
 {
     RecordBlock* const header = !header_wanted_ ? nullptr : inputsStarted_ == 0 ? &header_ : &skipped_;
@@ -27,8 +33,7 @@ void RecordReader::Scanned()
     // UTF-16 would need a decoder of its own, and its fields could not be
     // written back as they were read: refused, with the way out.
     if (scanner_->Utf16())
-        throw StreamError("cannot read " + stream_.Name() +
-                          ": it is UTF-16 text (it starts with a UTF-16 byte order mark); save it as UTF-8");
+        throw StreamError(Utf16Refusal(stream_.Name()));
     if (scanner_->NotUtf8Line() != 0 && !std::exchange(warned_, true) && warn_)
         warn_(stream_.Name() + ", line " + std::to_string(scanner_->NotUtf8Line()) +
               ", is not UTF-8: its bytes are kept as they stand, and json writes U+FFFD for them");

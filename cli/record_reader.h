@@ -5,10 +5,16 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "input_stream.h"
 #include "record_scanner.h"
+
+// The failure of an input `name` that starts with a UTF-16 byte order mark:
+//   "cannot read stdin: it is UTF-16 text (it starts with a UTF-16 byte
+//    order mark); save it as UTF-8"
+std::string Utf16Refusal(std::string_view name);
 
 // Reads the records of a batch's inputs in blocks: each input's bytes from
 // the InputStream through a RecordScanner of its own, so that no record,
@@ -29,10 +35,9 @@ public:
     // end in the next kBlockRead bytes of input, or past them up to the
     // first that ends; fewer when the input has nothing more to read at
     // once (then `pausing`, with none at all when the records before were
-    // handed out already; the next call then waits for the input). Returns false when no record is left. Throws StreamError when
-    // reading failed, InputError when an input cannot be opened: the records
-    // that ended before the failure are handed out first, the record it cut
-    // off never (its row would compute a wrong text: "207\t68" of
+    // handed out already; the next call then waits for the input). Returns false when no record is left. Throws
+    // StreamError when reading failed, InputError when an input cannot be opened: the records that ended before the
+    // failure are handed out first, the record it cut off never (its row would compute a wrong text: "207\t68" of
     // "207\t68.1"), and the call after them throws.
     bool Read(RecordBlock& block);
 
