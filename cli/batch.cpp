@@ -21,7 +21,7 @@ constexpr std::size_t kOutputBeforeWorkers = 64 * 1024;
 // The output one thread gathers before writing it: a write call for every
 // few blocks, not one for each.
 constexpr std::size_t kWriteChunk = 128 * 1024;
-// A block on several threads holds up to RowBlock::kMaxReads reads, so that
+// A block on several threads holds up to WorkerBlock::kMaxReads reads, so that
 // the threads hand over blocks seldom, while its rows' output stays about
 // kWorkerOutput bytes, since the memory is the blocks' (two for each
 // thread): reads while its input is below kWorkerOutput times the ratio of
@@ -83,7 +83,8 @@ private:
 };
 
 // The writer of the rows, its fields named as FieldNamesOf names them.
-std::unique_ptr<RowWriter> WriterFor(const BatchOptions& options, const RecordReader& reader, const RecordBlock& first)
+std::unique_ptr<RowWriter> WriterFor(const BatchOptions& options, const RecordReader& reader,
+                                     const ScannedRecords& first)
 {
     return MakeRowWriter(options.output, options.CsvDelimiter(), options.command, options.separator,
                          FieldNamesOf(options, reader.Header(), first));
@@ -94,7 +95,7 @@ std::unique_ptr<RowWriter> WriterFor(const BatchOptions& options, const RecordRe
 // computed before a failure are written before it propagates. Returns
 // whether every row computed; adds the size of the block's rows to
 // `produced`.
-bool ComputeAndWrite(RowComputer& rows, const RecordBlock& input, OutputBuffer& pending, StreamOutput& output,
+bool ComputeAndWrite(RowComputer& rows, const ScannedRecords& input, OutputBuffer& pending, StreamOutput& output,
                      std::size_t& produced)
 {
     const std::size_t before = pending.View().size();
@@ -120,12 +121,12 @@ bool ComputeAndWrite(RowComputer& rows, const RecordBlock& input, OutputBuffer& 
 }
 
 // Fills a block with reads of `reader` until it holds `input` bytes, the
-// input pauses or ends, or it holds RowBlock::kMaxReads reads. Returns false
+// input pauses or ends, or it holds WorkerBlock::kMaxReads reads. Returns false
 // when no record was left. A failed read throws, the reads before it kept.
-bool ReadBlock(RecordReader& reader, std::size_t input, RowBlock& block)
+bool ReadBlock(RecordReader& reader, std::size_t input, WorkerBlock& block)
 {
     block.reads = 0;
-    while (block.reads < RowBlock::kMaxReads) {
+    while (block.reads < WorkerBlock::kMaxReads) {
         if (!reader.Read(block.inputs[block.reads]))
             break;
         ++block.reads;
@@ -142,15 +143,15 @@ std::optional<bool> RunOnWorkers(const BatchOptions& options, const RowWriter& w
 {
     const auto makeCompute = [&]() -> OrderedWorkers::Compute {
         const auto rows = std::make_shared<RowComputer>(options, writer);
-        return [rows](RowBlock& block, const OrderedWorkers::WriteSoFar& writeSoFar) {
+        return [rows](WorkerBlock& block, const OrderedWorkers::WriteSoFar& writeSoFar) {
             block.written.Clear();
             for (std::size_t i = 0; i < block.reads; ++i)
                 block.allComputed &= rows->Write(block.inputs[i], block.written, writeSoFar);
         };
     };
     return OrderedWorkers::Run(
-        options.jobs, [&](RowBlock& block) { return ReadBlock(reader, blockInput, block); }, makeCompute,
-        [&output](RowBlock& block) {
+        options.jobs, [&](WorkerBlock& block) { return ReadBlock(reader, blockInput, block); }, makeCompute,
+        [&output](WorkerBlock& block) {
             output.Write(block.written.View());
             if (block.Pausing())
                 output.Flush();
@@ -164,7 +165,7 @@ bool RunBatch(const BatchOptions& options, const std::vector<BatchInput>& inputs
 {
     StreamOutput out(output);
     RecordReader reader(inputs, options.delimiter, options.header, warn);
-    RecordBlock block;
+    ScannedRecords block;
     OutputBuffer pending;  // rows computed here and not yet written
     bool allComputed = true;
     try {

@@ -51,10 +51,10 @@ struct OrderedRun {
     std::mutex mutex;  // every field below
     std::condition_variable freed;
     std::condition_variable written;  // a block was written
-    std::vector<RowBlock*> free;
+    std::vector<WorkerBlock*> free;
     // The computed blocks not yet written, block n at n % its size: the
     // blocks on their way, from nextWrite on, are fewer than all blocks.
-    std::vector<RowBlock*> computed;
+    std::vector<WorkerBlock*> computed;
     std::size_t nextWrite = 0;  // the number of the next block written
     bool inputEnded = false;  // a read found the end, or failed; set under both locks
     bool stopped = false;  // a failure was met in order: nothing more is written
@@ -67,7 +67,7 @@ struct OrderedRun {
     void Work(const OrderedWorkers::Compute& compute)
     {
         for (;;) {
-            RowBlock* const block = TakeFree();
+            WorkerBlock* const block = TakeFree();
             if (block == nullptr)
                 return;
             std::size_t number = 0;
@@ -101,7 +101,7 @@ struct OrderedRun {
     }
 
     // Computes a block read and hands it in to be written in order.
-    void Finish(RowBlock& block, std::size_t number, bool hasLines, const OrderedWorkers::Compute& compute)
+    void Finish(WorkerBlock& block, std::size_t number, bool hasLines, const OrderedWorkers::Compute& compute)
     {
         if (hasLines)
             try {
@@ -118,7 +118,7 @@ struct OrderedRun {
     // Writes what block `number` computed so far, once the blocks before it
     // are written; no other block is written meanwhile, since it is next and
     // not handed in. A failed write stops the run and is thrown.
-    void WriteSoFar(RowBlock& block, std::size_t number)
+    void WriteSoFar(WorkerBlock& block, std::size_t number)
     {
         std::unique_lock lock(mutex);
         written.wait(lock, [&] { return stopped || nextWrite == number; });
@@ -138,18 +138,18 @@ struct OrderedRun {
 
     // A free block, waiting for one while all are on their way; none once
     // the input ended or a failure stopped the run.
-    RowBlock* TakeFree()
+    WorkerBlock* TakeFree()
     {
         std::unique_lock lock(mutex);
         freed.wait(lock, [&] { return stopped || inputEnded || !free.empty(); });
         if (stopped || inputEnded)
             return nullptr;
-        RowBlock* const block = free.back();
+        WorkerBlock* const block = free.back();
         free.pop_back();
         return block;
     }
 
-    void GiveBack(RowBlock& block)
+    void GiveBack(WorkerBlock& block)
     {
         const std::lock_guard lock(mutex);
         free.push_back(&block);
@@ -176,7 +176,7 @@ struct OrderedRun {
     void WriteInOrder(std::unique_lock<std::mutex>& lock)
     {
         while (!stopped && computed[nextWrite % computed.size()] != nullptr) {
-            RowBlock& block = *std::exchange(computed[nextWrite % computed.size()], nullptr);
+            WorkerBlock& block = *std::exchange(computed[nextWrite % computed.size()], nullptr);
             lock.unlock();
             std::exception_ptr writeFailure;
             try {
@@ -208,10 +208,10 @@ struct OrderedRun {
 
     // Makes a written block free again; one that held a long record gives
     // its memory back.
-    void Recycle(RowBlock& block)
+    void Recycle(WorkerBlock& block)
     {
         constexpr std::size_t kKeptBytes = 4 * OrderedWorkers::kAloneBytes;
-        for (RecordBlock& input : block.inputs) {
+        for (ScannedRecords& input : block.inputs) {
             if (input.text.capacity() > kKeptBytes)
                 std::string().swap(input.text);
             input.Clear();
@@ -237,8 +237,8 @@ std::optional<bool> OrderedWorkers::Run(unsigned threads, const Read& read, cons
     // A block for each thread to compute, and kSpareBlocks computed ones
     // waiting for the blocks before them: the writing, one block at a time,
     // is what bounds the speed, so more would only hold memory.
-    std::vector<RowBlock> blocks(computes.size() + kSpareBlocks);
-    for (RowBlock& block : blocks)
+    std::vector<WorkerBlock> blocks(computes.size() + kSpareBlocks);
+    for (WorkerBlock& block : blocks)
         run.free.push_back(&block);
     run.computed.assign(blocks.size(), nullptr);
     std::vector<std::thread> started;

@@ -35,7 +35,7 @@ public:
     // thread at a time, in the blocks' order. Returns false when the input
     // ended and the block holds no record. Throws when reading failed:
     // nothing more is read.
-    using Read = std::function<bool(RowBlock&)>;
+    using Read = std::function<bool(WorkerBlock&)>;
     // Writes the block's `written` so far once every block before it is
     // written, and empties it; throws when writing failed, which stops the
     // run. After another block's failure stopped the run it only empties it.
@@ -43,11 +43,11 @@ public:
     // Computes a block: fills `written` and `allComputed`, calling
     // WriteSoFar when `written` grows large. May throw; the rows before the
     // failure must be in `written`.
-    using Compute = std::function<void(RowBlock&, const WriteSoFar&)>;
+    using Compute = std::function<void(WorkerBlock&, const WriteSoFar&)>;
     // A thread's Compute, made on the calling thread, one for each thread.
     using MakeCompute = std::function<Compute()>;
     // Writes one block's output; throws when writing failed.
-    using Write = std::function<void(RowBlock&)>;
+    using Write = std::function<void(WorkerBlock&)>;
 
     // Runs the batch on `threads` threads, counting the calling one, until
     // the input ends or a failure stops it. Returns whether every row

@@ -21,7 +21,7 @@ RowComputer::RowComputer(const BatchOptions& options, const RowWriter& writer)
 {
 }
 
-FieldNames FieldNamesOf(const BatchOptions& options, const RecordBlock& header, const RecordBlock& first)
+FieldNames FieldNamesOf(const BatchOptions& options, const ScannedRecords& header, const ScannedRecords& first)
 {
     const std::size_t count = first.records.empty() ? 0 : first.records.front().fields;
     std::vector<std::string_view> names;
@@ -31,7 +31,7 @@ FieldNames FieldNamesOf(const BatchOptions& options, const RecordBlock& header, 
     return FieldNames(names, count, columns.inductance, columns.capacitance);
 }
 
-bool RowComputer::Write(const RecordBlock& block, OutputBuffer& out, const Drain& drain)
+bool RowComputer::Write(const ScannedRecords& block, OutputBuffer& out, const Drain& drain)
 {
     // One floating-point environment for the block's rows, which start with
     // no fault flag raised.

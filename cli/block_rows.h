@@ -49,16 +49,16 @@ struct BatchOptions {
 // when it holds none) and counted by the first record in `first`, the first
 // block that holds one (none: the input held no record), as FieldNames
 // makes them from the columns in use.
-FieldNames FieldNamesOf(const BatchOptions& options, const RecordBlock& header, const RecordBlock& first);
+FieldNames FieldNamesOf(const BatchOptions& options, const ScannedRecords& header, const ScannedRecords& first);
 
 // A block of a batch on several threads: its records, as a few reads handed
 // them out, then the output of their rows. A few reads make a block, so that
 // the threads hand blocks to each other seldom.
-struct RowBlock {
+struct WorkerBlock {
     static constexpr std::size_t kMaxReads = 2;
 
     // The reads it holds, in order: the first `reads` of `inputs`.
-    std::array<RecordBlock, kMaxReads> inputs;
+    std::array<ScannedRecords, kMaxReads> inputs;
     std::size_t reads = 0;
     OutputBuffer written;
     bool allComputed = true;
@@ -104,7 +104,7 @@ public:
     // is written with empty results and counts as computed. Throws
     // std::bad_alloc, with the rows before it in `out`, and what `drain`
     // throws.
-    bool Write(const RecordBlock& block, OutputBuffer& out, const Drain& drain);
+    bool Write(const ScannedRecords& block, OutputBuffer& out, const Drain& drain);
 
 private:
     bool WriteRecord(const Record& record, OutputBuffer& out);
@@ -116,7 +116,7 @@ private:
     const BatchOptions& options_;
     const RowWriter& writer_;
     const bool writesFields_;
-    const RecordBlock* block_ = nullptr;  // the block being written
+    const ScannedRecords* block_ = nullptr;  // the block being written
     ShortNumberRows group_;  // rows of short numbers waiting to be written together
     // The records of the group's rows, and whether each is its two texts
     // alone, which are then its fields.

@@ -20,7 +20,7 @@ std::string Utf16Refusal(std::string_view name)
 
 void RecordReader::StartInput()
 {
-    RecordBlock* const header = !header_wanted_ ? nullptr : inputsStarted_ == 0 ? &header_ : &skipped_;
+    ScannedRecords* const header = !header_wanted_ ? nullptr : inputsStarted_ == 0 ? &header_ : &skipped_;
     scanner_.emplace(delimiter_, header);
     ++inputsStarted_;
     warned_ = false;
@@ -39,7 +39,7 @@ void RecordReader::Scanned()
               ", is not UTF-8: its bytes are kept as they stand, and json writes U+FFFD for them");
 }
 
-bool RecordReader::Read(RecordBlock& block)
+bool RecordReader::Read(ScannedRecords& block)
 {
     if (failure_)
         std::rethrow_exception(std::exchange(failure_, nullptr));

@@ -39,14 +39,14 @@ public:
     // StreamError when reading failed, InputError when an input cannot be opened: the records that ended before the
     // failure are handed out first, the record it cut off never (its row would compute a wrong text: "207\t68" of
     // "207\t68.1"), and the call after them throws.
-    bool Read(RecordBlock& block);
+    bool Read(ScannedRecords& block);
 
     // Whether every record was handed out (and no failure is left to throw).
     bool Ended() const { return ended_ && !failure_; }
 
     // The first input's header record, once it was read: a block of it
     // alone, or of none.
-    const RecordBlock& Header() const { return header_; }
+    const ScannedRecords& Header() const { return header_; }
 
     // The bytes of input a block is filled from before it is handed out.
     static constexpr std::size_t kBlockRead = 16 * 1024;
@@ -61,8 +61,8 @@ private:
     const Warn warn_;
     bool warned_ = false;  // of the input being read
     std::size_t inputsStarted_ = 0;
-    RecordBlock header_;  // the first input's header record
-    RecordBlock skipped_;  // the header record of a later input
+    ScannedRecords header_;  // the first input's header record
+    ScannedRecords skipped_;  // the header record of a later input
     std::optional<RecordScanner> scanner_;  // of the input being read
     bool ended_ = false;
     std::exception_ptr failure_;  // to throw on the next Read

@@ -82,7 +82,7 @@ ChunkMarks MarksOf(const char* chunk, char delimiter)
 // are found at once (the last chunk's bytes past the end are zeros,
 // neither), and stored without a check each: before each chunk there is
 // room for a field end and a record for each of its bytes.
-std::size_t AppendLines(std::string_view lines, char delimiter, RecordBlock& to)
+std::size_t AppendLines(std::string_view lines, char delimiter, ScannedRecords& to)
 {
     const std::size_t base = to.text.size();
     to.text.append(lines);
@@ -140,9 +140,9 @@ const char* BareEnd(const char* p, const char* end, char delimiter)
 
 }  // namespace
 
-RecordScanner::RecordScanner(char delimiter, RecordBlock* header) : delimiter_(delimiter), header_(header) {}
+RecordScanner::RecordScanner(char delimiter, ScannedRecords* header) : delimiter_(delimiter), header_(header) {}
 
-void RecordScanner::Scan(std::string_view bytes, RecordBlock& out)
+void RecordScanner::Scan(std::string_view bytes, ScannedRecords& out)
 {
     while (lookingForMark_ && !bytes.empty()) {
         start_ += bytes[0];
@@ -162,7 +162,7 @@ void RecordScanner::Scan(std::string_view bytes, RecordBlock& out)
         ScanContent(bytes, out);
 }
 
-void RecordScanner::End(RecordBlock& out)
+void RecordScanner::End(ScannedRecords& out)
 {
     if (lookingForMark_) {
         lookingForMark_ = false;
@@ -180,7 +180,7 @@ void RecordScanner::End(RecordBlock& out)
         EndRecord(out);
 }
 
-void RecordScanner::ScanContent(std::string_view bytes, RecordBlock& out)
+void RecordScanner::ScanContent(std::string_view bytes, ScannedRecords& out)
 {
     if (notUtf8Line_ == 0)
         CheckUtf8(bytes);
@@ -242,7 +242,7 @@ void RecordScanner::CheckUtf8(std::string_view bytes)
 
 // A line begun in an earlier piece is gathered in open_; the whole lines
 // after it go to their block at once.
-void RecordScanner::ScanLines(std::string_view bytes, RecordBlock& out)
+void RecordScanner::ScanLines(std::string_view bytes, ScannedRecords& out)
 {
     const char* p = bytes.data();
     const char* const end = p + bytes.size();
@@ -268,7 +268,7 @@ void RecordScanner::ScanLines(std::string_view bytes, RecordBlock& out)
 
 // Whole records without a quote or CR, the most of most CSV files, go to
 // their block at once as lines; the others byte by byte.
-void RecordScanner::ScanCsv(std::string_view bytes, RecordBlock& out)
+void RecordScanner::ScanCsv(std::string_view bytes, ScannedRecords& out)
 {
     const char* p = bytes.data();
     const char* const end = p + bytes.size();
@@ -404,7 +404,7 @@ void RecordScanner::Fault(RecordFault fault)
 }
 
 // The open TAB line ended.
-void RecordScanner::EndLine(RecordBlock& out)
+void RecordScanner::EndLine(ScannedRecords& out)
 {
     if (overlong_) {
         EndRecord(out);
@@ -416,7 +416,7 @@ void RecordScanner::EndLine(RecordBlock& out)
 
 // Appends the open TAB line, its CR before the line end still on it; a
 // blank line is none.
-void RecordScanner::EndTabRecord(RecordBlock& out)
+void RecordScanner::EndTabRecord(ScannedRecords& out)
 {
     taken_ = 0;
     const std::size_t content = open_.size() - (!open_.empty() && open_.back() == '\r');
@@ -432,9 +432,9 @@ void RecordScanner::EndTabRecord(RecordBlock& out)
 }
 
 // Appends the open record of open_ and openEnds_, and starts the next.
-void RecordScanner::EndRecord(RecordBlock& out)
+void RecordScanner::EndRecord(ScannedRecords& out)
 {
-    RecordBlock& to = Destination(out);
+    ScannedRecords& to = Destination(out);
     Record record{static_cast<BlockOffset>(to.text.size()), static_cast<BlockOffset>(to.fieldEnds.size()), 0,
                   Record::FaultAndField(overlong_ ? RecordFault::Overlong : fault_, overlong_ ? 0 : faultField_)};
     if (!overlong_) {
@@ -454,11 +454,11 @@ void RecordScanner::EndRecord(RecordBlock& out)
 }
 
 // The block a record that ended goes to: the header's for the first.
-RecordBlock& RecordScanner::Destination(RecordBlock& out)
+ScannedRecords& RecordScanner::Destination(ScannedRecords& out)
 {
     if (header_ == nullptr)
         return out;
-    RecordBlock& header = *header_;
+    ScannedRecords& header = *header_;
     header_ = nullptr;
     header.Clear();
     return header;

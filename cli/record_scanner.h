@@ -17,7 +17,7 @@ inline constexpr std::size_t kMaxRecord = 1024 * 1024;
 // What is wrong with a record; nothing is computed from it.
 enum class RecordFault : unsigned char { None, Overlong, TextAfterQuote, NotClosed };
 
-// An offset or a count within a RecordBlock, which holds a few reads and
+// An offset or a count within a ScannedRecords, which holds a few reads and
 // at most one record of kMaxRecord: 32 bits keep a block's records small.
 using BlockOffset = std::uint32_t;
 
@@ -47,12 +47,12 @@ struct UnsetAllocator : std::allocator<T> {
     }
 };
 
-// One record of a RecordBlock: where its text starts, and its fields' ends
+// One record of a ScannedRecords: where its text starts, and its fields' ends
 // among the block's (the last is the record's end). An over-long record
 // keeps no text and no field.
 struct Record {
-    BlockOffset start;  // in RecordBlock::text
-    BlockOffset firstEnd;  // in RecordBlock::fieldEnds
+    BlockOffset start;  // in ScannedRecords::text
+    BlockOffset firstEnd;  // in ScannedRecords::fieldEnds
     BlockOffset fields;
     // The fault in the low 8 bits, above them the field of a quoting fault,
     // from 1: 16 bytes a record, as many records as bytes of short lines.
@@ -72,7 +72,7 @@ struct Record {
 // without its quotes ("\"68,1\"" -> "68,1", "\"\"\"\"" ->
 // "\""). Field i runs from the end of field i - 1 plus the delimiter (the
 // record's start for the first) to its end.
-struct RecordBlock {
+struct ScannedRecords {
     std::string text;
     std::vector<BlockOffset, UnsetAllocator<BlockOffset>> fieldEnds;  // offsets into text
     std::vector<Record, UnsetAllocator<Record>> records;
@@ -136,13 +136,13 @@ struct RecordBlock {
 // scanner reads the next input.
 class RecordScanner {
 public:
-    RecordScanner(char delimiter, RecordBlock* header);
+    RecordScanner(char delimiter, ScannedRecords* header);
 
     // Appends to `out` every record that ends within `bytes`, the next
     // bytes of the input; the rest is kept for the next call.
-    void Scan(std::string_view bytes, RecordBlock& out);
+    void Scan(std::string_view bytes, ScannedRecords& out);
     // The input ended: appends its open last record to `out`, if any.
-    void End(RecordBlock& out);
+    void End(ScannedRecords& out);
 
     // Whether the input starts with a UTF-16 byte order mark: then nothing
     // of it is scanned.
@@ -154,21 +154,21 @@ public:
 private:
     enum class State : unsigned char { RecordStart, FieldStart, Bare, Quoted, QuoteInQuoted };
 
-    void ScanContent(std::string_view bytes, RecordBlock& out);
+    void ScanContent(std::string_view bytes, ScannedRecords& out);
     void CheckUtf8(std::string_view bytes);
-    void ScanLines(std::string_view bytes, RecordBlock& out);
-    void ScanCsv(std::string_view bytes, RecordBlock& out);
+    void ScanLines(std::string_view bytes, ScannedRecords& out);
+    void ScanCsv(std::string_view bytes, ScannedRecords& out);
     void Count(std::size_t size);
     void Keep(const char* bytes, std::size_t size);
     void EndField();
     void Fault(RecordFault fault);
-    void EndLine(RecordBlock& out);
-    void EndTabRecord(RecordBlock& out);
-    void EndRecord(RecordBlock& out);
-    RecordBlock& Destination(RecordBlock& out);
+    void EndLine(ScannedRecords& out);
+    void EndTabRecord(ScannedRecords& out);
+    void EndRecord(ScannedRecords& out);
+    ScannedRecords& Destination(ScannedRecords& out);
 
     const char delimiter_;
-    RecordBlock* header_;  // none once the header record was read, or without one
+    ScannedRecords* header_;  // none once the header record was read, or without one
     std::string start_;  // the input's first bytes while they may be a byte order mark
     bool lookingForMark_ = true;
     bool utf16_ = false;

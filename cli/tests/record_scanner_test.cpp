@@ -14,7 +14,7 @@ namespace {
 
 // A record as "[field|field]", a fault before it: "!quote 2 [1|68.1]",
 // "!after-quote 2 [...]", "!overlong []".
-std::vector<std::string> Rendered(const RecordBlock& block)
+std::vector<std::string> Rendered(const ScannedRecords& block)
 {
     std::vector<std::string> rendered;
     for (const Record& record : block.records) {
@@ -36,7 +36,7 @@ std::vector<std::string> Rendered(const RecordBlock& block)
 // The records of `pieces`, scanned one after another as one input.
 std::vector<std::string> Scanned(char delimiter, const std::vector<std::string>& pieces)
 {
-    RecordBlock block;
+    ScannedRecords block;
     RecordScanner scanner(delimiter, nullptr);
     for (const std::string& piece : pieces)
         scanner.Scan(piece, block);
@@ -146,7 +146,7 @@ TEST(RecordReader, TwoInputsGiveTheRecordsOfEachAlone)
                 MemoryInput a(first), b(second);
                 RecordReader reader({{a.File(), "a"}, {b.File(), "b"}}, c.delimiter, header);
                 std::vector<std::string> read;
-                RecordBlock block;
+                ScannedRecords block;
                 while (reader.Read(block)) {
                     const std::vector<std::string> records = Rendered(block);
                     read.insert(read.end(), records.begin(), records.end());
@@ -161,7 +161,7 @@ TEST(RecordReader, TheFirstInputsHeaderIsKept)
 {
     MemoryInput a("\xEF\xBB\xBF\nL,\"C\"\n1,2\n"), b("X,Y\n3,4");
     RecordReader reader({{a.File(), "a"}, {b.File(), "b"}}, ',', true);
-    RecordBlock block;
+    ScannedRecords block;
     std::vector<std::string> read;
     while (reader.Read(block)) {
         const std::vector<std::string> records = Rendered(block);
@@ -206,7 +206,7 @@ TEST(RecordScanner, EncodingsAtEverySplit)
     };
     for (const auto& c : cases) {
         for (std::size_t at = 0; at <= c.input.size(); ++at) {
-            RecordBlock block;
+            ScannedRecords block;
             RecordScanner scanner('\t', nullptr);
             scanner.Scan(c.input.substr(0, at), block);
             scanner.Scan(c.input.substr(at), block);
