@@ -1,0 +1,46 @@
+#include "list_session.h"
+
+#include <exception>
+#include <new>
+
+ListSession::ListSession(const ListSettings& settings, Kind kind)
+    : kind_(kind),
+      separator_(settings.separator),
+      stream_(settings, kind == Kind::Table ? RowStream::MakeFormat([this](const BatchOptions&, FieldNames names) {
+          auto format = std::make_unique<TableFormat>(std::move(names));
+          table_ = format.get();
+          return std::unique_ptr<RowFormat>(std::move(format));
+      })
+                                            : RowStream::ToolFormat(kind == Kind::Csv ? OutputFormat::Csv
+                                                                                      : OutputFormat::Json))
+{
+}
+
+template <class Step>
+bool ListSession::Run(Step step)
+{
+    if (!failure_.empty())
+        return false;
+    try {
+        step();
+        if (kind_ == Kind::Table) {
+            rows_.Add(output_.View(), separator_);
+            output_.Trim(kKeptOutput);
+        }
+    } catch (const std::bad_alloc&) {
+        failure_ = "out of memory";
+    } catch (const std::exception& error) {
+        failure_ = error.what();
+    }
+    return failure_.empty();
+}
+
+bool ListSession::Feed(std::string_view bytes)
+{
+    return Run([&] { stream_.Feed(bytes, output_); });
+}
+
+bool ListSession::End()
+{
+    return Run([&] { stream_.End(output_); });
+}

@@ -1,0 +1,149 @@
+#include "table_rows.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "visible_text.h"
+
+namespace {
+
+void AppendLength(std::size_t length, std::string& out)
+{
+    const auto value = static_cast<std::uint32_t>(length);
+    out.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+void AppendText(std::string_view text, std::string& out)
+{
+    AppendLength(text.size(), out);
+    out += text;
+}
+
+std::uint32_t ReadLength(std::string_view rows, std::size_t& at)
+{
+    std::uint32_t value;
+    std::memcpy(&value, rows.data() + at, sizeof value);
+    at += sizeof value;
+    return value;
+}
+
+}  // namespace
+
+std::string ShownText(std::string_view text, std::size_t most)
+{
+    if (text.size() <= most)
+        return std::string(text);
+    constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
+    std::size_t end = most - kEllipsis.size();
+    // Back to the start of a character: never a continuation byte first.
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return std::string(text.substr(0, end)) + std::string(kEllipsis);
+}
+
+std::size_t TableFormat::ShownFields() const { return std::min(names_.Count(), kShownFields); }
+
+void TableFormat::AppendRow(const RowOutput& row, std::string& out) const
+{
+    const std::size_t shown = ShownFields();
+    std::string error;
+    AppendVisible(row.error, error);
+    out += static_cast<char>(error.empty() ? 0 : 1);
+    AppendLength(shown + 3, out);
+    for (std::size_t i = 0; i < shown; ++i)
+        AppendText(i < row.fields.size() ? ShownText(row.fields[i], kShownBytes) : std::string(), out);
+    AppendText(row.root, out);
+    AppendText(row.ohms, out);
+    AppendText(ShownText(error, 4 * kShownBytes), out);
+}
+
+void RowStore::Add(std::string_view rows, std::string_view separator)
+{
+    for (std::size_t at = 0; at < rows.size();) {
+        const bool failed = rows[at++] != 0;
+        const std::uint32_t texts = ReadLength(rows, at);
+        for (std::uint32_t i = 0; i < texts; ++i) {
+            const std::uint32_t length = ReadLength(rows, at);
+            text_.append(rows.substr(at, length));
+            at += length;
+            ends_.push_back(static_cast<std::uint32_t>(text_.size()));
+        }
+        firstText_.push_back(static_cast<std::uint32_t>(ends_.size()));
+        failed_.push_back(failed);
+        failedCount_ += failed;
+        const std::size_t row = Rows() - 1;
+        // The root is the third text from the end.
+        impedance_.push_back(failed ? std::numeric_limits<double>::quiet_NaN()
+                                    : NumberAsDouble(Text(row, texts - 3), separator));
+    }
+}
+
+void RowStore::Clear()
+{
+    *this = RowStore();
+}
+
+std::string_view RowStore::Text(std::size_t row, std::size_t index) const
+{
+    const std::size_t at = firstText_[row] + index;
+    const std::size_t start = at == 0 ? 0 : ends_[at - 1];
+    return std::string_view(text_).substr(start, ends_[at] - start);
+}
+
+std::optional<RowStore::Spread> RowStore::SpreadOfImpedances() const
+{
+    std::vector<std::uint32_t> rows;
+    for (std::size_t row = 0; row < impedance_.size(); ++row)
+        if (!std::isnan(impedance_[row]))
+            rows.push_back(static_cast<std::uint32_t>(row));
+    if (rows.empty())
+        return std::nullopt;
+    const auto less = [this](std::uint32_t a, std::uint32_t b) { return impedance_[a] < impedance_[b]; };
+    const auto [min, max] = std::minmax_element(rows.begin(), rows.end(), less);
+    Spread spread{*min, 0, *max, rows.size()};
+    const auto median = rows.begin() + static_cast<std::ptrdiff_t>((rows.size() - 1) / 2);
+    std::nth_element(rows.begin(), median, rows.end(), less);
+    spread.median = *median;
+    return spread;
+}
+
+std::size_t RowStore::CountOutside(double nominal, double tolerancePercent) const
+{
+    const double low = nominal * (1 - tolerancePercent / 100);
+    const double high = nominal * (1 + tolerancePercent / 100);
+    return static_cast<std::size_t>(std::count_if(impedance_.begin(), impedance_.end(), [&](double value) {
+        return !std::isnan(value) && (value < std::min(low, high) || value > std::max(low, high));
+    }));
+}
+
+std::vector<std::uint32_t> RowStore::Histogram(std::size_t bins) const
+{
+    std::vector<std::uint32_t> counts(bins);
+    const std::optional<Spread> spread = SpreadOfImpedances();
+    if (!spread || bins == 0)
+        return counts;
+    const double low = impedance_[spread->min];
+    const double width = (impedance_[spread->max] - low) / static_cast<double>(bins);
+    for (const double value : impedance_) {
+        if (std::isnan(value))
+            continue;
+        const double bin = width > 0 ? std::floor((value - low) / width) : 0;
+        ++counts[std::min(bins - 1, static_cast<std::size_t>(bin))];
+    }
+    return counts;
+}
+
+double NumberAsDouble(std::string_view text, std::string_view separator)
+{
+    if (text.empty())
+        return std::numeric_limits<double>::quiet_NaN();
+    std::string c(text);
+    if (const std::size_t at = c.find(separator); at != std::string::npos && !separator.empty())
+        c.replace(at, separator.size(), ".");
+    char* end = nullptr;
+    const double value = std::strtod(c.c_str(), &end);
+    return end == c.c_str() + c.size() ? value : std::numeric_limits<double>::quiet_NaN();
+}
