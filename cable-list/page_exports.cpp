@@ -120,6 +120,9 @@ EMSCRIPTEN_KEEPALIVE double list_spread(ListSession* list, int which)
     return static_cast<double>(which == 0 ? spread->min : which == 1 ? spread->median : spread->max);
 }
 
+// The impedance of `row` as a double, for drawing; NaN where none.
+EMSCRIPTEN_KEEPALIVE double list_impedance(ListSession* list, std::size_t row) { return list->Rows().Impedance(row); }
+
 // The counts of `bins` equal bins of the impedances, from the smallest to
 // the largest: `bins` 32-bit counts.
 EMSCRIPTEN_KEEPALIVE const std::uint32_t* list_histogram(ListSession* list, std::size_t bins)
