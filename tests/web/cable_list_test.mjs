@@ -36,6 +36,8 @@ const german = join(fixtures, 'de_cables.csv');
 const us = join(fixtures, 'us_cables.csv');
 const phone = { width: 390, height: 844, ratio: 3, phone: true };
 
+class Skip extends Error {}
+
 // The tool's output on `file` with its options; it exits with 1 when a row
 // failed, and that output is as good.
 function tool(file, ...args) {
@@ -220,9 +222,12 @@ scenario('keyboard only: paste, compute, change a setting, scroll, download', as
   const tab = await open({});
   await tab.evaluate(() => document.getElementById('paste').focus());
   const lines = Array.from({ length: 200 }, (_, i) => `${200 + i},${50 + i % 7}`).join('\n');
-  await tab.type(`L,C\n${lines.split('\n').slice(0, 3).join('\n')}`);
+  for (const line of ['L,C', ...lines.split('\n').slice(0, 3)]) {
+    await tab.type(line);
+    await tab.keys('Enter');
+  }
   // The rest by value: typing 200 lines key by key takes long on WebDriver.
-  await tab.evaluate(rest => { document.getElementById('paste').value += '\n' + rest; }, lines.split('\n').slice(3).join('\n'));
+  await tab.evaluate(rest => { document.getElementById('paste').value += rest; }, lines.split('\n').slice(3).join('\n'));
   await tab.keys('Tab', 'Enter');
   await computed(tab);
   assert.equal(await text(tab, '#status'), '200 rows: 200 computed, 0 failed.');
@@ -242,7 +247,8 @@ scenario('keyboard only: paste, compute, change a setting, scroll, download', as
   assert.ok(csv.bytes.startsWith('L,C,root,ohms,error\n200,50,63.2455532033676,63,\n'), csv.bytes.slice(0, 80));
   await tab.keys('Tab', 'Tab');
   assert.equal(await tab.evaluate(() => document.activeElement.id), 'scroller');
-  await tab.keys('End');
+  // WebDriver knows End only by its code point.
+  await tab.keys(tab.page ? 'End' : '\uE010');
   await tab.waitFor(() => {
     const rows = document.querySelectorAll('#rows tr:not(.spacer)');
     return rows.length > 0 && rows[rows.length - 1].cells[0].textContent === '200';
@@ -250,22 +256,35 @@ scenario('keyboard only: paste, compute, change a setting, scroll, download', as
 });
 
 scenario('a phone: settings and table without zooming', async open => {
-  const tab = await open(phone);
+  const tab = await open({ ...phone, locale: 'de-DE' });
   await choose(tab, german);
   await computed(tab);
+  assert.equal(await text(tab, '#status'), '5 rows: 3 computed, 2 failed.');
   const fits = await tab.evaluate(() => {
     const right = id => document.getElementById(id).getBoundingClientRect().right;
     return { page: document.documentElement.scrollWidth, settings: right('settings'), table: right('scroller'),
              width: innerWidth };
   });
   assert.ok(fits.page <= fits.width && fits.settings <= fits.width && fits.table <= fits.width, JSON.stringify(fits));
-  if (engine.touch) {
-    // A finger drags the table up: it scrolls, and the rows drawn follow.
-    await tab.evaluate(() => document.getElementById('scroller').scrollIntoView());
-    const [x, y] = await tab.centre('#scroller');
-    await tab.pointer('touch', [[x, y + 60], [x, y - 60]]);
-  }
   if (options.screenshots) await tab.screenshot(join(options.screenshots, 'screenshot-cable-list-phone.png'));
+});
+
+// A finger drags a long table up: it scrolls, and the rows drawn follow.
+scenario('a phone: the table scrolled by touch', async open => {
+  // WebKitWebDriver has no touch; Firefox's driver sends touch events but
+  // never scrolls by them (its scrollTop stays 0).
+  if (!engine.touch || engine.name === 'firefox') throw new Skip(`${engine.name}'s driver does not scroll by touch`);
+  const tab = await open(phone);
+  await tab.evaluate(rows => { document.getElementById('paste').value = rows; },
+                     Array.from({ length: 500 }, (_, i) => `${200 + i};${50 + i % 7}`).join('\n'));
+  await tab.click('#compute-paste', 'touch');
+  await computed(tab);
+  assert.equal(await text(tab, '#status'), '500 rows: 500 computed, 0 failed.');
+  await tab.evaluate(() => document.getElementById('scroller').scrollIntoView());
+  const [x, y] = await tab.centre('#scroller');
+  await tab.pointer('touch', Array.from({ length: 11 }, (_, i) => [x, y + 100 - 20 * i]));
+  await tab.waitFor(() => document.getElementById('scroller').scrollTop > 0 &&
+                          document.querySelector('#rows tr:not(.spacer)').cells[0].textContent !== '1');
 });
 
 scenario('1,000,000 rows: progress, cancel, then all of them, scrolled to the end', async open => {
@@ -340,7 +359,7 @@ async function open({ locale = 'en-US', ratio = 1, width = 1000, height = 800, p
 
 // CABLE_LIST_TEST_ONLY=text runs the scenarios whose names contain the text.
 const chosen = scenarios.filter(({ name }) => name.includes(process.env.CABLE_LIST_TEST_ONLY || ''));
-const counts = { passed: 0, failed: 0 };
+const counts = { passed: 0, failed: 0, skipped: 0 };
 for (const { name, run } of chosen) {
   const started = performance.now();
   let timer;
@@ -351,8 +370,13 @@ for (const { name, run } of chosen) {
     counts.passed += 1;
     console.log(`ok: ${name} (${Math.round(performance.now() - started)} ms)`);
   } catch (error) {
-    counts.failed += 1;
-    console.log(`FAIL: ${name}\n  ${String(error && error.stack || error).split('\n').slice(0, 6).join('\n  ')}`);
+    if (error instanceof Skip) {
+      counts.skipped += 1;
+      console.log(`skip: ${name}: ${error.message}`);
+    } else {
+      counts.failed += 1;
+      console.log(`FAIL: ${name}\n  ${String(error && error.stack || error).split('\n').slice(0, 6).join('\n  ')}`);
+    }
   } finally {
     clearTimeout(timer);
   }
@@ -361,5 +385,5 @@ for (const { name, run } of chosen) {
 for (const browser of browsers.values()) await browser.close();
 rmSync(work, { recursive: true, force: true });
 if (counts.passed === 0) console.log(`${engine.name}: no scenario passed: the page was not tested`);
-console.log(`${engine.name}: ${counts.passed} passed, ${counts.failed} failed`);
+console.log(`${engine.name}: ${counts.passed} passed, ${counts.failed} failed, ${counts.skipped} skipped`);
 process.exit(counts.failed === 0 && counts.passed > 0 ? 0 : 1);
