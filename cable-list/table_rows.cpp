@@ -22,12 +22,49 @@ void AppendText(std::string_view text, std::string& out)
     out += text;
 }
 
+// AppendText of ShownText(text, most), without a copy of a text it keeps whole.
+void AppendShown(std::string_view text, std::size_t most, std::string& out)
+{
+    if (text.size() <= most)
+        AppendText(text, out);
+    else
+        AppendText(ShownText(text, most), out);
+}
+
 std::uint32_t ReadLength(std::string_view rows, std::size_t& at)
 {
     std::uint32_t value;
     std::memcpy(&value, rows.data() + at, sizeof value);
     at += sizeof value;
     return value;
+}
+
+// Writes `value` in 7-bit groups, the low first, each but the last with its
+// high bit set, to `out` when given. Returns the bytes it takes (1 below
+// 128, 2 below 16384, ...).
+std::size_t Varint(std::uint32_t value, char* out)
+{
+    std::size_t size = 0;
+    do {
+        const auto group = static_cast<char>((value & 0x7F) | (value >= 0x80 ? 0x80 : 0));
+        if (out != nullptr)
+            out[size] = group;
+        ++size;
+        value >>= 7;
+    } while (value != 0);
+    return size;
+}
+
+// Reads what Varint wrote at `p`, and moves `p` past it.
+std::size_t ReadVarint(const char*& p)
+{
+    std::size_t value = 0;
+    for (unsigned shift = 0;; shift += 7) {
+        const auto group = static_cast<unsigned char>(*p++);
+        value |= static_cast<std::size_t>(group & 0x7F) << shift;
+        if (group < 0x80)
+            return value;
+    }
 }
 
 }  // namespace
@@ -54,10 +91,10 @@ void TableFormat::AppendRow(const RowOutput& row, std::string& out) const
     out += static_cast<char>(error.empty() ? 0 : 1);
     AppendLength(shown + 3, out);
     for (std::size_t i = 0; i < shown; ++i)
-        AppendText(i < row.fields.size() ? ShownText(row.fields[i], kShownBytes) : std::string(), out);
+        AppendShown(i < row.fields.size() ? row.fields[i] : std::string_view(), kShownBytes, out);
     AppendText(row.root, out);
     AppendText(row.ohms, out);
-    AppendText(ShownText(error, 4 * kShownBytes), out);
+    AppendShown(error, 4 * kShownBytes, out);
 }
 
 void RowStore::Add(std::string_view rows, std::string_view separator)
@@ -65,32 +102,66 @@ void RowStore::Add(std::string_view rows, std::string_view separator)
     for (std::size_t at = 0; at < rows.size();) {
         const bool failed = rows[at++] != 0;
         const std::uint32_t texts = ReadLength(rows, at);
+        // The row's size as kept: its texts, each after its length.
+        std::size_t size = Varint(texts, nullptr);
+        for (std::size_t i = 0, next = at; i < texts; ++i) {
+            const std::uint32_t length = ReadLength(rows, next);
+            size += Varint(length, nullptr) + length;
+            next += length;
+        }
+        char* p = Room(size);
+        p += Varint(texts, p);
+        std::string_view root;
         for (std::uint32_t i = 0; i < texts; ++i) {
             const std::uint32_t length = ReadLength(rows, at);
-            text_.append(rows.substr(at, length));
+            p += Varint(length, p);
+            std::memcpy(p, rows.data() + at, length);
+            // The root is the third text from the end.
+            if (i + 3 == texts)
+                root = std::string_view(p, length);
+            p += length;
             at += length;
-            ends_.push_back(static_cast<std::uint32_t>(text_.size()));
         }
-        firstText_.push_back(static_cast<std::uint32_t>(ends_.size()));
         failed_.push_back(failed);
         failedCount_ += failed;
-        const std::size_t row = Rows() - 1;
-        // The root is the third text from the end.
-        impedance_.push_back(failed ? std::numeric_limits<double>::quiet_NaN()
-                                    : NumberAsDouble(Text(row, texts - 3), separator));
+        impedance_.push_back(failed ? std::numeric_limits<double>::quiet_NaN() : NumberAsDouble(root, separator));
     }
 }
 
-void RowStore::Clear()
+// Room for a row of `size` bytes, in the last block or a new one; the
+// row's start noted.
+char* RowStore::Room(std::size_t size)
 {
-    *this = RowStore();
+    if (used_ + size > kBlock) {
+        blocks_.push_back(std::make_unique<char[]>(std::max(kBlock, size)));
+        used_ = 0;
+    }
+    rowStart_.push_back(static_cast<std::uint32_t>((blocks_.size() - 1) << kBlockBits | used_));
+    char* const room = blocks_.back().get() + used_;
+    used_ += size;
+    return room;
+}
+
+const char* RowStore::RowBytes(std::size_t row) const
+{
+    const std::uint32_t start = rowStart_[row];
+    return blocks_[start >> kBlockBits].get() + (start & (kBlock - 1));
+}
+
+std::size_t RowStore::Texts(std::size_t row) const
+{
+    const char* p = RowBytes(row);
+    return ReadVarint(p);
 }
 
 std::string_view RowStore::Text(std::size_t row, std::size_t index) const
 {
-    const std::size_t at = firstText_[row] + index;
-    const std::size_t start = at == 0 ? 0 : ends_[at - 1];
-    return std::string_view(text_).substr(start, ends_[at] - start);
+    const char* p = RowBytes(row);
+    ReadVarint(p);
+    for (std::size_t i = 0; i < index; ++i)
+        p += ReadVarint(p);
+    const std::size_t length = ReadVarint(p);
+    return std::string_view(p, length);
 }
 
 std::optional<RowStore::Spread> RowStore::SpreadOfImpedances() const

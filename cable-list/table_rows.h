@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,23 +45,24 @@ private:
     const FieldNames names_;
 };
 
-// The rows of a list as its table shows them, kept in a few flat arrays:
-// every text of every row in one buffer with their ends, a status bit and
-// the impedance as a double (for the picture; NaN where none) for each row.
+// The rows of a list as its table shows them, kept compactly: each row's
+// texts, each after its length, in blocks of memory that a row never
+// straddles, found by the row's start; a status bit and the impedance as a
+// double (for the picture; NaN where none) for each row. Nothing grows by
+// copying itself whole, so that its memory stays close to what it holds.
 // It reads what TableFormat wrote and computes nothing of its own.
 class RowStore {
 public:
     // Adds the whole rows TableFormat wrote in `rows`, their numbers
     // written with `separator`.
     void Add(std::string_view rows, std::string_view separator);
-    void Clear();
 
-    std::size_t Rows() const { return firstText_.size() - 1; }
+    std::size_t Rows() const { return rowStart_.size(); }
     std::size_t FailedRows() const { return failedCount_; }
     bool Failed(std::size_t row) const { return failed_[row]; }
     // The count of texts of `row`, and its text `index`: the fields, then
     // the root, the ohms and the error.
-    std::size_t Texts(std::size_t row) const { return firstText_[row + 1] - firstText_[row]; }
+    std::size_t Texts(std::size_t row) const;
     std::string_view Text(std::size_t row, std::size_t index) const;
     double Impedance(std::size_t row) const { return impedance_[row]; }
 
@@ -77,12 +79,20 @@ public:
     // largest (the last bin holds the largest).
     std::vector<std::uint32_t> Histogram(std::size_t bins) const;
 
+    // A block's size; a row larger than that gets a block of its own.
+    static constexpr std::size_t kBlockBits = 20;
+    static constexpr std::size_t kBlock = std::size_t{1} << kBlockBits;
+
 private:
-    std::string text_;
-    std::vector<std::uint32_t> ends_;  // of each text in text_
-    std::vector<std::uint32_t> firstText_{0};  // each row's first index in ends_, and the end
+    char* Room(std::size_t size);
+    const char* RowBytes(std::size_t row) const;
+
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    std::size_t used_ = kBlock;  // of the last block
+    // Each row's start: its block in the high bits, its offset below.
+    std::deque<std::uint32_t> rowStart_;
     std::vector<bool> failed_;
-    std::vector<double> impedance_;
+    std::deque<double> impedance_;
     std::size_t failedCount_ = 0;
 };
 

@@ -103,3 +103,23 @@ TEST(ListSession, Utf16IsAFailureNotAnException)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ListSession, RowsPastOneBlockOfMemory)
+{
+    ListSession list({',', false, 1, 2, "."}, ListSession::Kind::Table);
+    std::string bytes;
+    const std::size_t rows = 2 * RowStore::kBlock / 32;
+    for (std::size_t i = 0; i < rows; ++i)
+        bytes += "cable " + std::to_string(i) + ",207,68.1\n";
+    list.Feed(bytes);
+    list.End();
+    ASSERT_EQ(list.Rows().Rows(), rows);
+    for (std::size_t i = 0; i < rows; ++i) {
+        ASSERT_EQ(list.Rows().Text(i, 0), "cable " + std::to_string(i)) << i;
+        ASSERT_EQ(list.Rows().Text(i, 3), "55.1329989851134") << i;
+    }
+}
+
+}  // namespace
