@@ -10,15 +10,31 @@
 
 namespace {
 
-void AppendLength(std::size_t length, std::string& out)
+// Writes `value` in 7-bit groups, the low first, each but the last with its
+// high bit set (1 byte below 128, 2 below 16384, ...).
+void AppendVarint(std::size_t value, std::string& out)
 {
-    const auto value = static_cast<std::uint32_t>(length);
-    out.append(reinterpret_cast<const char*>(&value), sizeof value);
+    do {
+        out += static_cast<char>((value & 0x7F) | (value >= 0x80 ? 0x80 : 0));
+        value >>= 7;
+    } while (value != 0);
+}
+
+// Reads what AppendVarint wrote at `p`, and moves `p` past it.
+std::size_t ReadVarint(const char*& p)
+{
+    std::size_t value = 0;
+    for (unsigned shift = 0;; shift += 7) {
+        const auto group = static_cast<unsigned char>(*p++);
+        value |= static_cast<std::size_t>(group & 0x7F) << shift;
+        if (group < 0x80)
+            return value;
+    }
 }
 
 void AppendText(std::string_view text, std::string& out)
 {
-    AppendLength(text.size(), out);
+    AppendVarint(text.size(), out);
     out += text;
 }
 
@@ -31,40 +47,14 @@ void AppendShown(std::string_view text, std::size_t most, std::string& out)
         AppendText(ShownText(text, most), out);
 }
 
-std::uint32_t ReadLength(std::string_view rows, std::size_t& at)
+void PutWord(std::uint32_t value, char* at) { std::memcpy(at, &value, sizeof value); }
+
+std::uint32_t TakeWord(std::string_view rows, std::size_t& at)
 {
     std::uint32_t value;
     std::memcpy(&value, rows.data() + at, sizeof value);
     at += sizeof value;
     return value;
-}
-
-// Writes `value` in 7-bit groups, the low first, each but the last with its
-// high bit set, to `out` when given. Returns the bytes it takes (1 below
-// 128, 2 below 16384, ...).
-std::size_t Varint(std::uint32_t value, char* out)
-{
-    std::size_t size = 0;
-    do {
-        const auto group = static_cast<char>((value & 0x7F) | (value >= 0x80 ? 0x80 : 0));
-        if (out != nullptr)
-            out[size] = group;
-        ++size;
-        value >>= 7;
-    } while (value != 0);
-    return size;
-}
-
-// Reads what Varint wrote at `p`, and moves `p` past it.
-std::size_t ReadVarint(const char*& p)
-{
-    std::size_t value = 0;
-    for (unsigned shift = 0;; shift += 7) {
-        const auto group = static_cast<unsigned char>(*p++);
-        value |= static_cast<std::size_t>(group & 0x7F) << shift;
-        if (group < 0x80)
-            return value;
-    }
 }
 
 }  // namespace
@@ -89,42 +79,35 @@ void TableFormat::AppendRow(const RowOutput& row, std::string& out) const
     std::string error;
     AppendVisible(row.error, error);
     out += static_cast<char>(error.empty() ? 0 : 1);
-    AppendLength(shown + 3, out);
+    const std::size_t header = out.size();
+    out.append(2 * sizeof(std::uint32_t), '\0');
+    const std::size_t start = out.size();
+    AppendVarint(shown + 3, out);
     for (std::size_t i = 0; i < shown; ++i)
         AppendShown(i < row.fields.size() ? row.fields[i] : std::string_view(), kShownBytes, out);
+    const std::size_t root = out.size() - start;
     AppendText(row.root, out);
     AppendText(row.ohms, out);
     AppendShown(error, 4 * kShownBytes, out);
+    PutWord(static_cast<std::uint32_t>(out.size() - start), &out[header]);
+    PutWord(static_cast<std::uint32_t>(root), &out[header + sizeof(std::uint32_t)]);
 }
 
 void RowStore::Add(std::string_view rows, std::string_view separator)
 {
     for (std::size_t at = 0; at < rows.size();) {
         const bool failed = rows[at++] != 0;
-        const std::uint32_t texts = ReadLength(rows, at);
-        // The row's size as kept: its texts, each after its length.
-        std::size_t size = Varint(texts, nullptr);
-        for (std::size_t i = 0, next = at; i < texts; ++i) {
-            const std::uint32_t length = ReadLength(rows, next);
-            size += Varint(length, nullptr) + length;
-            next += length;
-        }
-        char* p = Room(size);
-        p += Varint(texts, p);
-        std::string_view root;
-        for (std::uint32_t i = 0; i < texts; ++i) {
-            const std::uint32_t length = ReadLength(rows, at);
-            p += Varint(length, p);
-            std::memcpy(p, rows.data() + at, length);
-            // The root is the third text from the end.
-            if (i + 3 == texts)
-                root = std::string_view(p, length);
-            p += length;
-            at += length;
-        }
+        const std::uint32_t size = TakeWord(rows, at);
+        const std::uint32_t root = TakeWord(rows, at);
+        char* const kept = Room(size);
+        std::memcpy(kept, rows.data() + at, size);
+        at += size;
         failed_.push_back(failed);
         failedCount_ += failed;
-        impedance_.push_back(failed ? std::numeric_limits<double>::quiet_NaN() : NumberAsDouble(root, separator));
+        const char* p = kept + root;
+        const std::size_t length = ReadVarint(p);
+        impedance_.push_back(failed ? std::numeric_limits<double>::quiet_NaN()
+                                    : NumberAsDouble(std::string_view(p, length), separator));
     }
 }
 
@@ -133,7 +116,7 @@ void RowStore::Add(std::string_view rows, std::string_view separator)
 char* RowStore::Room(std::size_t size)
 {
     if (used_ + size > kBlock) {
-        blocks_.push_back(std::make_unique<char[]>(std::max(kBlock, size)));
+        blocks_.emplace_back(new char[std::max<std::size_t>(kBlock, size)]);
         used_ = 0;
     }
     rowStart_.push_back(static_cast<std::uint32_t>((blocks_.size() - 1) << kBlockBits | used_));
@@ -209,12 +192,25 @@ std::vector<std::uint32_t> RowStore::Histogram(std::size_t bins) const
 
 double NumberAsDouble(std::string_view text, std::string_view separator)
 {
-    if (text.empty())
+    // The computation's numbers are short: a root has at most 15 digits, a
+    // sign, a separator and an exponent.
+    char c[64];
+    if (text.empty() || text.size() >= sizeof c)
         return std::numeric_limits<double>::quiet_NaN();
-    std::string c(text);
-    if (const std::size_t at = c.find(separator); at != std::string::npos && !separator.empty())
-        c.replace(at, separator.size(), ".");
+    std::size_t size = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        // Spaces around a number, which the computation reads, are no part of it.
+        if (text[i] == ' ')
+            continue;
+        if (!separator.empty() && text.substr(i, separator.size()) == separator) {
+            c[size++] = '.';
+            i += separator.size() - 1;
+        } else {
+            c[size++] = text[i];
+        }
+    }
+    c[size] = '\0';
     char* end = nullptr;
-    const double value = std::strtod(c.c_str(), &end);
-    return end == c.c_str() + c.size() ? value : std::numeric_limits<double>::quiet_NaN();
+    const double value = std::strtod(c, &end);
+    return end == c + size ? value : std::numeric_limits<double>::quiet_NaN();
 }

@@ -22,11 +22,12 @@ inline constexpr std::size_t kShownBytes = 256;
 // "…" appended when anything was cut:  ("Kabel Ä", 7) -> "Kabel …".
 std::string ShownText(std::string_view text, std::size_t most);
 
-// The rows of a table in a compact form for RowStore: for each row its
-// status byte (1 when it failed), the count of its texts, then each text's
-// length and bytes (32 bits, in the machine's order): the shown fields
-// (padded with empty ones to the names' count), the root, the ohms and the
-// error message made visible, exactly the tool's texts.
+// The rows of a table in the form RowStore keeps them: for each row its
+// status byte (1 when it failed), the size of the rest and the offset of the
+// root in it (32 bits each, in the machine's order), then the count of its
+// texts and each text, each after its length (in 7-bit groups): the shown
+// fields (padded with empty ones to the names' count), the root, the ohms
+// and the error message made visible, exactly the tool's texts.
 class TableFormat final : public RowFormat {
 public:
     explicit TableFormat(FieldNames names) : names_(std::move(names)) {}
@@ -97,6 +98,8 @@ private:
 };
 
 // The double nearest a number the computation wrote or read, with
-// `separator` as its decimal separator; NaN for an empty text:
-//   ("55,1329989851134", ",") -> 55.1329989851134, ("3.16E26", ".") -> 3.16e26
+// `separator` as its decimal separator, spaces around it dropped; NaN for
+// an empty text or one of 64 bytes or more:
+//   ("55,1329989851134", ",") -> 55.1329989851134, ("3.16E26", ".") -> 3.16e26,
+//   (" 60 ", ".") -> 60
 double NumberAsDouble(std::string_view text, std::string_view separator);

@@ -123,3 +123,17 @@ TEST(ListSession, RowsPastOneBlockOfMemory)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NumberAsDouble, ReadsTheComputationsTexts)
+{
+    EXPECT_DOUBLE_EQ(NumberAsDouble("55,1329989851134", ","), 55.1329989851134);
+    EXPECT_DOUBLE_EQ(NumberAsDouble("3.16227766016838E26", "."), 3.16227766016838e26);
+    EXPECT_DOUBLE_EQ(NumberAsDouble(" 60 ", "."), 60);
+    EXPECT_DOUBLE_EQ(NumberAsDouble("-1\xD9\xAB" "5", "\xD9\xAB"), -1.5);
+    EXPECT_TRUE(std::isnan(NumberAsDouble("", ".")));
+    EXPECT_TRUE(std::isnan(NumberAsDouble("6O", ".")));
+}
+
+}  // namespace
