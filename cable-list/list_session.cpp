@@ -4,16 +4,21 @@
 #include <new>
 
 ListSession::ListSession(const ListSettings& settings, Kind kind)
-    : kind_(kind),
-      separator_(settings.separator),
-      stream_(settings, kind == Kind::Table ? RowStream::MakeFormat([this](const BatchOptions&, FieldNames names) {
-          auto format = std::make_unique<TableFormat>(std::move(names));
-          table_ = format.get();
-          return std::unique_ptr<RowFormat>(std::move(format));
-      })
-                                            : RowStream::ToolFormat(kind == Kind::Csv ? OutputFormat::Csv
-                                                                                      : OutputFormat::Json))
+    : kind_(kind), separator_(settings.separator), stream_(settings, FormatOf(kind))
 {
+}
+
+// The table's format is kept (table_) for its names; a download's is the
+// tool's own.
+RowStream::MakeFormat ListSession::FormatOf(Kind kind)
+{
+    if (kind != Kind::Table)
+        return RowStream::ToolFormat(kind == Kind::Csv ? OutputFormat::Csv : OutputFormat::Json);
+    return [this](const BatchOptions&, FieldNames names) {
+        auto format = std::make_unique<TableFormat>(std::move(names));
+        table_ = format.get();
+        return std::unique_ptr<RowFormat>(std::move(format));
+    };
 }
 
 template <class Step>

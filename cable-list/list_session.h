@@ -42,6 +42,7 @@ private:
     // The output buffer keeps its memory up to this size between pieces.
     static constexpr std::size_t kKeptOutput = 1024 * 1024;
 
+    RowStream::MakeFormat FormatOf(Kind kind);
     template <class Step>
     bool Run(Step step);
 

@@ -65,9 +65,8 @@ EMSCRIPTEN_KEEPALIVE std::size_t page_guessed(int which)
 }
 
 // kind: 0 the table, 1 the tool's csv, 2 its json.
-EMSCRIPTEN_KEEPALIVE ListSession* list_start(int delimiter, int header, std::size_t inductance,
-                                             std::size_t capacitance, const char* separator,
-                                             std::size_t separatorSize, int kind)
+EMSCRIPTEN_KEEPALIVE ListSession* list_start(int delimiter, int header, std::size_t inductance, std::size_t capacitance,
+                                             const char* separator, std::size_t separatorSize, int kind)
 {
     const ListSettings settings{static_cast<char>(delimiter), header != 0, inductance, capacitance,
                                 std::string(separator, separatorSize)};

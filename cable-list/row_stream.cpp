@@ -42,8 +42,9 @@ void RowStream::Feed(std::string_view bytes, OutputBuffer& out)
     // A UTF-16 list would need a decoder of its own: refused as the tool
     // refuses it.
     if (scanner_.Utf16())
-        throw StreamError("cannot read the list: it is UTF-16 text (it starts with a UTF-16 byte order mark); "
-                          "save it as UTF-8");
+        throw StreamError(
+            "cannot read the list: it is UTF-16 text (it starts with a UTF-16 byte order mark); "
+            "save it as UTF-8");
     if (!block_.records.empty())
         WriteBlock(out);
 }
@@ -62,8 +63,8 @@ void RowStream::Start(OutputBuffer& out)
     std::vector<std::string_view> header;
     if (!header_.records.empty())
         header_.FieldsOf(header_.records.front(), header);
-    format_ = makeFormat_(options_, FieldNames(header, count, options_.columns->inductance,
-                                               options_.columns->capacitance));
+    format_ =
+        makeFormat_(options_, FieldNames(header, count, options_.columns->inductance, options_.columns->capacitance));
     std::string text;
     format_->AppendHeader(text);
     out.Append(text);

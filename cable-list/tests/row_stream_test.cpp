@@ -118,7 +118,11 @@ TEST(RowStream, RefusesUtf16)
 {
     RowStream stream({',', false, 0, 1, "."}, RowStream::ToolFormat(OutputFormat::Csv));
     OutputBuffer out;
-    EXPECT_THROW(stream.Feed(std::string_view("\xFF\xFE" "2\0", 4), out), StreamError);
+    EXPECT_THROW(stream.Feed(std::string_view("\xFF\xFE"
+                                              "2\0",
+                                              4),
+                             out),
+                 StreamError);
 }
 
 }  // namespace

@@ -8,13 +8,14 @@
 
 namespace {
 
-const char* const kGerman = "Kabel;L;C\r\n"
-                            "Koax \xC3\x84;207;\"68,1\"\r\n"
-                            "kaputt;abc;1\r\n"
-                            "\r\n"
-                            "Leer;;\r\n"
-                            "B;250;100\r\n"
-                            "C;\"1301\";37\r\n";
+const char* const kGerman =
+    "Kabel;L;C\r\n"
+    "Koax \xC3\x84;207;\"68,1\"\r\n"
+    "kaputt;abc;1\r\n"
+    "\r\n"
+    "Leer;;\r\n"
+    "B;250;100\r\n"
+    "C;\"1301\";37\r\n";
 const ListSettings kGermanSettings{';', true, 1, 2, ","};
 
 std::vector<std::string> RowTexts(const ListSession& list, std::size_t row)
@@ -97,7 +98,10 @@ TEST(ListSession, LongFieldsAreCutForTheTableOnly)
 TEST(ListSession, Utf16IsAFailureNotAnException)
 {
     ListSession list({',', false, 0, 1, "."}, ListSession::Kind::Table);
-    EXPECT_FALSE(list.Feed(std::string_view("\xFE\xFF\0" "2", 4)));
+    EXPECT_FALSE(
+        list.Feed(std::string_view("\xFE\xFF\0"
+                                   "2",
+                                   4)));
     EXPECT_NE(list.Failure().find("UTF-16"), std::string::npos);
     EXPECT_FALSE(list.End());
 }
@@ -131,7 +135,10 @@ TEST(NumberAsDouble, ReadsTheComputationsTexts)
     EXPECT_DOUBLE_EQ(NumberAsDouble("55,1329989851134", ","), 55.1329989851134);
     EXPECT_DOUBLE_EQ(NumberAsDouble("3.16227766016838E26", "."), 3.16227766016838e26);
     EXPECT_DOUBLE_EQ(NumberAsDouble(" 60 ", "."), 60);
-    EXPECT_DOUBLE_EQ(NumberAsDouble("-1\xD9\xAB" "5", "\xD9\xAB"), -1.5);
+    EXPECT_DOUBLE_EQ(NumberAsDouble("-1\xD9\xAB"
+                                    "5",
+                                    "\xD9\xAB"),
+                     -1.5);
     EXPECT_TRUE(std::isnan(NumberAsDouble("", ".")));
     EXPECT_TRUE(std::isnan(NumberAsDouble("6O", ".")));
 }

@@ -2,7 +2,8 @@
 // shared): its size; its time from choosing a 1,000,000-row file to the
 // last row computed, in headless Chromium, against the Node.js tool's batch
 // on the same file in the same run (medians, the runs alternating); and the
-// peak memory of the page's renderer process against that of a bare page.
+// peak memory of the page's renderer process against that of a bare page
+// that reads the same file by the same stream.
 // Usage: node cable_list_bench.mjs PAGE.html LINE_MAKER TOOL.js
 
 import { execFileSync, spawnSync } from 'node:child_process';
@@ -81,11 +82,23 @@ async function pageRun(file) {
   }
 }
 
-async function bareRun() {
+// A bare page that reads the same file by the same stream and keeps
+// nothing: the floor of the page's memory (the browser's own and the
+// file's reading).
+const streamPage = `<!doctype html><title>bare</title><input type="file" id="file"><script>
+document.getElementById('file').addEventListener('change', async function() {
+  var reader = this.files[0].stream().getReader();
+  while (!(await reader.read()).done) {}
+  document.body.dataset.state = 'done';
+});
+</script>`;
+async function bareRun(file) {
   const browser = await launch();
   try {
     const page = await browser.newPage();
-    await page.goto('data:text/html,<!doctype html><title>bare</title><p>bare</p>');
+    await page.goto(`data:text/html,${encodeURIComponent(streamPage)}`);
+    await (await page.$('#file')).uploadFile(file);
+    await page.waitForFunction(() => document.body.dataset.state === 'done', { timeout: 300000, polling: 50 });
     return rendererPeak(browser.process().pid);
   } finally {
     await browser.close();
@@ -111,14 +124,15 @@ try {
     peaks.push(run.peak);
     heaps.push(run.heap);
     toolTimes.push(toolRun(file));
-    bares.push(await bareRun());
+    bares.push(await bareRun(file));
   }
   const pageMs = median(pageTimes), toolMs = median(toolTimes);
   console.log(`${rows} rows (${readFileSync(file).length} bytes), medians of ${rounds}:`);
   console.log(`  page, choosing the file to the last row: ${pageMs.toFixed(0)} ms; Node tool --output csv: ` +
               `${toolMs.toFixed(0)} ms; ratio ${(pageMs / toolMs).toFixed(2)} (goal at most 3)`);
   const peak = median(peaks), bare = median(bares);
-  console.log(`  renderer peak memory: page ${(peak / 1024).toFixed(1)} MiB, bare page ${(bare / 1024).toFixed(1)} MiB, ` +
+  console.log(`  renderer peak memory: page ${(peak / 1024).toFixed(1)} MiB, a bare page reading the file ` +
+              `${(bare / 1024).toFixed(1)} MiB, ` +
               `ratio ${(peak / bare).toFixed(2)} (goal: the page at most 200 MiB); WebAssembly memory ` +
               `${(median(heaps) / 1048576).toFixed(1)} MiB`);
 } finally {
