@@ -49,3 +49,16 @@ bool ListSession::End()
 {
     return Run([&] { stream_.End(output_); });
 }
+
+bool ListSession::ReadAgain(std::string_view bytes, std::size_t first, std::size_t count)
+{
+    again_ = RowTexts();
+    try {
+        OutputBuffer rows;
+        stream_.WriteAgain(bytes, first, count, rows);
+        again_ = RowTexts(std::string(rows.View()));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}

@@ -97,16 +97,34 @@ EMSCRIPTEN_KEEPALIVE void list_take_output(ListSession* list) { list->TakeOutput
 
 EMSCRIPTEN_KEEPALIVE std::size_t list_rows(ListSession* list) { return list->Rows().Rows(); }
 EMSCRIPTEN_KEEPALIVE std::size_t list_failed_rows(ListSession* list) { return list->Rows().FailedRows(); }
-EMSCRIPTEN_KEEPALIVE int list_row_failed(ListSession* list, std::size_t row) { return list->Rows().Failed(row); }
 EMSCRIPTEN_KEEPALIVE std::size_t list_fields(ListSession* list) { return list->ShownFields(); }
 EMSCRIPTEN_KEEPALIVE const char* list_field_name(ListSession* list, std::size_t index)
 {
     return HandOut(list->FieldName(index));
 }
-// Text `index` of `row`: its fields, then the root, the ohms, the error.
+// The bytes of the list [list_span(..., 0), list_span(..., 1)) that
+// list_read_again needs for rows [first, first + count).
+EMSCRIPTEN_KEEPALIVE double list_span(ListSession* list, std::size_t first, std::size_t count, int end)
+{
+    const RowStream::Span span = list->SpanOfRows(first, count);
+    return static_cast<double>(end ? span.to : span.from);
+}
+
+// Rows [first, first + count) computed again from `bytes`, the list's
+// bytes of list_span; returns how many were read (0 when memory ran out).
+// list_again_failed and list_text then give them, from 0, until the next call.
+EMSCRIPTEN_KEEPALIVE std::size_t list_read_again(ListSession* list, const char* bytes, std::size_t size,
+                                                 std::size_t first, std::size_t count)
+{
+    list->ReadAgain(std::string_view(bytes, size), first, count);
+    return list->Again().Rows();
+}
+EMSCRIPTEN_KEEPALIVE int list_again_failed(ListSession* list, std::size_t row) { return list->Again().Failed(row); }
+// Text `index` of row `row` read again: its fields, then the root, the
+// ohms, the error.
 EMSCRIPTEN_KEEPALIVE const char* list_text(ListSession* list, std::size_t row, std::size_t index)
 {
-    return HandOut(list->Rows().Text(row, index));
+    return HandOut(list->Again().Text(row, index));
 }
 
 // The rows of the smallest, the median and the largest impedance (which 0,

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "block_rows.h"
 #include "output_formats.h"
@@ -26,6 +27,9 @@ struct ListSettings {
 // that one file with the settings as options (--delimiter for ',' and ';',
 // --header, --columns, --separator), whatever the pieces. A ',' or ';' list
 // writes CSV with its own delimiter, a TAB list with ','.
+// It keeps a mark of where its scan stood every kMarkSpacing bytes or so,
+// so that any rows can be computed again from a short span of the list's
+// bytes (SpanOfRows, WriteAgain) instead of being kept.
 // It does no I/O: its caller hands it bytes and takes the rows' text away.
 class RowStream {
 public:
@@ -51,9 +55,38 @@ public:
     // The line, from 1, of the first byte that is not UTF-8; 0 for none.
     std::size_t NotUtf8Line() const { return scanner_.NotUtf8Line(); }
 
+    // The rows written so far.
+    std::size_t RowCount() const { return rowCount_; }
+
+    // The bytes [from, to) of the list that hold rows [first, first + count)
+    // of those written, read from the mark before them to the one after:
+    // at most about 2 * kMarkSpacing bytes besides the rows' own.
+    struct Span {
+        std::size_t from, to;
+    };
+    Span SpanOfRows(std::size_t first, std::size_t count) const;
+    // Appends to `out` rows [first, first + count) of those written,
+    // computed again from `bytes`, the list's bytes of SpanOfRows(first,
+    // count): the same rows as they were written first. Throws std::bad_alloc.
+    void WriteAgain(std::string_view bytes, std::size_t first, std::size_t count, OutputBuffer& out) const;
+
+    // The bytes between marks, at least (the pieces fed are cut at this size).
+    static constexpr std::size_t kMarkSpacing = 64 * 1024;
+
 private:
+    // Where the scan stood after `offset` bytes, with `rows` rows ended
+    // before; the first mark, at 0, has no scanner: a fresh one reads from
+    // there, the header again among it.
+    struct Mark {
+        std::size_t offset;
+        std::size_t rows;
+        std::optional<RecordScanner> scanner;
+    };
+
+    void FeedPart(std::string_view bytes, OutputBuffer& out);
     void WriteBlock(OutputBuffer& out);
     void Start(OutputBuffer& out);
+    const Mark& MarkBefore(std::size_t row) const;
 
     BatchOptions options_;
     MakeFormat makeFormat_;
@@ -62,4 +95,8 @@ private:
     RecordScanner scanner_;
     std::unique_ptr<RowFormat> format_;  // none before the first record
     std::optional<BlockRows> rows_;
+    std::vector<Mark> marks_;
+    std::size_t fed_ = 0;  // bytes
+    std::size_t rowCount_ = 0;
+    bool ended_ = false;
 };

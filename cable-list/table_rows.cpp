@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "visible_text.h"
 
@@ -46,6 +47,9 @@ void AppendShown(std::string_view text, std::size_t most, std::string& out)
     else
         AppendText(ShownText(text, most), out);
 }
+
+// A row's status byte and its two words before its texts.
+constexpr std::size_t kRowHead = 1 + 2 * sizeof(std::uint32_t);
 
 void PutWord(std::uint32_t value, char* at) { std::memcpy(at, &value, sizeof value); }
 
@@ -93,53 +97,24 @@ void TableFormat::AppendRow(const RowOutput& row, std::string& out) const
     PutWord(static_cast<std::uint32_t>(root), &out[header + sizeof(std::uint32_t)]);
 }
 
-void RowStore::Add(std::string_view rows, std::string_view separator)
+RowTexts::RowTexts(std::string rows) : rows_(std::move(rows))
 {
-    for (std::size_t at = 0; at < rows.size();) {
-        const bool failed = rows[at++] != 0;
-        const std::uint32_t size = TakeWord(rows, at);
-        const std::uint32_t root = TakeWord(rows, at);
-        char* const kept = Room(size);
-        std::memcpy(kept, rows.data() + at, size);
-        at += size;
-        failed_.push_back(failed);
-        failedCount_ += failed;
-        const char* p = kept + root;
-        const std::size_t length = ReadVarint(p);
-        impedance_.push_back(failed ? std::numeric_limits<double>::quiet_NaN()
-                                    : NumberAsDouble(std::string_view(p, length), separator));
+    for (std::size_t at = 0; at < rows_.size();) {
+        starts_.push_back(at);
+        ++at;
+        at += TakeWord(rows_, at) + sizeof(std::uint32_t);
     }
 }
 
-// Room for a row of `size` bytes, in the last block or a new one; the
-// row's start noted.
-char* RowStore::Room(std::size_t size)
+std::size_t RowTexts::Texts(std::size_t row) const
 {
-    if (used_ + size > kBlock) {
-        blocks_.emplace_back(new char[std::max<std::size_t>(kBlock, size)]);
-        used_ = 0;
-    }
-    rowStart_.push_back(static_cast<std::uint32_t>((blocks_.size() - 1) << kBlockBits | used_));
-    char* const room = blocks_.back().get() + used_;
-    used_ += size;
-    return room;
-}
-
-const char* RowStore::RowBytes(std::size_t row) const
-{
-    const std::uint32_t start = rowStart_[row];
-    return blocks_[start >> kBlockBits].get() + (start & (kBlock - 1));
-}
-
-std::size_t RowStore::Texts(std::size_t row) const
-{
-    const char* p = RowBytes(row);
+    const char* p = rows_.data() + starts_[row] + kRowHead;
     return ReadVarint(p);
 }
 
-std::string_view RowStore::Text(std::size_t row, std::size_t index) const
+std::string_view RowTexts::Text(std::size_t row, std::size_t index) const
 {
-    const char* p = RowBytes(row);
+    const char* p = rows_.data() + starts_[row] + kRowHead;
     ReadVarint(p);
     for (std::size_t i = 0; i < index; ++i)
         p += ReadVarint(p);
@@ -147,9 +122,26 @@ std::string_view RowStore::Text(std::size_t row, std::size_t index) const
     return std::string_view(p, length);
 }
 
+void RowStore::Add(std::string_view rows, std::string_view separator)
+{
+    for (std::size_t at = 0; at < rows.size();) {
+        const bool failed = rows[at++] != 0;
+        const std::uint32_t size = TakeWord(rows, at);
+        const std::uint32_t root = TakeWord(rows, at);
+        const char* p = rows.data() + at + root;
+        const std::size_t length = ReadVarint(p);
+        at += size;
+        failed_.push_back(failed);
+        failedCount_ += failed;
+        impedance_.push_back(failed ? std::numeric_limits<double>::quiet_NaN()
+                                    : NumberAsDouble(std::string_view(p, length), separator));
+    }
+}
+
 std::optional<RowStore::Spread> RowStore::SpreadOfImpedances() const
 {
     std::vector<std::uint32_t> rows;
+    rows.reserve(impedance_.size() - failedCount_);
     for (std::size_t row = 0; row < impedance_.size(); ++row)
         if (!std::isnan(impedance_[row]))
             rows.push_back(static_cast<std::uint32_t>(row));

@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,25 +45,38 @@ private:
     const FieldNames names_;
 };
 
-// The rows of a list as its table shows them, kept compactly: each row's
-// texts, each after its length, in blocks of memory that a row never
-// straddles, found by the row's start; a status bit and the impedance as a
-// double (for the picture; NaN where none) for each row. Nothing grows by
-// copying itself whole, so that its memory stays close to what it holds.
-// It reads what TableFormat wrote and computes nothing of its own.
+// A few rows as TableFormat wrote them, read back: each row's status and
+// texts. It holds their bytes and computes nothing of its own.
+class RowTexts {
+public:
+    RowTexts() = default;
+    explicit RowTexts(std::string rows);
+
+    std::size_t Rows() const { return starts_.size(); }
+    bool Failed(std::size_t row) const { return rows_[starts_[row]] != 0; }
+    // The count of texts of `row`, and its text `index`: the fields, then
+    // the root, the ohms and the error.
+    std::size_t Texts(std::size_t row) const;
+    std::string_view Text(std::size_t row, std::size_t index) const;
+
+private:
+    std::string rows_;
+    std::vector<std::size_t> starts_;  // each row's status byte
+};
+
+// What the table keeps of every row of a list: whether it failed, and its
+// impedance as a double (for the picture; NaN where none), 8 bytes and a
+// bit a row. The rows' texts are not kept: the table reads the rows it
+// shows again from the list (RowStream::WriteAgain).
 class RowStore {
 public:
     // Adds the whole rows TableFormat wrote in `rows`, their numbers
     // written with `separator`.
     void Add(std::string_view rows, std::string_view separator);
 
-    std::size_t Rows() const { return rowStart_.size(); }
+    std::size_t Rows() const { return impedance_.size(); }
     std::size_t FailedRows() const { return failedCount_; }
     bool Failed(std::size_t row) const { return failed_[row]; }
-    // The count of texts of `row`, and its text `index`: the fields, then
-    // the root, the ohms and the error.
-    std::size_t Texts(std::size_t row) const;
-    std::string_view Text(std::size_t row, std::size_t index) const;
     double Impedance(std::size_t row) const { return impedance_[row]; }
 
     // The rows of the smallest, the median (the lower of two) and the
@@ -80,20 +92,9 @@ public:
     // largest (the last bin holds the largest).
     std::vector<std::uint32_t> Histogram(std::size_t bins) const;
 
-    // A block's size; a row larger than that gets a block of its own.
-    static constexpr std::size_t kBlockBits = 20;
-    static constexpr std::size_t kBlock = std::size_t{1} << kBlockBits;
-
 private:
-    char* Room(std::size_t size);
-    const char* RowBytes(std::size_t row) const;
-
-    std::vector<std::unique_ptr<char[]>> blocks_;
-    std::size_t used_ = kBlock;  // of the last block
-    // Each row's start: its block in the high bits, its offset below.
-    std::deque<std::uint32_t> rowStart_;
     std::vector<bool> failed_;
-    std::deque<double> impedance_;
+    std::deque<double> impedance_;  // grows without copying itself
     std::size_t failedCount_ = 0;
 };
 
