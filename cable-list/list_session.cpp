@@ -42,7 +42,11 @@ bool ListSession::Run(Step step)
 
 bool ListSession::Feed(std::string_view bytes)
 {
-    return Run([&] { stream_.Feed(bytes, output_); });
+    // In parts, so that the rows' text waiting for the table stays small.
+    for (std::size_t at = 0; at < bytes.size(); at += RowStream::kMarkSpacing)
+        if (!Run([&] { stream_.Feed(bytes.substr(at, RowStream::kMarkSpacing), output_); }))
+            return false;
+    return failure_.empty();
 }
 
 bool ListSession::End()

@@ -3,7 +3,8 @@
 // last row computed, in headless Chromium, against the Node.js tool's batch
 // on the same file in the same run (medians, the runs alternating); and the
 // peak memory of the page's renderer process against that of a bare page
-// that reads the same file by the same stream.
+// that reads the same file by the same stream, and that of the page itself
+// with no list (its WebAssembly compiled, its controls drawn).
 // Usage: node cable_list_bench.mjs PAGE.html LINE_MAKER TOOL.js
 
 import { execFileSync, spawnSync } from 'node:child_process';
@@ -92,6 +93,18 @@ document.getElementById('file').addEventListener('change', async function() {
   document.body.dataset.state = 'done';
 });
 </script>`;
+// The page loaded and ready, with no list chosen.
+async function idleRun() {
+  const browser = await launch();
+  try {
+    const page = await browser.newPage();
+    await page.goto(pathToFileURL(pageFile).href);
+    await page.waitForSelector('body[data-state="ready"]');
+    return rendererPeak(browser.process().pid);
+  } finally {
+    await browser.close();
+  }
+}
 async function bareRun(file) {
   const browser = await launch();
   try {
@@ -117,7 +130,7 @@ const directory = mkdtempSync(join(tmpdir(), 'cable-list-bench-'));
 try {
   const file = join(directory, 'million.tsv');
   writeFileSync(file, execFileSync(maker, [String(rows)], { maxBuffer: 1 << 30 }));
-  const pageTimes = [], toolTimes = [], peaks = [], bares = [], heaps = [];
+  const pageTimes = [], toolTimes = [], peaks = [], bares = [], idles = [], heaps = [];
   for (let round = 0; round < rounds; ++round) {
     const run = await pageRun(file);
     pageTimes.push(run.ms);
@@ -125,14 +138,15 @@ try {
     heaps.push(run.heap);
     toolTimes.push(toolRun(file));
     bares.push(await bareRun(file));
+    idles.push(await idleRun());
   }
   const pageMs = median(pageTimes), toolMs = median(toolTimes);
   console.log(`${rows} rows (${readFileSync(file).length} bytes), medians of ${rounds}:`);
   console.log(`  page, choosing the file to the last row: ${pageMs.toFixed(0)} ms; Node tool --output csv: ` +
               `${toolMs.toFixed(0)} ms; ratio ${(pageMs / toolMs).toFixed(2)} (goal at most 3)`);
-  const peak = median(peaks), bare = median(bares);
+  const peak = median(peaks), bare = median(bares), idle = median(idles);
   console.log(`  renderer peak memory: page ${(peak / 1024).toFixed(1)} MiB, a bare page reading the file ` +
-              `${(bare / 1024).toFixed(1)} MiB, ` +
+              `${(bare / 1024).toFixed(1)} MiB, the page with no list ${(idle / 1024).toFixed(1)} MiB, ` +
               `ratio ${(peak / bare).toFixed(2)} (goal: the page at most 200 MiB); WebAssembly memory ` +
               `${(median(heaps) / 1048576).toFixed(1)} MiB`);
 } finally {
