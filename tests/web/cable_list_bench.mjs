@@ -28,22 +28,28 @@ console.log(`page size: ${size} bytes (${(size / 1024).toFixed(1)} KiB); goal at
 const median = values => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 // The peak resident memory (VmHWM) of the renderer processes below `pid`,
-// the largest of them, in KiB.
-function rendererPeak(pid) {
-  let peak = 0;
+// the largest of them, in KiB; with that renderer's resident memory now in
+// anonymous pages (its own data) and in pages of files (the browser's code).
+function rendererMemory(pid) {
+  let peak = 0, anon = 0, file = 0;
   for (const entry of readdirSync('/proc')) {
     if (!/^\d+$/.test(entry)) continue;
     try {
       const status = readFileSync(`/proc/${entry}/status`, 'utf8');
       const cmdline = readFileSync(`/proc/${entry}/cmdline`, 'utf8');
       if (!cmdline.includes('--type=renderer') || !descends(Number(entry), pid)) continue;
-      peak = Math.max(peak, Number(status.match(/VmHWM:\s+(\d+)/)[1]));
+      const hwm = Number(status.match(/VmHWM:\s+(\d+)/)[1]);
+      if (hwm <= peak) continue;
+      peak = hwm;
+      anon = Number(status.match(/RssAnon:\s+(\d+)/)[1]);
+      file = Number(status.match(/RssFile:\s+(\d+)/)[1]);
     } catch {
       // gone meanwhile
     }
   }
-  return peak;
+  return { peak, anon, file };
 }
+const rendererPeak = pid => rendererMemory(pid).peak;
 function descends(pid, ancestor) {
   for (let p = pid; p > 1;) {
     if (p === ancestor) return true;
@@ -77,7 +83,7 @@ async function pageRun(file) {
       window.chosenAt, Number(document.body.dataset.doneAt), document.getElementById('status').textContent,
       Module.HEAPU8.length]);
     if (status !== `${rows} rows: ${rows} computed, 0 failed.`) throw new Error(`the page says ${status}`);
-    return { ms: done - chosen, peak: rendererPeak(browser.process().pid), heap };
+    return { ms: done - chosen, ...rendererMemory(browser.process().pid), heap };
   } finally {
     await browser.close();
   }
@@ -130,11 +136,13 @@ const directory = mkdtempSync(join(tmpdir(), 'cable-list-bench-'));
 try {
   const file = join(directory, 'million.tsv');
   writeFileSync(file, execFileSync(maker, [String(rows)], { maxBuffer: 1 << 30 }));
-  const pageTimes = [], toolTimes = [], peaks = [], bares = [], idles = [], heaps = [];
+  const pageTimes = [], toolTimes = [], peaks = [], anons = [], files = [], bares = [], idles = [], heaps = [];
   for (let round = 0; round < rounds; ++round) {
     const run = await pageRun(file);
     pageTimes.push(run.ms);
     peaks.push(run.peak);
+    anons.push(run.anon);
+    files.push(run.file);
     heaps.push(run.heap);
     toolTimes.push(toolRun(file));
     bares.push(await bareRun(file));
@@ -149,6 +157,8 @@ try {
               `${(bare / 1024).toFixed(1)} MiB, the page with no list ${(idle / 1024).toFixed(1)} MiB, ` +
               `ratio ${(peak / bare).toFixed(2)} (goal: the page at most 200 MiB); WebAssembly memory ` +
               `${(median(heaps) / 1048576).toFixed(1)} MiB`);
+  console.log(`  the page's renderer at the end: ${(median(anons) / 1024).toFixed(1)} MiB resident in its own ` +
+              `(anonymous) pages, ${(median(files) / 1024).toFixed(1)} MiB in pages of files (the browser's code)`);
 } finally {
   rmSync(directory, { recursive: true, force: true });
 }
