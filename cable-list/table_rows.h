@@ -12,8 +12,8 @@
 
 // What the table shows of a row: at most this many fields, each cut to at
 // most this many bytes (at a character's start, with "…" after it). The
-// downloads keep every byte; the table keeps what a screen can show, so
-// that its memory is bounded by the rows, not by their longest field.
+// downloads keep every byte; the table reads what a screen can show, so
+// that the rows it reads again are bounded, not by their longest field.
 inline constexpr std::size_t kShownFields = 64;
 inline constexpr std::size_t kShownBytes = 256;
 
@@ -21,7 +21,7 @@ inline constexpr std::size_t kShownBytes = 256;
 // "…" appended when anything was cut:  ("Kabel Ä", 7) -> "Kabel …".
 std::string ShownText(std::string_view text, std::size_t most);
 
-// The rows of a table in the form RowStore keeps them: for each row its
+// The rows of a table as RowStore and RowTexts read them: for each row its
 // status byte (1 when it failed), the size of the rest and the offset of the
 // root in it (32 bits each, in the machine's order), then the count of its
 // texts and each text, each after its length (in 7-bit groups): the shown
