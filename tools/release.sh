@@ -4,6 +4,7 @@
 #   win64/Project1.exe, win64/cable-impedance.exe   x86-64 Windows
 #   cable-impedance_VERSION_amd64.deb               the Debian 12 package
 #   web/Project1.html                               the web page
+#   web/cable-list.html                             the cable list page
 #   SHA256SUMS                                      the checksums of all of them
 # Every file is reproducible: the time is the commit's (SOURCE_DATE_EPOCH,
 # unless set already; a tree without its git history must be given it), no
@@ -79,11 +80,11 @@ if ! dpkg-deb -c "$build/deb"/cable-impedance_*.deb | grep -q ' \./usr/share/man
 fi
 cp "$build/deb"/cable-impedance_*.deb "$dist/"
 
-log "web: Project1.html"
+log "web: Project1.html, cable-list.html"
 configure web "$build/web"
-cmake --build "$build/web" --target Project1_page
+cmake --build "$build/web" --target Project1_page cable-list_page
 mkdir -p "$dist/web"
-cp "$build/web/Project1.html" "$dist/web/"
+cp "$build/web/Project1.html" "$build/web/cable-list.html" "$dist/web/"
 
 (
   cd "$dist"

@@ -50,7 +50,7 @@ done
 first="$work/a/dist" second="$work/second-copy/dist"
 
 for file in win32/Project1.exe win32/cable-impedance.exe win64/Project1.exe win64/cable-impedance.exe \
-  web/Project1.html SHA256SUMS; do
+  web/Project1.html web/cable-list.html SHA256SUMS; do
   [ -f "$first/$file" ] || fail "the set has no $file"
 done
 deb="$(cd "$first" && ls cable-impedance_*_amd64.deb 2>/dev/null)"
