@@ -15,9 +15,9 @@ RowStream::MakeFormat ListSession::FormatOf(Kind kind)
     if (kind != Kind::Table)
         return RowStream::ToolFormat(kind == Kind::Csv ? OutputFormat::Csv : OutputFormat::Json);
     return [this](const BatchOptions&, FieldNames names) {
-        auto format = std::make_unique<TableFormat>(std::move(names));
+        auto format = std::make_unique<TableWriter>(std::move(names));
         table_ = format.get();
-        return std::unique_ptr<RowFormat>(std::move(format));
+        return std::unique_ptr<RowWriter>(std::move(format));
     };
 }
 

@@ -59,7 +59,7 @@ private:
 
     const Kind kind_;
     const std::string separator_;
-    const TableFormat* table_ = nullptr;  // the stream's format, for the table
+    const TableWriter* table_ = nullptr;  // the stream's format, for the table
     RowStream stream_;
     OutputBuffer output_;
     RowStore rows_;

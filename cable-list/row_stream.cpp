@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "record_reader.h"
 #include "stream_error.h"
 
 namespace {
@@ -24,13 +25,13 @@ BatchOptions BatchOptionsOf(const ListSettings& settings, OutputFormat output)
 RowStream::MakeFormat RowStream::ToolFormat(OutputFormat output)
 {
     return [output](const BatchOptions& options, FieldNames names) {
-        return MakeRowFormat(output, options.CsvDelimiter(), std::move(names));
+        return MakeRowWriter(output, options.CsvDelimiter(), options.command, options.separator, std::move(names));
     };
 }
 
 RowStream::RowStream(const ListSettings& settings, MakeFormat makeFormat)
     // The format a custom maker writes is its own; the options' output
-    // only tells BlockRows it is one of fields, as "csv" is.
+    // only tells RowComputer it is one of fields, as "csv" is.
     : options_(BatchOptionsOf(settings, OutputFormat::Csv)),
       makeFormat_(std::move(makeFormat)),
       scanner_(settings.delimiter, settings.header ? &header_ : nullptr)
@@ -54,9 +55,7 @@ void RowStream::FeedPart(std::string_view bytes, OutputBuffer& out)
     // A UTF-16 list would need a decoder of its own: refused as the tool
     // refuses it.
     if (scanner_.Utf16())
-        throw StreamError(
-            "cannot read the list: it is UTF-16 text (it starts with a UTF-16 byte order mark); "
-            "save it as UTF-8");
+        throw StreamError(Utf16Refusal("the list"));
     fed_ += bytes.size();
     if (!block_.records.empty())
         WriteBlock(out);
@@ -96,10 +95,10 @@ void RowStream::WriteAgain(std::string_view bytes, std::size_t first, std::size_
     if (!format_ || first >= end)
         return;
     const Mark& mark = MarkBefore(first);
-    RecordBlock header;
+    ScannedRecords header;
     RecordScanner scanner =
         mark.scanner ? *mark.scanner : RecordScanner(options_.delimiter, options_.header ? &header : nullptr);
-    RecordBlock block;
+    ScannedRecords block;
     scanner.Scan(bytes, block);
     if (ended_ && mark.offset + bytes.size() == fed_)
         scanner.End(block);
@@ -109,7 +108,7 @@ void RowStream::WriteAgain(std::string_view bytes, std::size_t first, std::size_
     const std::size_t skip = std::min(first - mark.rows, records.size());
     records.erase(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(skip));
     records.resize(std::min(records.size(), end - first));
-    BlockRows rows(options_, *format_);
+    RowComputer rows(options_, *format_);
     rows.Write(block, out, [] {});
 }
 
@@ -117,15 +116,8 @@ void RowStream::WriteAgain(std::string_view bytes, std::size_t first, std::size_
 // the tool names them.
 void RowStream::Start(OutputBuffer& out)
 {
-    const std::size_t count = block_.records.empty() ? 0 : block_.records.front().fields;
-    std::vector<std::string_view> header;
-    if (!header_.records.empty())
-        header_.FieldsOf(header_.records.front(), header);
-    format_ =
-        makeFormat_(options_, FieldNames(header, count, options_.columns->inductance, options_.columns->capacitance));
-    std::string text;
-    format_->AppendHeader(text);
-    out.Append(text);
+    format_ = makeFormat_(options_, FieldNamesOf(options_, header_, block_));
+    format_->WriteHeader(out);
     rows_.emplace(options_, *format_);
 }
 

@@ -35,7 +35,7 @@ class RowStream {
 public:
     // The format of the rows, once the first record (or the end) has shown
     // how many fields they have.
-    using MakeFormat = std::function<std::unique_ptr<RowFormat>(const BatchOptions&, FieldNames)>;
+    using MakeFormat = std::function<std::unique_ptr<RowWriter>(const BatchOptions&, FieldNames)>;
 
     // The tool's own format `output`.
     static MakeFormat ToolFormat(OutputFormat output);
@@ -90,11 +90,11 @@ private:
 
     BatchOptions options_;
     MakeFormat makeFormat_;
-    RecordBlock header_;
-    RecordBlock block_;
+    ScannedRecords header_;
+    ScannedRecords block_;
     RecordScanner scanner_;
-    std::unique_ptr<RowFormat> format_;  // none before the first record
-    std::optional<BlockRows> rows_;
+    std::unique_ptr<RowWriter> format_;  // none before the first record
+    std::optional<RowComputer> rows_;
     std::vector<Mark> marks_;
     std::size_t fed_ = 0;  // bytes
     std::size_t rowCount_ = 0;

@@ -83,7 +83,7 @@ ListSettings GuessSettings(std::string_view start, std::string_view separator)
     settings.separator = std::string(separator);
 
     RecordScanner scanner(settings.delimiter, nullptr);
-    RecordBlock block;
+    ScannedRecords block;
     scanner.Scan(start, block);
     std::vector<std::string_view> first, data;
     if (!block.records.empty())

@@ -75,26 +75,40 @@ std::string ShownText(std::string_view text, std::size_t most)
     return std::string(text.substr(0, end)) + std::string(kEllipsis);
 }
 
-std::size_t TableFormat::ShownFields() const { return std::min(names_.Count(), kShownFields); }
+std::size_t TableWriter::ShownFields() const { return std::min(names_.Count(), kShownFields); }
 
-void TableFormat::AppendRow(const RowOutput& row, std::string& out) const
+void TableWriter::WriteRow(std::span<const std::string_view> fields, const ResultTexts& results,
+                           OutputBuffer& buffer) const
 {
     const std::size_t shown = ShownFields();
     std::string error;
-    AppendVisible(row.error, error);
+    AppendVisible(results.error, error);
+    std::string out;
     out += static_cast<char>(error.empty() ? 0 : 1);
     const std::size_t header = out.size();
     out.append(2 * sizeof(std::uint32_t), '\0');
     const std::size_t start = out.size();
     AppendVarint(shown + 3, out);
     for (std::size_t i = 0; i < shown; ++i)
-        AppendShown(i < row.fields.size() ? row.fields[i] : std::string_view(), kShownBytes, out);
+        AppendShown(i < fields.size() ? fields[i] : std::string_view(), kShownBytes, out);
     const std::size_t root = out.size() - start;
-    AppendText(row.root, out);
-    AppendText(row.ohms, out);
+    AppendText(results.root, out);
+    AppendText(results.ohms, out);
     AppendShown(error, 4 * kShownBytes, out);
     PutWord(static_cast<std::uint32_t>(out.size() - start), &out[header]);
     PutWord(static_cast<std::uint32_t>(root), &out[header + sizeof(std::uint32_t)]);
+    buffer.Append(out);
+}
+
+void TableWriter::WriteRow(std::span<const std::string_view> fields, const GroupRow& results, OutputBuffer& out) const
+{
+    char root[kMaxNumberText];
+    char ohms[kMaxNumberText];
+    const ResultTexts texts{
+        std::string_view(root, static_cast<std::size_t>(results.rows.WriteRoot(results.row, root) - root)),
+        std::string_view(ohms, static_cast<std::size_t>(results.rows.WriteOhms(results.row, ohms) - ohms)),
+        {}};
+    WriteRow(fields, texts, out);
 }
 
 RowTexts::RowTexts(std::string rows) : rows_(std::move(rows))

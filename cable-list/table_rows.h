@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,25 +28,26 @@ std::string ShownText(std::string_view text, std::size_t most);
 // texts and each text, each after its length (in 7-bit groups): the shown
 // fields (padded with empty ones to the names' count), the root, the ohms
 // and the error message made visible, exactly the tool's texts.
-class TableFormat final : public RowFormat {
+class TableWriter final : public RowWriter {
 public:
-    explicit TableFormat(FieldNames names) : names_(std::move(names)) {}
+    explicit TableWriter(FieldNames names) : names_(std::move(names)) {}
 
     // How many fields a row shows: the names', up to kShownFields.
     std::size_t ShownFields() const;
     // The name of shown field `index`.
     std::string Name(std::size_t index) const { return names_.Name(index); }
 
-    void AppendHeader(std::string&) const override {}
-    void AppendRow(const RowOutput& row, std::string& out) const override;
-    std::optional<TwoFieldLayout> LayoutOfTwoFields() const override { return std::nullopt; }
-    bool WritesAsItStands(std::string_view) const override { return false; }
+    void WriteHeader(OutputBuffer&) const override {}
+    void WriteRow(std::span<const std::string_view> fields, const ResultTexts& results,
+                  OutputBuffer& out) const override;
+    void WriteRow(std::span<const std::string_view> fields, const GroupRow& results, OutputBuffer& out) const override;
+    bool WritesFields() const override { return true; }
 
 private:
     const FieldNames names_;
 };
 
-// A few rows as TableFormat wrote them, read back: each row's status and
+// A few rows as TableWriter wrote them, read back: each row's status and
 // texts. It holds their bytes and computes nothing of its own.
 class RowTexts {
 public:
@@ -70,7 +72,7 @@ private:
 // shows again from the list (RowStream::WriteAgain).
 class RowStore {
 public:
-    // Adds the whole rows TableFormat wrote in `rows`, their numbers
+    // Adds the whole rows TableWriter wrote in `rows`, their numbers
     // written with `separator`.
     void Add(std::string_view rows, std::string_view separator);
 
