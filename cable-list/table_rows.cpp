@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <utility>
 
+#include "impedance/arithmetic.h"
+#include "impedance/number_reading.h"
+#include "impedance/x87_format.h"
 #include "visible_text.h"
 
 namespace {
@@ -198,25 +200,17 @@ std::vector<std::uint32_t> RowStore::Histogram(std::size_t bins) const
 
 double NumberAsDouble(std::string_view text, std::string_view separator)
 {
-    // The computation's numbers are short: a root has at most 15 digits, a
-    // sign, a separator and an exponent.
-    char c[64];
-    if (text.empty() || text.size() >= sizeof c)
+    const ArithmeticEnvironment environment;
+    Extended value;
+    if (!ReadNumber(text, separator, value))
         return std::numeric_limits<double>::quiet_NaN();
-    std::size_t size = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        // Spaces around a number, which the computation reads, are no part of it.
-        if (text[i] == ' ')
-            continue;
-        if (!separator.empty() && text.substr(i, separator.size()) == separator) {
-            c[size++] = '.';
-            i += separator.size() - 1;
-        } else {
-            c[size++] = text[i];
-        }
-    }
-    c[size] = '\0';
-    char* end = nullptr;
-    const double value = std::strtod(c, &end);
-    return end == c + size ? value : std::numeric_limits<double>::quiet_NaN();
+    // Rounded to a double's 53 bits (or fewer, below its normal range) as
+    // the computation stores one, its significand then converts exactly.
+    const Extended held = arithmetic::RawHoldAsDouble(value);
+    const std::int64_t biased = held.SignExponent() & kExponentMask;
+    const bool negative = (held.SignExponent() & kSignBit) != 0;
+    const double magnitude = biased == kExponentMask ? std::numeric_limits<double>::infinity()
+                                                     : std::ldexp(static_cast<double>(held.Significand() >> 11),
+                                                                  static_cast<int>(biased - kExponentBias - 52));
+    return negative ? -magnitude : magnitude;
 }

@@ -100,9 +100,10 @@ private:
     std::size_t failedCount_ = 0;
 };
 
-// The double nearest a number the computation wrote or read, with
-// `separator` as its decimal separator, spaces around it dropped; NaN for
-// an empty text or one of 64 bytes or more:
+// A number the computation wrote or read, by its number syntax with
+// `separator` as the decimal separator (number_reading.h), as a double: the
+// extended value read, rounded to a double as the computation stores one;
+// NaN for a text that is no number, infinity beyond a double's range:
 //   ("55,1329989851134", ",") -> 55.1329989851134, ("3.16E26", ".") -> 3.16e26,
 //   (" 60 ", ".") -> 60
 double NumberAsDouble(std::string_view text, std::string_view separator);
