@@ -292,10 +292,16 @@ scenario('1,000,000 rows: progress, cancel, then all of them, scrolled to the en
   writeFileSync(big, execFileSync(options['make-lines'], ['1000000'], { maxBuffer: 1 << 30 }));
   const tab = await open({});
   await choose(tab, big);
-  await tab.waitFor(() => document.getElementById('progress').value > 0 && document.body.dataset.state === 'reading',
-                    null, 20000);
-  assert.equal(await tab.evaluate(() => document.getElementById('cancel').hidden), false);
-  await tab.click('#cancel');
+  // Cancel is pressed from within the page in the same turn that sees the
+  // reading under way: a driver's click can come after a fast engine read
+  // the whole file.
+  await tab.waitFor(() => {
+    const cancel = document.getElementById('cancel');
+    if (!(document.getElementById('progress').value > 0 && document.body.dataset.state === 'reading' && !cancel.hidden))
+      return false;
+    cancel.click();
+    return true;
+  }, null, 20000);
   assert.equal(await state(tab), 'cancelled');
   assert.match(await text(tab, '#status'), /^Cancelled: \d+ rows: \d+ computed, 0 failed\.$/);
   const shown = Number((await text(tab, '#status')).match(/(\d+) rows/)[1]);
