@@ -1,11 +1,12 @@
 // Figures of the cable list page, printed, never asserted (the machines are
-// shared): its size; its time from choosing a 1,000,000-row file to the
-// last row computed, in headless Chromium, against the Node.js tool's batch
-// on the same file in the same run (medians, the runs alternating); and the
+// shared): its size; its time from choosing a cable list of 1,000,000 rows
+// (names and notes, some quoted: about 30 MB) to the last row computed, in
+// headless Chromium, against the Node.js tool's batch on the same file in
+// the same run (medians, the runs alternating); and the
 // peak memory of the page's renderer process against that of a bare page
 // that reads the same file by the same stream, and that of the page itself
 // with no list (its WebAssembly compiled, its controls drawn).
-// Usage: node cable_list_bench.mjs PAGE.html LINE_MAKER TOOL.js
+// Usage: node cable_list_bench.mjs PAGE.html LIST_MAKER TOOL.js
 
 import { execFileSync, spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
@@ -16,7 +17,7 @@ import puppeteer from 'puppeteer-core';
 
 const [pageFile, maker, nodeTool] = process.argv.slice(2);
 if (!nodeTool) {
-  console.error('usage: node cable_list_bench.mjs PAGE.html LINE_MAKER TOOL.js');
+  console.error('usage: node cable_list_bench.mjs PAGE.html LIST_MAKER TOOL.js');
   process.exit(2);
 }
 const rounds = 5;
@@ -126,7 +127,8 @@ async function bareRun(file) {
 
 function toolRun(file) {
   const started = performance.now();
-  const run = spawnSync('node', [nodeTool, '--batch', '--columns', '1,2', '--output', 'csv', file],
+  const run = spawnSync('node', [nodeTool, '--batch', '--delimiter', ',', '--header', '--columns', '2,3',
+                                 '--output', 'csv', file],
                         { maxBuffer: 1 << 30 });
   if (run.status !== 0) throw new Error(`${nodeTool}: ${run.stderr}`);
   return performance.now() - started;
@@ -134,7 +136,7 @@ function toolRun(file) {
 
 const directory = mkdtempSync(join(tmpdir(), 'cable-list-bench-'));
 try {
-  const file = join(directory, 'million.tsv');
+  const file = join(directory, 'cables.csv');
   writeFileSync(file, execFileSync(maker, [String(rows)], { maxBuffer: 1 << 30 }));
   const pageTimes = [], toolTimes = [], peaks = [], anons = [], files = [], bares = [], idles = [], heaps = [];
   for (let round = 0; round < rounds; ++round) {
