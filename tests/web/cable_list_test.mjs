@@ -15,6 +15,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { parseArgs } from 'node:util';
 import { engines } from './engines.mjs';
+import { runScenarios, Skip } from './scenarios.mjs';
 
 const { values: options, positionals: [pageFile] } = parseArgs({
   options: {
@@ -36,7 +37,6 @@ const german = join(fixtures, 'de_cables.csv');
 const us = join(fixtures, 'us_cables.csv');
 const phone = { width: 390, height: 844, ratio: 3, phone: true };
 
-class Skip extends Error {}
 
 // The tool's output on `file` with its options; it exits with 1 when a row
 // failed, and that output is as good.
@@ -364,32 +364,5 @@ async function open({ locale = 'en-US', ratio = 1, width = 1000, height = 800, p
 }
 
 // CABLE_LIST_TEST_ONLY=text runs the scenarios whose names contain the text.
-const chosen = scenarios.filter(({ name }) => name.includes(process.env.CABLE_LIST_TEST_ONLY || ''));
-const counts = { passed: 0, failed: 0, skipped: 0 };
-for (const { name, run } of chosen) {
-  const started = performance.now();
-  let timer;
-  try {
-    await Promise.race([run(open), new Promise((_, reject) => {
-      timer = setTimeout(() => reject(new Error('no end after 300 s')), 300000);
-    })]);
-    counts.passed += 1;
-    console.log(`ok: ${name} (${Math.round(performance.now() - started)} ms)`);
-  } catch (error) {
-    if (error instanceof Skip) {
-      counts.skipped += 1;
-      console.log(`skip: ${name}: ${error.message}`);
-    } else {
-      counts.failed += 1;
-      console.log(`FAIL: ${name}\n  ${String(error && error.stack || error).split('\n').slice(0, 6).join('\n  ')}`);
-    }
-  } finally {
-    clearTimeout(timer);
-  }
-  for (const browser of browsers.values()) await browser.closeTabs();
-}
-for (const browser of browsers.values()) await browser.close();
-rmSync(work, { recursive: true, force: true });
-if (counts.passed === 0) console.log(`${engine.name}: no scenario passed: the page was not tested`);
-console.log(`${engine.name}: ${counts.passed} passed, ${counts.failed} failed, ${counts.skipped} skipped`);
-process.exit(counts.failed === 0 && counts.passed > 0 ? 0 : 1);
+await runScenarios({ engineName: engine.name, scenarios, only: process.env.CABLE_LIST_TEST_ONLY || '', open, browsers,
+                     timeout: 300000, cleanUp: () => rmSync(work, { recursive: true, force: true }) });

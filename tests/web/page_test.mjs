@@ -16,6 +16,7 @@ import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { parseArgs } from 'node:util';
 import { engines } from './engines.mjs';
+import { runScenarios, Skip } from './scenarios.mjs';
 
 const { values: options, positionals: [pageFile] } = parseArgs({
   options: {
@@ -45,7 +46,6 @@ const capacitance = '[aria-label="Capacitance C in pF"]';
 const calculateButton = '.client > [data-name="Button1"]';
 const box = 'dialog[role="alertdialog"]';
 
-class Skip extends Error {}
 function skip(reason) { throw new Skip(reason); }
 
 const value = (tab, selector) => tab.evaluate(s => document.querySelector(s).value, selector);
@@ -552,33 +552,5 @@ async function open(file, { locale = 'en-US', ratio = 1, width = 800, height = 6
 }
 
 // PAGE_TEST_ONLY=text runs the scenarios whose names contain the text.
-const chosen = scenarios.filter(({ name }) => name.includes(process.env.PAGE_TEST_ONLY || ''));
-const counts = { passed: 0, failed: 0, skipped: 0 };
-const scenarioTimeout = 120000;
-for (const { name, run } of chosen) {
-  const started = performance.now();
-  let timer;
-  try {
-    await Promise.race([run(open), new Promise((_, reject) => {
-      timer = setTimeout(() => reject(new Error(`no end after ${scenarioTimeout / 1000} s`)), scenarioTimeout);
-    })]);
-    counts.passed += 1;
-    console.log(`ok: ${name} (${Math.round(performance.now() - started)} ms)`);
-  } catch (error) {
-    if (error instanceof Skip) {
-      counts.skipped += 1;
-      console.log(`skip: ${name}: ${error.message}`);
-    } else {
-      counts.failed += 1;
-      console.log(`FAIL: ${name}\n  ${String(error && error.stack || error).split('\n').slice(0, 6).join('\n  ')}`);
-    }
-  } finally {
-    clearTimeout(timer);
-  }
-  for (const browser of browsers.values()) await browser.closeTabs();
-}
-for (const browser of browsers.values()) await browser.close();
-if (chosen.length === 0) console.log(`no scenario's name contains ${JSON.stringify(process.env.PAGE_TEST_ONLY)}`);
-else if (counts.passed === 0) console.log(`${engine.name}: no scenario passed: the page was not tested`);
-console.log(`${engine.name}: ${counts.passed} passed, ${counts.failed} failed, ${counts.skipped} skipped`);
-process.exit(counts.failed === 0 && counts.passed > 0 ? 0 : 1);
+await runScenarios({ engineName: engine.name, scenarios, only: process.env.PAGE_TEST_ONLY || '', open, browsers,
+                     timeout: 120000 });
