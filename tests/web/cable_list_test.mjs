@@ -197,6 +197,37 @@ scenario('a pasted text and a dropped file', async open => {
   assert.equal(csv.bytes, tool(us, '--delimiter', ',', '--header', '--columns', '2,3', '--output', 'csv'));
 });
 
+// Every control has a name a screen reader says, and the results are a
+// table whose columns are named by their headers.
+scenario('every control named for screen readers; the table with its column headers', async open => {
+  const tab = await open({});
+  await tab.evaluate(() => {
+    const paste = document.getElementById('paste');
+    paste.value = 'Name\tL\tC\nRG-58\t250\t100\n';
+    paste.dispatchEvent(new Event('input', { bubbles: true }));
+  });
+  await tab.click('#compute-paste');
+  await computed(tab);
+  // A control without a label of its own (a label holding it, or one that
+  // names it) or an aria-label has no name.
+  assert.deepEqual(await tab.evaluate(() => [...document.querySelectorAll('input, select, textarea, progress')]
+    .filter(control => !control.getAttribute('aria-label') &&
+                       ![...control.labels].some(label => label.textContent.trim() !== ''))
+    .map(control => control.id)), []);
+  for (const [role, name] of [['button', 'Compute the pasted list'], ['textbox', 'or paste the list here'],
+                              ['checkbox', 'First row is a header'], ['button', 'Download CSV'],
+                              ['button', 'Download JSON Lines'], ['table', 'Results']]) {
+    assert.ok(await tab.accessible(role, name) > 0, `no ${role} named ${name}`);
+  }
+  // WebKitWebDriver gives every header cell an empty computed label, so
+  // there the headers are checked by their texts.
+  const headers = await tab.evaluate(() => [...document.querySelectorAll('#table thead th')].map(th => th.textContent));
+  for (const name of ['Name', 'L', 'C']) {
+    assert.ok(headers.includes(name), `no header ${name} in ${headers}`);
+    if (engine.name !== 'webkit') assert.ok(await tab.accessible('columnheader', name) > 0, `no columnheader ${name}`);
+  }
+});
+
 scenario('the picture: min, median and max, the rows outside a tolerance', async open => {
   const tab = await open({ locale: 'de-DE' });
   await choose(tab, german);
